@@ -1,7 +1,7 @@
 # Shared build rules: warnings, sanitizers, and the helpers that make one
 # library per source folder and one test program per test folder.
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wno-multichar)  # message codes are four-character constants
 if(KESTREL_SANITIZER STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

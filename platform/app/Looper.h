@@ -5,9 +5,18 @@
 // Loopers that must run on another loop (windows run on the GUI thread) set a
 // dispatcher before Run(): the looper then spawns no thread and calls the
 // dispatcher each time a message arrives; the dispatcher later calls
-// DispatchPending() on its own thread.
+// DispatchPending() on its own thread (the thread that called Run()). The
+// dispatcher may be called from any thread and must only schedule that call.
+// A looper can quit between the two, so the scheduled call should capture
+// Token() and find the looper again with LooperForToken() on its thread.
+//
+// The looper locks itself around each dispatch. It is not locked when made.
+// Quit() from another thread posts a quit after the messages already queued
+// and, for a looper with its own thread, waits for that thread to end and
+// deletes the looper; a dispatcher looper is deleted by its DispatchPending().
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,6 +44,10 @@ public:
 	virtual void Quit();
 	virtual bool QuitRequested();
 
+	// Posts a copy of the message (the caller keeps its own) for `handler`, or
+	// for the preferred handler, else the looper itself, when null. A full queue
+	// waits a short while, then gives B_WOULD_BLOCK (at once on the loop's own
+	// thread); a looper that is quitting gives B_BAD_PORT_ID.
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message, BHandler* handler = nullptr,
 		BHandler* replyTo = nullptr);
@@ -63,18 +76,34 @@ public:
 
 	// Is this looper alive? Used by BMessenger to fail cleanly on a gone target.
 	static bool IsValid(const BLooper* looper);
+	// A number unique to this looper within the process, never reused.
+	int32 Token() const { return fToken; }
+	// The live looper with this token, or null.
+	static BLooper* LooperForToken(int32 token);
 
 private:
+	friend class BMessenger;
 	struct Entry {
-		BMessage* message;
+		BMessage* message;  // null: the quit request
 		BHandler* handler;
 	};
 	static status_t ThreadEntry(void* looper);
 	void Loop();
 	bool TakeNext(Entry* entry, bool wait);
+	// Dispatches one message; returns false once the looper must end.
+	bool DispatchEntry(const Entry& entry);
+	bool IsLoopThread() const;
+	// Takes the looper out of the registry, so messengers fail from now on.
+	void Unregister();
+	status_t EnqueueLocked(BMessage* message, BHandler* handler);
+	static BMessage* CopyForPosting(const BMessage* message, BHandler* replyTo);
+	// Posting through a messenger: checks that the looper is alive first.
+	static status_t PostTo(int32 token, const BLooper* looper, BHandler* handler,
+		BMessage* message, BHandler* replyTo, bigtime_t timeout);
+	static bool LockLive(int32 token, const BLooper* looper);
 
 	BLocker fLock;
-	std::mutex fQueueLock;
+	mutable std::mutex fQueueLock;  // guards the queue, the handler list and the flags
 	std::condition_variable fQueueChanged;
 	std::deque<Entry> fQueue;
 	size_t fCapacity;
@@ -83,7 +112,11 @@ private:
 	BMessage* fCurrentMessage;
 	std::function<void()> fDispatcher;
 	int32 fPriority;
-	thread_id fThread;
-	bool fRunning;
-	bool fQuitting;
+	int32 fToken;
+	std::atomic<thread_id> fThread;
+	std::atomic<bool> fRunning;
+	bool fQuitting;         // a quit was requested: no more messages are taken
+	bool fQuitNow;          // Quit() from the loop's own thread, during a dispatch
+	bool fExternalQuit;     // another thread waits for the loop to end and deletes
+	bool fDispatching;      // DispatchPending() is running
 };

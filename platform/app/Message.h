@@ -74,6 +74,8 @@ public:
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
 		ssize_t numBytes);
 	status_t ReplaceBool(const char* name, bool value);
+	status_t ReplaceInt8(const char* name, int8 value);
+	status_t ReplaceInt16(const char* name, int16 value);
 	status_t ReplaceInt32(const char* name, int32 value);
 	status_t ReplaceInt64(const char* name, int64 value);
 	status_t ReplaceFloat(const char* name, float value);
@@ -91,9 +93,16 @@ public:
 	// Type and count of a field; B_NAME_NOT_FOUND when there is none.
 	status_t GetInfo(const char* name, type_code* type, int32* count = nullptr) const;
 	int32 CountNames(type_code type = B_ANY_TYPE) const;
+	// The index-th field of the given type (B_ANY_TYPE: of any type), in the
+	// order the fields were added; B_BAD_INDEX past the last one.
+	status_t GetInfo(type_code type, int32 index, const char** nameFound, type_code* typeFound,
+		int32* countFound = nullptr) const;
 
 	// Flattened form: a byte string that Unflatten turns back into an equal
 	// message. Pointers travel as numbers and are only meaningful in this process.
+	// Unflatten checks every length against the buffer: bytes that are not a
+	// whole message give B_NOT_A_MESSAGE (wrong header) or B_BAD_DATA, and
+	// leave the message as it was. Bytes after the message are ignored.
 	ssize_t FlattenedSize() const;
 	status_t Flatten(char* buffer, ssize_t size) const;
 	std::string Flatten() const;
@@ -102,6 +111,8 @@ public:
 	// Delivery details, set by the looper that dispatches the message.
 	bool WasDropped() const { return fDropped; }
 	bool IsSourceWaiting() const { return false; }
+	// Replies go to the handler named as replyTo when the message was posted;
+	// B_BAD_REPLY when there is none or it is gone.
 	status_t SendReply(uint32 command);
 	status_t SendReply(BMessage* reply);
 	void PrintToStream() const;
@@ -117,6 +128,9 @@ private:
 	bool fDropped;
 
 	Field* FindField(const char* name, type_code type, status_t* error) const;
+	status_t AddValue(const char* name, type_code type, const void* data, size_t size,
+		bool fixedSize);
+	status_t UnflattenNested(const char* buffer, size_t size, int depth);
 	status_t FindValue(const char* name, type_code type, int32 index, const void** data,
 		ssize_t* size) const;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -17,13 +18,16 @@ public:
 	status_t LockWithTimeout(bigtime_t timeout);
 	void Unlock();
 	bool IsLocked() const;  // by the calling thread
-	int32 CountLocks() const;
+	int32 CountLocks() const;  // held by the owner, 0 when free
 
 private:
-	std::recursive_timed_mutex fMutex;
+	// The owner and count are guarded by fMutex; fOwner is atomic so that
+	// IsLocked() can be asked without taking it.
+	std::mutex fMutex;
+	std::condition_variable fFree;
 	const char* fName;
 	std::atomic<std::thread::id> fOwner;
-	int32 fCount;
+	std::atomic<int32> fCount;
 };
 
 class BAutolock {

@@ -140,13 +140,20 @@ struct media_format {
 	uint32 Width() const;
 	uint32 Height() const;
 	void Clear();
+
+	// True when the two formats can describe the same stream (see
+	// format_is_compatible).
+	bool Matches(const media_format* other) const;
+	// Fills every wildcard field of this format from `other`.
+	void SpecializeTo(const media_format* other);
 };
 
 bool operator==(const media_raw_video_format& a, const media_raw_video_format& b);
 bool operator==(const media_video_display_info& a, const media_video_display_info& b);
 bool operator==(const media_format& a, const media_format& b);
 
-// True when every field of `b` that is not a wildcard matches `a`.
+// True when the types agree (or either is B_MEDIA_NO_TYPE) and every field
+// that is set (not a wildcard, that is not 0) in both formats is equal.
 bool format_is_compatible(const media_format& a, const media_format& b);
 
 // A one-line text form of a format, written into `buf` (at most `size` bytes,
@@ -221,19 +228,78 @@ struct media_header {
 	uint32 flags;
 	union {
 		struct {
-			uint32 field_gamma;
+			float field_gamma;
 			uint32 field_sequence;
 			uint16 field_number;
 			uint16 pulldown_number;
 			uint16 first_active_line;
 			uint16 line_count;
 		} raw_video;
+		struct {
+			uint32 field_flags;  // key-frame flags of an encoded frame
+			int16 forward_history;
+			int16 backward_history;
+			uint16 unused[2];
+			float field_gamma;
+			uint32 field_sequence;
+			uint16 field_number;
+			uint16 pulldown_number;
+			uint16 first_active_line;
+			uint16 line_count;
+		} encoded_video;
 		char _reserved_[64];
 	} u;
+	off_t file_pos;      // where the data came from in its file, or 0
+	size_t orig_size;    // unencoded size, or 0
+	uint32 data_offset;  // offset of the data in the buffer, 0 here
 };
 
 enum media_seek_type {
 	B_MEDIA_SEEK_CLOSEST_FORWARD = 1,
 	B_MEDIA_SEEK_CLOSEST_BACKWARD = 2,
 	B_MEDIA_SEEK_DIRECTION_MASK = 3,
+};
+
+// An opaque position marker a producer can hand out for a time.
+struct media_seek_tag {
+	char data[16];
+};
+
+// Notices that the roster sends to watchers (BMediaRoster::StartWatching).
+// The fields each one carries are listed in MediaRoster.h.
+enum {
+	B_MEDIA_WILDCARD = 'TRAW',              // every notice (for StartWatching)
+	B_MEDIA_NODE_CREATED = 'TRIA',
+	B_MEDIA_NODE_DELETED = 'TRIB',
+	B_MEDIA_CONNECTION_MADE = 'TRIC',
+	B_MEDIA_CONNECTION_BROKEN = 'TRID',
+	B_MEDIA_BUFFER_CREATED = 'TRIE',
+	B_MEDIA_BUFFER_DELETED = 'TRIF',
+	B_MEDIA_TRANSPORT_STATE = 'TRIG',
+	B_MEDIA_PARAMETER_CHANGED = 'TRIH',
+	B_MEDIA_FORMAT_CHANGED = 'TRII',
+	B_MEDIA_WEB_CHANGED = 'TRIJ',
+	B_MEDIA_DEFAULT_CHANGED = 'TRIK',
+	B_MEDIA_NEW_PARAMETER_VALUE = 'TRIL',
+	B_MEDIA_NODE_STOPPED = 'TRIM',
+	B_MEDIA_FLAVORS_CHANGED = 'TRIN',
+};
+
+// What a completed asynchronous request was (BMediaNode::RequestCompleted).
+struct media_request_info {
+	enum what_code {
+		B_SET_VIDEO_CLIPPING_FOR = 1,
+		B_REQUEST_FORMAT_CHANGE,
+		B_SET_OUTPUT_ENABLED,
+		B_SET_OUTPUT_BUFFERS_FOR,
+		B_FORMAT_CHANGED = 4097,
+	};
+	what_code what;
+	int32 change_tag;
+	status_t status;
+	void* cookie;
+	void* user_data;
+	media_source source;
+	media_destination destination;
+	media_format format;
 };

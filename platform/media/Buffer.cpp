@@ -1,0 +1,92 @@
+#include "platform/media/Buffer.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/media/BufferPool.h"
+
+buffer_clone_info::buffer_clone_info()
+	: buffer(0), area(-1), offset(0), size(0), flags(0), address(nullptr)
+{
+}
+
+BBuffer::BBuffer(media_buffer_id id, void* data, size_t size, int32 flags,
+	std::unique_ptr<uint8[]> owned)
+	: fData(data), fSize(size), fFlags(flags), fID(id), fOwned(std::move(owned)), fLent(false)
+{
+	std::memset(static_cast<void*>(&fHeader), 0, sizeof(fHeader));
+	fHeader.buffer = id;
+}
+
+BBuffer::~BBuffer() = default;
+
+void* BBuffer::Data()
+{
+	return fData;
+}
+
+size_t BBuffer::SizeAvailable() const
+{
+	return fSize;
+}
+
+size_t BBuffer::SizeUsed()
+{
+	return fHeader.size_used;
+}
+
+void BBuffer::SetSizeUsed(size_t used)
+{
+	fHeader.size_used = uint32(std::min(used, fSize));
+}
+
+uint32 BBuffer::Flags()
+{
+	return uint32(fFlags);
+}
+
+media_header* BBuffer::Header()
+{
+	return &fHeader;
+}
+
+media_buffer_id BBuffer::ID()
+{
+	return fID;
+}
+
+media_type BBuffer::Type()
+{
+	return fHeader.type;
+}
+
+void BBuffer::Recycle()
+{
+	BufferPool::Recycle(this);
+}
+
+void BufferPool::Recycle(BBuffer* buffer)
+{
+	if (buffer == nullptr)
+		return;
+	// Keep the pool alive while we work, even if this frees the buffer.
+	std::shared_ptr<BufferPool> pool = buffer->fPool;
+	if (!pool)
+		return;
+	bool free = false;
+	{
+		std::lock_guard<std::mutex> lock(pool->lock);
+		if (!buffer->fLent)
+			return;
+		buffer->fLent = false;
+		if (pool->orphaned) {
+			auto& list = pool->buffers;
+			list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
+			free = true;
+		}
+	}
+	if (free)
+		delete buffer;
+	else
+		pool->returned.notify_all();
+}

@@ -1,0 +1,63 @@
+// One block of media data with its header. Buffers belong to a BBufferGroup;
+// a node that receives one either passes it on (SendBuffer) or gives it back
+// with Recycle(). Buffers are never deleted by their users.
+#pragma once
+
+#include <memory>
+
+#include "platform/media/MediaDefs.h"
+
+class BBufferGroup;
+struct BufferPool;  // the shared state of a group (BufferGroup.cpp)
+
+// Describes memory to add to a group as one buffer (BBufferGroup::AddBuffer).
+struct buffer_clone_info {
+	buffer_clone_info();
+	media_buffer_id buffer;  // ignored: the group gives the id
+	area_id area;            // ignored here; memory is named by `address`
+	size_t offset;           // byte offset from `address`
+	size_t size;             // bytes available
+	int32 flags;             // the buffer's Flags()
+	// The memory itself. Null: the group allocates `size` zeroed bytes.
+	// Otherwise the memory stays the caller's and must outlive the group
+	// and every buffer lent out from it.
+	void* address;
+};
+
+class BBuffer {
+public:
+	void* Data();
+	size_t SizeAvailable() const;
+	size_t Size() const { return SizeAvailable(); }
+	size_t SizeUsed();
+	void SetSizeUsed(size_t used);  // clamped to SizeAvailable()
+	uint32 Flags();
+	media_header* Header();
+	media_buffer_id ID();  // unique in the process, never reused; fixed for life
+	media_type Type();
+	area_id Area() { return -1; }
+	size_t Offset() { return 0; }
+
+	// Gives the buffer back to its group and wakes a waiting RequestBuffer.
+	// Recycling a buffer that is not lent out does nothing. Once its group
+	// has been deleted, recycling frees the buffer.
+	void Recycle();
+
+	BBuffer(const BBuffer&) = delete;
+	BBuffer& operator=(const BBuffer&) = delete;
+
+private:
+	friend struct BufferPool;
+	friend class BBufferGroup;
+	BBuffer(media_buffer_id id, void* data, size_t size, int32 flags, std::unique_ptr<uint8[]> owned);
+	~BBuffer();
+
+	media_header fHeader;
+	void* fData;
+	size_t fSize;
+	int32 fFlags;
+	media_buffer_id fID;
+	std::unique_ptr<uint8[]> fOwned;
+	std::shared_ptr<BufferPool> fPool;  // set while the buffer is in a group
+	bool fLent;                          // guarded by the pool's lock
+};

@@ -1,0 +1,94 @@
+#include "effects/common/EffectParameters.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/media/ParameterWeb.h"
+
+const effect_parameter* find_effect_parameter(const effect_parameter* table, size_t count, int32 id)
+{
+	for (size_t i = 0; i < count; i++) {
+		if (table[i].id == id)
+			return &table[i];
+	}
+	return nullptr;
+}
+
+int32 truncate_parameter_value(float value, bool is_signed)
+{
+	if (std::isnan(value))
+		return 0;
+	const double truncated = std::trunc(double(value));
+	if (is_signed) {
+		if (truncated <= double(INT32_MIN))
+			return INT32_MIN;
+		if (truncated >= double(INT32_MAX))
+			return INT32_MAX;
+		return int32(truncated);
+	}
+	if (truncated <= 0.0)
+		return 0;
+	if (truncated >= double(UINT32_MAX))
+		return int32(UINT32_MAX);
+	return int32(uint32(truncated));
+}
+
+bool store_parameter_value(const effect_parameter* table, size_t count, int32 id,
+	const void* value, int32* stored)
+{
+	const effect_parameter* parameter = find_effect_parameter(table, count, id);
+	if (parameter == nullptr || value == nullptr)
+		return false;
+	int32 bits;
+	if (parameter->discrete) {
+		memcpy(&bits, value, sizeof(bits));
+	} else {
+		float number;
+		memcpy(&number, value, sizeof(number));
+		bits = truncate_parameter_value(number, parameter->is_signed);
+	}
+	memcpy(parameter->member, &bits, sizeof(bits));
+	if (stored != nullptr)
+		*stored = bits;
+	return true;
+}
+
+status_t read_parameter_value(const effect_parameter* table, size_t count, int32 id,
+	void* value, size_t* size)
+{
+	const effect_parameter* parameter = find_effect_parameter(table, count, id);
+	if (parameter == nullptr)
+		return B_BAD_VALUE;
+	int32 bits;
+	memcpy(&bits, parameter->member, sizeof(bits));
+	if (value != nullptr) {
+		if (parameter->discrete) {
+			memcpy(value, &bits, sizeof(bits));
+		} else {
+			const float number = parameter->is_signed ? float(bits) : float(uint32(bits));
+			memcpy(value, &number, sizeof(number));
+		}
+	}
+	if (size != nullptr)
+		*size = 4;
+	return B_OK;
+}
+
+BParameterWeb* make_effect_web(const char* group_name, const effect_parameter* table, size_t count)
+{
+	BParameterWeb* web = new BParameterWeb();
+	BParameterGroup* group = web->MakeGroup(group_name);
+	for (size_t i = 0; i < count; i++) {
+		const effect_parameter& parameter = table[i];
+		if (parameter.discrete) {
+			BDiscreteParameter* discrete = group->MakeDiscreteParameter(parameter.id,
+				B_MEDIA_RAW_VIDEO, parameter.name, parameter.kind);
+			for (int32 item = 0; item < parameter.item_count; item++)
+				discrete->AddItem(parameter.items[item].value, parameter.items[item].label);
+		} else {
+			group->MakeContinuousParameter(parameter.id, B_MEDIA_RAW_VIDEO, parameter.name,
+				parameter.kind, "", parameter.minimum, parameter.maximum, 1.0f);
+		}
+	}
+	return web;
+}

@@ -1,0 +1,50 @@
+// Channel access and small arithmetic helpers of the picture steps.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+// The picture steps are built twice, for AVX2 and for any x86-64 machine;
+// the loader picks the one that the processor runs. Not in sanitizer
+// builds: the loader's choice runs before the sanitizer's runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) \
+	&& !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define FILTER_HOT __attribute__((target_clones("avx2", "default")))
+#else
+#define FILTER_HOT
+#endif
+
+namespace filter_pixels {
+
+inline uint32 red_of(uint32 p) { return (p >> 16) & 0xff; }
+inline uint32 green_of(uint32 p) { return (p >> 8) & 0xff; }
+inline uint32 blue_of(uint32 p) { return p & 0xff; }
+// A pixel from three channel values 0..255, fourth byte 0.
+inline uint32 compose(uint32 r, uint32 g, uint32 b) { return (r << 16) | (g << 8) | b; }
+
+inline int64 clamp64(int64 v, int64 lo, int64 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline uint32 clamp_channel(int64 v) { return uint32(clamp64(v, 0, 255)); }
+inline uint32 absdiff(uint32 a, uint32 b) { return a > b ? a - b : b - a; }
+
+// Exact v / d for 1 <= d and v * d < 2^32 / d (all sums of the blur and
+// the blends), as one multiply.
+struct small_divider {
+	uint64 factor;
+	explicit small_divider(uint32 d) : factor((uint64(1) << 32) / d + 1) {}
+	uint32 operator()(uint32 v) const { return uint32((uint64(v) * factor) >> 32); }
+};
+
+// v / 100 for v up to 25500 (a channel times a weight of at most 100).
+inline uint32 div100(uint32 v) { return (v * 5243u) >> 19; }
+
+// Applies a per-channel table to every pixel: red through `r`, green
+// through `g`, blue through `b`; the fourth byte becomes 0.
+inline void apply_channel_tables(uint32* p, size_t count, const uint8* r, const uint8* g,
+	const uint8* b)
+{
+	for (size_t i = 0; i < count; i++) {
+		const uint32 v = p[i];
+		p[i] = compose(r[red_of(v)], g[green_of(v)], b[blue_of(v)]);
+	}
+}
+
+}  // namespace filter_pixels

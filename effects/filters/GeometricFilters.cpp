@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <cstring>
+
+#include "effects/filters/GeometricFilters.h"
+#include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterPixels.h"
+
+using namespace filter_pixels;
+
+namespace {
+
+// (value * size / 1000) mod size as a shift in 0..size-1; a negative value
+// moves the other way.
+uint32 offset_shift(int32 value, uint32 size)
+{
+	const int64 shift = (int64(size) * value / 1000) % int64(size);
+	return uint32(shift < 0 ? shift + size : shift);
+}
+
+}  // namespace
+
+FILTER_HOT void mirror_picture(const filter_frame& frame, int32 mode, filter_scratch&)
+{
+	uint32* p = frame.pixels;
+	const uint32 width = frame.width;
+	const uint32 rows = whole_rows(frame);
+	switch (mode) {
+		case 0:  // left and right exchanged
+			for (uint32 y = 0; y < rows; y++)
+				std::reverse(p + size_t(y) * width, p + size_t(y + 1) * width);
+			break;
+		case 1:  // top and bottom exchanged
+			for (uint32 y = 0; y < rows / 2; y++)
+				std::swap_ranges(p + size_t(y) * width, p + size_t(y + 1) * width,
+					p + size_t(rows - 1 - y) * width);
+			break;
+		case 2:  // every word of the buffer reversed
+			std::reverse(p, p + frame.count);
+			break;
+		default:
+			break;
+	}
+}
+
+FILTER_HOT void offset_picture(const filter_frame& frame, int32 x_offset, int32 y_offset,
+	filter_scratch& scratch)
+{
+	const uint32 width = frame.width;
+	const uint32 rows = whole_rows(frame);
+	if (rows == 0)
+		return;
+	const uint32 dx = offset_shift(x_offset, width);
+	// The vertical shift comes from the format's height; rows wrap within
+	// the whole rows that the buffer holds.
+	const uint32 dy = uint32((uint64(offset_shift(y_offset, frame.height))) % rows);
+	if (dx == 0 && dy == 0)
+		return;
+	uint32* s = scratch.copy_space(frame.count);
+	memcpy(s, frame.pixels, frame.count * sizeof(uint32));
+	for (size_t start = 0; start < frame.count; start += width) {
+		const size_t y = start / width;
+		const size_t length = std::min<size_t>(width, frame.count - start);
+		const uint32* src = s + ((y + dy) % rows) * width;
+		uint32* dst = frame.pixels + start;
+		const size_t head = std::min<size_t>(length, width - dx);
+		memcpy(dst, src + dx, head * sizeof(uint32));
+		if (length > head)
+			memcpy(dst + head, src, (length - head) * sizeof(uint32));
+	}
+}
+
+FILTER_HOT void mozaic_picture(const filter_frame& frame, int32 square_size)
+{
+	const uint32 width = frame.width;
+	if (square_size < 1 || width == 0)
+		return;
+	const uint64 s = uint64(square_size);
+	const size_t limit = std::min(size_t(width) * frame.height, frame.count);
+	uint32* p = frame.pixels;
+	for (size_t start = 0; start < limit; start += width) {
+		const uint64 y = start / width;
+		const uint32* src = p + size_t((y / s) * s) * width;
+		uint32* dst = p + start;
+		const size_t length = std::min<size_t>(width, limit - start);
+		for (uint64 x0 = 0; x0 < length; x0 += s) {
+			const uint32 value = src[x0];
+			const size_t end = size_t(std::min<uint64>(x0 + s, length));
+			std::fill(dst + x0, dst + end, value);
+		}
+	}
+}
+
+FILTER_HOT void trame_picture(const filter_frame& frame, uint32 red, uint32 green, uint32 blue,
+	uint32 thickness)
+{
+	const uint32 width = frame.width;
+	if (thickness == 0 || width == 0)
+		return;
+	const uint32 band = red * 65536u + green * 256u + blue;
+	const uint64 period = 2 * uint64(thickness);
+	for (size_t start = 0; start < frame.count; start += width) {
+		const uint64 y = start / width;
+		if (y % period < thickness) {
+			const size_t length = std::min<size_t>(width, frame.count - start);
+			std::fill(frame.pixels + start, frame.pixels + start + length, band);
+		}
+	}
+}
+
+HVMirroringFilter::HVMirroringFilter(BMediaAddOn* addOn)
+	: BMediaNode("HVMirroringFilter"), FilterNode(addOn), mirror_mode(0)
+{
+	static const effect_parameter_item items[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+	parameters = {discrete_parameter(0, "Mirror mode", "Mirror", items, &mirror_mode)};
+	registerEffect();
+}
+
+HVMirroringFilter::~HVMirroringFilter() { unregisterEffect(); }
+
+void HVMirroringFilter::filterPicture(const filter_frame& frame)
+{
+	mirror_picture(frame, mirror_mode, scratch);
+}
+
+OffsetFilter::OffsetFilter(BMediaAddOn* addOn)
+	: BMediaNode("OffsetFilter"), FilterNode(addOn), x_offset(0), y_offset(0)
+{
+	parameters = {
+		continuous_parameter(0, "X Offset", "OffSetBalance", 0, 1000, &x_offset),
+		continuous_parameter(1, "Y Offset", "OffSetBalance", 0, 1000, &y_offset),
+	};
+	registerEffect();
+}
+
+OffsetFilter::~OffsetFilter() { unregisterEffect(); }
+
+void OffsetFilter::filterPicture(const filter_frame& frame)
+{
+	offset_picture(frame, x_offset, y_offset, scratch);
+}
+
+MozaicFilter::MozaicFilter(BMediaAddOn* addOn)
+	: BMediaNode("MozaicFilter"), FilterNode(addOn), square_size(1)
+{
+	parameters = {continuous_parameter(0, "Square Size", "MozaicBalance", 1, 100, &square_size)};
+	registerEffect();
+}
+
+MozaicFilter::~MozaicFilter() { unregisterEffect(); }
+
+void MozaicFilter::filterPicture(const filter_frame& frame) { mozaic_picture(frame, square_size); }
+
+TrameFilter::TrameFilter(BMediaAddOn* addOn)
+	: BMediaNode("TrameFilter"), FilterNode(addOn),
+	  background_red(0), background_green(0), background_blue(0), thickness(1)
+{
+	parameters = {
+		continuous_parameter(0, "BackGround Red", "ColorBalance", 0, 255, &background_red),
+		continuous_parameter(1, "BackGround Green", "ColorBalance", 0, 255, &background_green),
+		continuous_parameter(2, "BackGround Blue", "ColorBalance", 0, 255, &background_blue),
+		continuous_parameter(3, "Thickness", "ColorBalance", 1, 100, &thickness),
+	};
+	registerEffect();
+}
+
+TrameFilter::~TrameFilter() { unregisterEffect(); }
+
+void TrameFilter::filterPicture(const filter_frame& frame)
+{
+	trame_picture(frame, background_red, background_green, background_blue, thickness);
+}

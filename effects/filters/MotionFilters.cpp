@@ -1,0 +1,292 @@
+#include <algorithm>
+#include <cstring>
+
+#include "effects/filters/MotionFilters.h"
+#include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterPixels.h"
+
+using namespace filter_pixels;
+
+namespace {
+
+// (g * p + (100 - g) * f) / 100 for each channel, fourth byte 0.
+inline uint32 blend(uint32 p, uint32 f, uint32 g)
+{
+	const uint32 h = 100 - g;
+	return compose(div100(g * red_of(p) + h * red_of(f)),
+		div100(g * green_of(p) + h * green_of(f)),
+		div100(g * blue_of(p) + h * blue_of(f)));
+}
+
+inline uint32 percent(int64 value) { return uint32(clamp64(value, 0, 100)); }
+
+}  // namespace
+
+void keep_first_frame(const filter_frame& frame, kept_frame& kept, bool copy_frame)
+{
+	const size_t old_size = kept.allocated ? kept.pixels.size() : 0;
+	kept.allocated = true;
+	if (frame.count <= old_size)
+		return;
+	kept.pixels.resize(frame.count);
+	if (copy_frame)
+		std::copy(frame.pixels + old_size, frame.pixels + frame.count, kept.pixels.begin() + old_size);
+	else
+		std::fill(kept.pixels.begin() + old_size, kept.pixels.end(), 0u);
+}
+
+FILTER_HOT void motion_blur_picture(const filter_frame& frame, int32 latency, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, true);
+	const uint32 g = percent(latency);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	for (size_t i = 0; i < frame.count; i++) {
+		const uint32 v = blend(p[i], f[i], g);
+		f[i] = v;
+		p[i] = v;
+	}
+}
+
+FILTER_HOT void step_motion_blur_picture(const filter_frame& frame, uint32 latency, uint32 step_period,
+	uint64& frame_count, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, true);
+	const uint32 g = percent(latency);
+	const uint64 period = step_period == 0 ? 1 : step_period;
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	const bool refresh = frame_count % period == 0;
+	if (refresh) {
+		for (size_t i = 0; i < frame.count; i++) {
+			const uint32 v = blend(p[i], f[i], g);
+			f[i] = v;
+			p[i] = v;
+		}
+	} else {
+		for (size_t i = 0; i < frame.count; i++)
+			f[i] = blend(p[i], f[i], g);
+	}
+	frame_count++;
+}
+
+FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	const int64 t = threshold;
+	for (size_t i = 0; i < frame.count; i++) {
+		const uint32 in = f[i];
+		const int32 d = int32((red_of(in) + green_of(in) + blue_of(in)) / 3)
+			- int32((red_of(p[i]) + green_of(p[i]) + blue_of(p[i])) / 3);
+		f[i] = (d < 0 ? -d : d) > t ? 0x00ffffffu : 0u;
+		p[i] = in;
+	}
+}
+
+FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	for (size_t i = 0; i < frame.count; i++) {
+		const uint32 in = f[i];
+		const uint32 old = p[i];
+		f[i] = (absdiff(red_of(in), red_of(old)) > red ? 0xff0000u : 0u)
+			| (absdiff(green_of(in), green_of(old)) > green ? 0x00ff00u : 0u)
+			| (absdiff(blue_of(in), blue_of(old)) > blue ? 0x0000ffu : 0u);
+		p[i] = in;
+	}
+}
+
+FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	if (threshold <= 0) {
+		// Every change is at least the threshold: the frame passes as it is.
+		std::copy(f, f + frame.count, p);
+		return;
+	}
+	const uint32 t = uint32(threshold);
+	if (t <= 256) {
+		// c * m / t with c <= 255 and m < t as (c * m * f) >> 24, f rounded
+		// up: exact because 255 * t * t < 2^24, and within 32 bits.
+		const uint32 factor = uint32(((uint64(1) << 24) + t - 1) / t);
+		for (size_t i = 0; i < frame.count; i++) {
+			const uint32 in = f[i];
+			const uint32 old = p[i];
+			const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
+				absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+			const uint32 scale = m * factor;
+			const uint32 dark = compose((red_of(in) * scale) >> 24, (green_of(in) * scale) >> 24,
+				(blue_of(in) * scale) >> 24);
+			f[i] = m < t ? dark : in;
+			p[i] = in;
+		}
+		return;
+	}
+	// Above 256 every change is below the threshold; above 65025 every
+	// channel becomes 0. The divider is exact for c * m * t < 2^32.
+	const small_divider divide(t);
+	const bool black = t > 65025;
+	for (size_t i = 0; i < frame.count; i++) {
+		const uint32 in = f[i];
+		const uint32 old = p[i];
+		const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
+			absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+		f[i] = black ? 0u
+					 : compose(divide(red_of(in) * m), divide(green_of(in) * m), divide(blue_of(in) * m));
+		p[i] = in;
+	}
+}
+
+FILTER_HOT void diff_detection_picture(const filter_frame& frame, int32 bias, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	// Channel differences lie in -255..255, so a bias beyond -256..511 gives
+	// the same limited results as the nearest end of that range.
+	const int32 b = int32(clamp64(bias, -256, 511));
+	for (size_t i = 0; i < frame.count; i++) {
+		const uint32 in = f[i];
+		const uint32 old = p[i];
+		f[i] = compose(clamp_channel(b + int32(red_of(in)) - int32(red_of(old))),
+			clamp_channel(b + int32(green_of(in)) - int32(green_of(old))),
+			clamp_channel(b + int32(blue_of(in)) - int32(blue_of(old))));
+		p[i] = in;
+	}
+}
+
+FILTER_HOT void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	uint32* f = frame.pixels;
+	uint32* p = kept.pixels.data();
+	const size_t n = frame.count;
+	switch (bin_operator) {
+		case 0:
+			for (size_t i = 0; i < n; i++) { const uint32 in = f[i]; f[i] = in & p[i]; p[i] = in; }
+			break;
+		case 1:
+			for (size_t i = 0; i < n; i++) { const uint32 in = f[i]; f[i] = in | p[i]; p[i] = in; }
+			break;
+		case 2:
+			for (size_t i = 0; i < n; i++) { const uint32 in = f[i]; f[i] = in ^ p[i]; p[i] = in; }
+			break;
+		default:
+			std::copy(f, f + n, p);
+			break;
+	}
+}
+
+MotionBlurFilter::MotionBlurFilter(BMediaAddOn* addOn)
+	: BMediaNode("MotionBlurFilter"), FilterNode(addOn), latency(50)
+{
+	parameters = {continuous_parameter(0, "Blur latency (%)", "BiasBalance", 0, 100, &latency)};
+	registerEffect();
+}
+
+MotionBlurFilter::~MotionBlurFilter() { unregisterEffect(); }
+
+void MotionBlurFilter::filterPicture(const filter_frame& frame)
+{
+	motion_blur_picture(frame, latency, previous_frame);
+}
+
+StepMotionBlurFilter::StepMotionBlurFilter(BMediaAddOn* addOn)
+	: BMediaNode("StepMotionBlurFilter"), FilterNode(addOn), latency(50), frame_count(0), step_period(5)
+{
+	parameters = {
+		continuous_parameter(0, "Blur latency (%)", "MotionBalance", 0, 100, &latency),
+		continuous_parameter(1, "Step period (frames)", "MotionBalance", 1, 30, &step_period),
+	};
+	registerEffect();
+}
+
+StepMotionBlurFilter::~StepMotionBlurFilter() { unregisterEffect(); }
+
+void StepMotionBlurFilter::filterPicture(const filter_frame& frame)
+{
+	step_motion_blur_picture(frame, latency, step_period, frame_count, previous_frame);
+}
+
+MotionBWThresholdFilter::MotionBWThresholdFilter(BMediaAddOn* addOn)
+	: BMediaNode("MotionBWThresholdFilter"), FilterNode(addOn), threshold(32)
+{
+	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
+	registerEffect();
+}
+
+MotionBWThresholdFilter::~MotionBWThresholdFilter() { unregisterEffect(); }
+
+void MotionBWThresholdFilter::filterPicture(const filter_frame& frame)
+{
+	motion_bw_threshold_picture(frame, threshold, previous_frame);
+}
+
+MotionRGBThresholdFilter::MotionRGBThresholdFilter(BMediaAddOn* addOn)
+	: BMediaNode("MotionRGBThresholdFilter"), FilterNode(addOn),
+	  red_threshold(32), green_threshold(32), blue_threshold(32)
+{
+	parameters = {
+		continuous_parameter(0, "Red Threshold", "RGBThreshold Balance", 0, 255, &red_threshold),
+		continuous_parameter(1, "Green Threshold", "RGBThreshold Balance", 0, 255, &green_threshold),
+		continuous_parameter(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, &blue_threshold),
+	};
+	registerEffect();
+}
+
+MotionRGBThresholdFilter::~MotionRGBThresholdFilter() { unregisterEffect(); }
+
+void MotionRGBThresholdFilter::filterPicture(const filter_frame& frame)
+{
+	motion_rgb_threshold_picture(frame, red_threshold, green_threshold, blue_threshold, previous_frame);
+}
+
+MotionMaskFilter::MotionMaskFilter(BMediaAddOn* addOn)
+	: BMediaNode("MotionMaskFilter"), FilterNode(addOn), threshold(32)
+{
+	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
+	registerEffect();
+}
+
+MotionMaskFilter::~MotionMaskFilter() { unregisterEffect(); }
+
+void MotionMaskFilter::filterPicture(const filter_frame& frame)
+{
+	motion_mask_picture(frame, threshold, previous_frame);
+}
+
+DiffDetectionFilter::DiffDetectionFilter(BMediaAddOn* addOn)
+	: BMediaNode("DiffDetectionFilter"), FilterNode(addOn), bias(128)
+{
+	parameters = {continuous_parameter(0, "Bias", "BiasBalance", 0, 255, &bias)};
+	registerEffect();
+}
+
+DiffDetectionFilter::~DiffDetectionFilter() { unregisterEffect(); }
+
+void DiffDetectionFilter::filterPicture(const filter_frame& frame)
+{
+	diff_detection_picture(frame, bias, previous_frame);
+}
+
+FrameBinOpFilter::FrameBinOpFilter(BMediaAddOn* addOn)
+	: BMediaNode("FrameBinOpFilter"), FilterNode(addOn), bin_operator(0)
+{
+	static const effect_parameter_item items[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
+	parameters = {discrete_parameter(0, "Bin operator", "Bin Operator", items, &bin_operator)};
+	registerEffect();
+}
+
+FrameBinOpFilter::~FrameBinOpFilter() { unregisterEffect(); }
+
+void FrameBinOpFilter::filterPicture(const filter_frame& frame)
+{
+	frame_bin_op_picture(frame, bin_operator, previous_frame);
+}

@@ -1,0 +1,76 @@
+// The node that all transitions share: two raw video inputs, one output.
+// A frame from each input makes a pair; each pair becomes one output frame,
+// drawn by the kind's picture step into a buffer of the node's own pool,
+// while the progress `state` climbs by one percent per frame. The output,
+// formats, latency, parameters and events are those of every effect node.
+#pragma once
+
+#include <initializer_list>
+
+#include "effects/common/EffectNode.h"
+#include "effects/transitions/FrameFitter.h"
+#include "effects/transitions/TransitionPictures.h"
+
+class BBuffer;
+class BBufferGroup;
+
+class TransitionNode : public EffectNode {
+public:
+	~TransitionNode() override;
+
+	// BMediaNode
+	void NodeRegistered() override;
+
+	// BBufferConsumer
+	status_t GetNextInput(int32* cookie, media_input* outInput) override;
+	void BufferReceived(BBuffer* buffer) override;
+	status_t Connected(const media_source& producer, const media_destination& where,
+		const media_format& withFormat, media_input* outInput) override;
+	void Disconnected(const media_source& producer, const media_destination& where) override;
+
+	// BBufferProducer: both producers are asked for one more buffer.
+	void AdditionalBufferRequested(const media_source& source, media_buffer_id previousBuffer,
+		bigtime_t previousTime, const media_seek_tag* previousTag) override;
+
+	// Times one frame step on a trial pair of black frames.
+	bigtime_t calcProcessingLatency() override;
+	// The common frame step: one output frame into `output_buffer` from a
+	// frame of the second input (`a`) and one of the first input (`b`).
+	virtual void MakeTransition(BBuffer* a, BBuffer* b);
+
+protected:
+	explicit TransitionNode(BMediaAddOn* addOn);
+
+	// Ends the construction of a kind: `kindParameters` lists the kind's own
+	// parameters, after "State (%)" which every kind has first. Builds and
+	// installs the web and registers the node; called last by each kind's
+	// constructor, once its members hold their defaults. Each kind's
+	// destructor begins with unregisterEffect().
+	void registerTransition(std::initializer_list<effect_parameter> kindParameters);
+
+	// The kind's picture step.
+	virtual void drawPicture(const transition_frames& frames) = 0;
+
+	// EffectNode
+	media_input& mainInput() override { return first_input; }
+	bool isInputDestination(const media_destination& dest) override;
+	// The first input fixes the format; the format is free again once it is.
+	bool anyInputConnected() override;
+
+	media_input first_input;
+	media_input second_input;
+	uint32 state;
+	bool second_received;
+	bool first_received;
+	BBuffer* second_buffer;
+	BBuffer* first_buffer;
+	BBuffer* output_buffer;
+	BBufferGroup* buffer_group;
+
+private:
+	media_input* inputFor(const media_destination& destination);
+	void releaseWaiting(bool first);
+
+	FrameFitter fFirstFitter;
+	FrameFitter fSecondFitter;
+};

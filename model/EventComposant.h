@@ -1,0 +1,38 @@
+// One item of the timeline: a clip on one of the two video tracks, a filter
+// or a transition. A plain record; the timeline view creates and owns it.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+class parameter_list;
+
+// What an item is, and so which band of the timeline shows it.
+enum item_kind : int32 {
+	KIND_VIDEO1 = 0,      // clip on the first video track
+	KIND_VIDEO2 = 1,      // clip on the second video track
+	KIND_FILTER = 2,      // filter (middle band)
+	KIND_TRANSITION = 3,  // transition (middle band)
+};
+
+struct EventComposant {
+	int32 kind;           // an item_kind
+	char* name;           // effects only: the effect's display name (heap copy)
+	bigtime_t start;      // position on the timeline, microseconds
+	bigtime_t duration;   // the item covers [start, start + duration)
+	bool selected;        // selection mark of the timeline view
+	bool start_done;      // render scratch mark: start event consumed
+	bool end_done;        // render scratch mark: end event consumed
+
+	// Read according to `kind`: clips use `path`, filters and transitions
+	// `effect_type` (a filter_type or transition_type value).
+	union {
+		char* path;          // clips: full path of the movie file (heap copy)
+		int32 effect_type;   // effects: the kind of filter or transition
+	};
+	// Clips use `source_begin` (in-point in the movie file, microseconds),
+	// effects `parameters`.
+	union {
+		bigtime_t source_begin;
+		parameter_list* parameters;
+	};
+};

@@ -1,0 +1,348 @@
+#include "platform/mediafile/MediaFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/mediafile/MediaFilePrivate.h"
+
+using namespace mediafile;
+
+namespace {
+
+// Checks that a path names a readable, non-empty file before the libraries
+// see it, so that each case gets its own status.
+status_t check_readable(const std::string& path)
+{
+	if (path.empty())
+		return B_BAD_VALUE;
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		return errno == EACCES ? B_PERMISSION_DENIED : B_ENTRY_NOT_FOUND;
+	if (S_ISDIR(info.st_mode))
+		return B_IS_A_DIRECTORY;
+	if (access(path.c_str(), R_OK) != 0)
+		return B_PERMISSION_DENIED;
+	if (S_ISREG(info.st_mode) && info.st_size == 0)
+		return B_MEDIA_UNSUPPORTED_FILE;
+	return B_OK;
+}
+
+// A movie file may name other files or addresses (playlists, references):
+// the reader opens no file but the one it was given.
+int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* url, int flags,
+	AVDictionary** options)
+{
+	if ((flags & AVIO_FLAG_WRITE) || context->url == nullptr || strcmp(url, context->url) != 0)
+		return AVERROR(EPERM);
+	return avio_open2(pb, url, flags, &context->interrupt_callback, options);
+}
+
+}  // namespace
+
+status_t MediaFileData::WritePacket(AVPacket* packet)
+{
+	int err = av_interleaved_write_frame(context, packet);
+	return err < 0 ? status_for_averror(err) : B_OK;
+}
+
+BMediaFile::BMediaFile(const entry_ref* ref)
+	: fData(std::make_unique<MediaFileData>())
+{
+	init_libraries();
+	if (ref == nullptr) {
+		fData->init = B_BAD_VALUE;
+		return;
+	}
+	fData->path = ref->path();
+	status_t status = check_readable(fData->path);
+	if (status != B_OK) {
+		fData->init = status;
+		return;
+	}
+	AVFormatContext* context = avformat_alloc_context();
+	if (context == nullptr) {
+		fData->init = B_NO_MEMORY;
+		return;
+	}
+	context->io_open = open_only_the_file;
+	AVDictionary* options = nullptr;
+	av_dict_set(&options, "protocol_whitelist", "file", 0);
+	// The file protocol named outright: a path with a colon is still a path.
+	std::string url = "file:" + fData->path;
+	int err = avformat_open_input(&context, url.c_str(), nullptr, &options);
+	av_dict_free(&options);
+	if (err < 0) {
+		status = status_for_averror(err);
+		fData->init = status == B_ERROR ? B_MEDIA_UNSUPPORTED_FILE : status;
+		return;
+	}
+	fData->context = context;
+	err = avformat_find_stream_info(context, nullptr);
+	if (err < 0) {
+		fData->init = B_MEDIA_UNSUPPORTED_FILE;
+		return;
+	}
+	for (unsigned i = 0; i < context->nb_streams; i++) {
+		AVStream* stream = context->streams[i];
+		stream->discard = AVDISCARD_ALL;
+		std::unique_ptr<BMediaTrack> track(new BMediaTrack());
+		track->fData->file = fData.get();
+		track->fData->stream = stream;
+		track->fData->init = B_OK;
+		fData->tracks.push_back(std::move(track));
+	}
+	const AVInputFormat* input = context->iformat;
+	memset(&fData->fileFormat, 0, sizeof(fData->fileFormat));
+	fData->fileFormat.capabilities = B_READABLE | B_KNOWS_ENCODED_VIDEO | B_KNOWS_ENCODED_AUDIO;
+	snprintf(fData->fileFormat.short_name, sizeof(fData->fileFormat.short_name), "%s", input->name);
+	snprintf(fData->fileFormat.pretty_name, sizeof(fData->fileFormat.pretty_name), "%s",
+		input->long_name != nullptr ? input->long_name : input->name);
+	fData->init = B_OK;
+}
+
+BMediaFile::BMediaFile(const entry_ref* ref, const media_file_format* format, int32 flags)
+	: fData(std::make_unique<MediaFileData>())
+{
+	init_libraries();
+	fData->writing = true;
+	if (ref == nullptr || format == nullptr || ref->is_empty()) {
+		fData->init = B_BAD_VALUE;
+		return;
+	}
+	fData->path = ref->path();
+	if (get_file_format_by_name(format->short_name, &fData->fileFormat) != B_OK) {
+		fData->init = B_MEDIA_BAD_FORMAT;
+		return;
+	}
+	struct stat info;
+	if (stat(fData->path.c_str(), &info) == 0) {
+		if (S_ISDIR(info.st_mode)) {
+			fData->init = B_IS_A_DIRECTORY;
+			return;
+		}
+		if (!(flags & B_MEDIA_FILE_REPLACE_MODE)) {
+			fData->init = B_FILE_EXISTS;
+			return;
+		}
+	}
+	AVFormatContext* context = nullptr;
+	int err = avformat_alloc_output_context2(&context, nullptr, format->short_name, fData->path.c_str());
+	if (err < 0 || context == nullptr) {
+		fData->init = B_MEDIA_BAD_FORMAT;
+		return;
+	}
+	fData->context = context;
+	if (!(context->oformat->flags & AVFMT_NOFILE)) {
+		std::string url = "file:" + fData->path;
+		err = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
+		if (err < 0) {
+			fData->init = status_for_averror(err);
+			return;
+		}
+	}
+	fData->init = B_OK;
+}
+
+BMediaFile::~BMediaFile()
+{
+	CloseFile();
+	fData->tracks.clear();
+	if (fData->context != nullptr) {
+		if (fData->writing) {
+			if (fData->context->pb != nullptr && !(fData->context->oformat->flags & AVFMT_NOFILE))
+				avio_closep(&fData->context->pb);
+			avformat_free_context(fData->context);
+		} else {
+			avformat_close_input(&fData->context);
+		}
+	}
+}
+
+status_t BMediaFile::InitCheck() const
+{
+	return fData->init;
+}
+
+status_t BMediaFile::GetFileFormatInfo(media_file_format* outFormat) const
+{
+	if (outFormat == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	*outFormat = fData->fileFormat;
+	return B_OK;
+}
+
+int32 BMediaFile::CountTracks() const
+{
+	return fData->init == B_OK ? int32(fData->tracks.size()) : 0;
+}
+
+BMediaTrack* BMediaFile::TrackAt(int32 index)
+{
+	if (fData->init != B_OK || index < 0 || size_t(index) >= fData->tracks.size())
+		return nullptr;
+	return fData->tracks[index].get();
+}
+
+status_t BMediaFile::ReleaseTrack(BMediaTrack* track)
+{
+	// Tracks live as long as their file; releasing only checks the pointer.
+	for (const auto& t : fData->tracks) {
+		if (t.get() == track)
+			return B_OK;
+	}
+	return B_BAD_VALUE;
+}
+
+status_t BMediaFile::ReleaseAllTracks()
+{
+	return B_OK;
+}
+
+BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_info* codec, uint32 /*flags*/)
+{
+	MediaFileData& file = *fData;
+	if (file.init != B_OK || !file.writing || file.headerWritten || file.closed
+		|| format == nullptr || codec == nullptr)
+		return nullptr;
+	if (format->type != B_MEDIA_RAW_VIDEO)
+		return nullptr;
+	const media_raw_video_format& raw = format->u.raw_video;
+	int32 width = int32(raw.display.line_width);
+	int32 height = int32(raw.display.line_count);
+	if (raw.display.format != B_RGB32 || width <= 0 || height <= 0 || width > kMaxMediaFrameWidth
+		|| height > kMaxMediaFrameHeight || int64(width) * height > kMaxMediaFramePixels)
+		return nullptr;
+	if (raw.display.bytes_per_row != 0 && raw.display.bytes_per_row != uint32(width) * 4)
+		return nullptr;
+	AVRational rate = rational_for_rate(raw.field_rate);
+	if (rate.num <= 0)
+		return nullptr;
+
+	// The codec must be one this container takes.
+	media_format input;
+	input.type = B_MEDIA_RAW_VIDEO;
+	input.u.raw_video = raw;
+	media_codec_info candidate;
+	bool accepted = false;
+	for (int32 cookie = 0; get_next_encoder(&cookie, &file.fileFormat, &input, nullptr, &candidate) == B_OK;) {
+		if (strcmp(candidate.short_name, codec->short_name) == 0) {
+			accepted = true;
+			break;
+		}
+	}
+	const EncoderEntry* entry = find_encoder_entry(codec->short_name);
+	const AVCodec* encoderCodec = avcodec_find_encoder_by_name(codec->short_name);
+	if (!accepted || entry == nullptr || encoderCodec == nullptr)
+		return nullptr;
+
+	std::unique_ptr<BMediaTrack> track(new BMediaTrack());
+	MediaTrackData& d = *track->fData;
+	d.file = fData.get();
+	d.rawWidth = width;
+	d.rawHeight = height;
+	d.rawFormat = *format;
+	d.encoder = avcodec_alloc_context3(encoderCodec);
+	if (d.encoder == nullptr)
+		return nullptr;
+	AVCodecContext* enc = d.encoder;
+	enc->width = width;
+	enc->height = height;
+	enc->time_base = av_inv_q(rate);
+	enc->framerate = rate;
+	enc->pix_fmt = entry->pixelFormat;
+	if (raw.pixel_width_aspect > 0 && raw.pixel_height_aspect > 0)
+		enc->sample_aspect_ratio = AVRational{raw.pixel_width_aspect, raw.pixel_height_aspect};
+	enc->thread_count = kCodecThreads;
+	if (entry->qscale > 0) {
+		enc->flags |= AV_CODEC_FLAG_QSCALE;
+		enc->global_quality = entry->qscale * FF_QP2LAMBDA;
+	}
+	if (file.context->oformat->flags & AVFMT_GLOBALHEADER)
+		enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+	AVDictionary* options = nullptr;
+	if (entry->options[0] != '\0')
+		av_dict_parse_string(&options, entry->options, "=", ":", 0);
+	int err = avcodec_open2(enc, encoderCodec, &options);
+	av_dict_free(&options);
+	if (err < 0)
+		return nullptr;
+
+	d.stream = avformat_new_stream(file.context, nullptr);
+	if (d.stream == nullptr || avcodec_parameters_from_context(d.stream->codecpar, enc) < 0)
+		return nullptr;
+	d.stream->time_base = enc->time_base;
+	d.stream->avg_frame_rate = rate;
+	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+
+	d.encodeFrame = av_frame_alloc();
+	if (d.encodeFrame == nullptr)
+		return nullptr;
+	d.encodeFrame->format = enc->pix_fmt;
+	d.encodeFrame->width = width;
+	d.encodeFrame->height = height;
+	if (av_frame_get_buffer(d.encodeFrame, 0) < 0)
+		return nullptr;
+	if (enc->pix_fmt != AV_PIX_FMT_BGRA) {
+		d.encodeConverter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt,
+			SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+		if (d.encodeConverter == nullptr)
+			return nullptr;
+	}
+	d.init = B_OK;
+	if (file.tracks.size() <= size_t(d.stream->index))
+		file.tracks.resize(d.stream->index + 1);
+	file.tracks[d.stream->index] = std::move(track);
+	return file.tracks[d.stream->index].get();
+}
+
+status_t BMediaFile::CommitHeader()
+{
+	MediaFileData& file = *fData;
+	if (file.init != B_OK)
+		return file.init;
+	if (!file.writing || file.closed)
+		return B_NOT_ALLOWED;
+	if (file.headerWritten)
+		return B_OK;
+	if (file.context->nb_streams == 0)
+		return B_NO_INIT;
+	int err = avformat_write_header(file.context, nullptr);
+	if (err < 0)
+		return status_for_averror(err);
+	file.headerWritten = true;
+	return B_OK;
+}
+
+status_t BMediaFile::CloseFile()
+{
+	MediaFileData& file = *fData;
+	if (!file.writing || file.init != B_OK || file.closed)
+		return file.init == B_OK || !file.writing ? B_OK : file.init;
+	status_t status = B_OK;
+	if (!file.headerWritten && file.context->nb_streams > 0)
+		status = CommitHeader();
+	if (file.headerWritten) {
+		for (const auto& track : file.tracks) {
+			if (track && track->fData->encoder != nullptr) {
+				status_t flushed = track->fData->Encode(nullptr);
+				if (status == B_OK)
+					status = flushed;
+			}
+		}
+		int err = av_write_trailer(file.context);
+		if (err < 0 && status == B_OK)
+			status = status_for_averror(err);
+	}
+	if (file.context->pb != nullptr && !(file.context->oformat->flags & AVFMT_NOFILE)) {
+		int err = avio_closep(&file.context->pb);
+		if (err < 0 && status == B_OK)
+			status = status_for_averror(err);
+	}
+	file.closed = true;
+	return status;
+}

@@ -1,0 +1,72 @@
+// The inner state of BMediaFile and BMediaTrack.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mediafile/FFmpegSupport.h"
+#include "platform/mediafile/MediaFile.h"
+
+// A decoded picture and its place on the track's time line.
+struct DecodedPicture {
+	AVFrame* frame = nullptr;
+	bigtime_t time = 0;
+	bigtime_t duration = 0;
+	bool valid = false;
+};
+
+struct MediaFileData {
+	status_t init = B_NO_INIT;
+	bool writing = false;
+	bool headerWritten = false;
+	bool closed = false;
+	std::string path;
+	media_file_format fileFormat{};
+	AVFormatContext* context = nullptr;
+	std::vector<std::unique_ptr<BMediaTrack>> tracks;  // index = stream index
+
+	status_t WritePacket(AVPacket* packet);
+};
+
+struct MediaTrackData {
+	MediaFileData* file = nullptr;
+	AVStream* stream = nullptr;
+	status_t init = B_NO_INIT;
+
+	// Reading.
+	AVCodecContext* decoder = nullptr;
+	AVPacket* packet = nullptr;
+	DecodedPicture shown;    // the picture handed out last
+	DecodedPicture peek;     // the next picture, decoded ahead
+	bool shownPending = false;  // the next ReadFrames gives `shown` again
+	bool demuxEnded = false;
+	bool decoderDrained = false;
+	bool decoderEnded = false;
+	bigtime_t firstTime = 0;
+	bigtime_t frameDuration = 40000;
+	int64 synthesized = 0;   // pictures without timestamps so far
+	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
+	SwsContext* converter = nullptr;
+
+	// Writing.
+	AVCodecContext* encoder = nullptr;
+	AVFrame* encodeFrame = nullptr;
+	SwsContext* encodeConverter = nullptr;
+	int64 nextPts = 0;
+	int32 rawWidth = 0, rawHeight = 0;
+	media_format rawFormat;
+
+	~MediaTrackData();
+
+	status_t OpenDecoder();
+	status_t DecodePicture(DecodedPicture* picture);
+	status_t FillPeek();
+	status_t Convert(const DecodedPicture& picture, void* buffer);
+	status_t SeekStream(bigtime_t time);
+	status_t AdvanceTo(bigtime_t time);
+	void Deliver(const DecodedPicture& picture, media_header* header);
+	double FrameRate() const;
+
+	status_t Encode(AVFrame* frame);
+};

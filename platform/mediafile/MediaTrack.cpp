@@ -1,0 +1,622 @@
+#include "platform/mediafile/MediaTrack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/mediafile/MediaFilePrivate.h"
+
+using namespace mediafile;
+
+namespace {
+
+constexpr AVRational kMicroseconds = {1, 1000000};
+// Seeking forward beats decoding forward only for long jumps.
+constexpr bigtime_t kSeekAheadThreshold = 5000000;
+// A stream that gives this many bad packets in a row is given up.
+constexpr int kMaxBadPackets = 256;
+
+bool is_video(const AVStream* stream)
+{
+	return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+		&& !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+bool size_ok(int64 w, int64 h)
+{
+	return w > 0 && h > 0 && w <= kMaxMediaFrameWidth && h <= kMaxMediaFrameHeight
+		&& w * h <= kMaxMediaFramePixels;
+}
+
+void reduce_aspect(AVRational sar, uint16* w, uint16* h)
+{
+	*w = 1;
+	*h = 1;
+	if (sar.num <= 0 || sar.den <= 0)
+		return;
+	// The closest ratio whose terms fit 16 bits.
+	int num = 0, den = 0;
+	av_reduce(&num, &den, sar.num, sar.den, 65535);
+	if (num > 0 && den > 0) {
+		*w = uint16(num);
+		*h = uint16(den);
+	}
+}
+
+// A count of microseconds or frames from a double that a damaged file
+// may have made enormous.
+int64 clamp_to_int64(double value)
+{
+	if (!(value > -9.0e18))
+		return value != value ? 0 : -INT64_MAX;
+	if (value > 9.0e18)
+		return INT64_MAX;
+	return int64(std::llround(value));
+}
+
+// a + b, held at the ends of the range instead of wrapping.
+int64 add_saturated(int64 a, int64 b)
+{
+	int64 sum;
+	if (__builtin_add_overflow(a, b, &sum))
+		return b > 0 ? INT64_MAX : INT64_MIN;
+	return sum;
+}
+
+}  // namespace
+
+MediaTrackData::~MediaTrackData()
+{
+	av_frame_free(&shown.frame);
+	av_frame_free(&peek.frame);
+	av_packet_free(&packet);
+	avcodec_free_context(&decoder);
+	sws_freeContext(converter);
+	av_frame_free(&encodeFrame);
+	avcodec_free_context(&encoder);
+	sws_freeContext(encodeConverter);
+}
+
+double MediaTrackData::FrameRate() const
+{
+	AVRational rate = stream->avg_frame_rate;
+	if (rate.num <= 0 || rate.den <= 0)
+		rate = stream->r_frame_rate;
+	if (rate.num <= 0 || rate.den <= 0)
+		return 0;
+	double value = av_q2d(rate);
+	return value > 0 && value <= 1000 ? value : 0;
+}
+
+status_t MediaTrackData::OpenDecoder()
+{
+	if (decoder != nullptr)
+		return B_OK;
+	if (!is_video(stream))
+		return B_MEDIA_BAD_FORMAT;
+	const AVCodecParameters* par = stream->codecpar;
+	if (!size_ok(par->width, par->height))
+		return B_MEDIA_BAD_FORMAT;
+	const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+	if (codec == nullptr)
+		return B_MEDIA_NO_DECODER;
+	decoder = avcodec_alloc_context3(codec);
+	packet = av_packet_alloc();
+	shown.frame = av_frame_alloc();
+	peek.frame = av_frame_alloc();
+	if (decoder == nullptr || packet == nullptr || shown.frame == nullptr || peek.frame == nullptr)
+		return B_NO_MEMORY;
+	if (avcodec_parameters_to_context(decoder, par) < 0)
+		return B_MEDIA_BAD_FORMAT;
+	decoder->thread_count = kCodecThreads;
+	decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+	decoder->max_pixels = kMaxMediaFramePixels;
+	decoder->pkt_timebase = stream->time_base;
+	int err = avcodec_open2(decoder, codec, nullptr);
+	if (err < 0) {
+		avcodec_free_context(&decoder);
+		return status_for_averror(err) == B_ERROR ? B_MEDIA_NO_DECODER : status_for_averror(err);
+	}
+	double rate = FrameRate();
+	frameDuration = rate > 0 ? clamp_to_int64(1000000.0 / rate) : 40000;
+	if (outWidth == 0) {
+		outWidth = par->width;
+		outHeight = par->height;
+	}
+	stream->discard = AVDISCARD_DEFAULT;
+	// Decode the first picture now, so the track knows where it starts.
+	status_t status = FillPeek();
+	if (status == B_OK)
+		firstTime = peek.time;
+	return B_OK;
+}
+
+// Decodes the next picture of the stream into `picture`.
+status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
+{
+	picture->valid = false;
+	if (decoderEnded)
+		return B_LAST_BUFFER_ERROR;
+	int badPackets = 0;
+	for (;;) {
+		int err = avcodec_receive_frame(decoder, picture->frame);
+		if (err == 0)
+			break;
+		if (err == AVERROR_EOF) {
+			decoderEnded = true;
+			return B_LAST_BUFFER_ERROR;
+		}
+		if (err != AVERROR(EAGAIN)) {
+			// A damaged picture: go on with the next packet.
+			if (++badPackets > kMaxBadPackets) {
+				decoderEnded = true;
+				return B_BAD_DATA;
+			}
+		}
+		if (demuxEnded) {
+			if (decoderDrained) {
+				decoderEnded = true;
+				return B_LAST_BUFFER_ERROR;
+			}
+			avcodec_send_packet(decoder, nullptr);
+			decoderDrained = true;
+			continue;
+		}
+		err = av_read_frame(file->context, packet);
+		if (err < 0) {
+			demuxEnded = true;
+			continue;
+		}
+		if (packet->stream_index != stream->index) {
+			av_packet_unref(packet);
+			continue;
+		}
+		err = avcodec_send_packet(decoder, packet);
+		av_packet_unref(packet);
+		if (err < 0 && err != AVERROR(EAGAIN) && ++badPackets > kMaxBadPackets) {
+			decoderEnded = true;
+			return B_BAD_DATA;
+		}
+	}
+
+	AVFrame* frame = picture->frame;
+	int64 pts = frame->best_effort_timestamp;
+	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	int64 offset;
+	if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, start, &offset)) {
+		picture->time = add_saturated(firstTime, clamp_to_int64(double(synthesized) * double(frameDuration)));
+		synthesized++;
+	} else {
+		picture->time = av_rescale_q(offset, stream->time_base, kMicroseconds);
+	}
+	picture->duration = frame->pkt_duration > 0
+		? av_rescale_q(frame->pkt_duration, stream->time_base, kMicroseconds) : frameDuration;
+	if (picture->duration <= 0)
+		picture->duration = frameDuration;
+	picture->valid = true;
+	return B_OK;
+}
+
+status_t MediaTrackData::FillPeek()
+{
+	if (peek.valid)
+		return B_OK;
+	return DecodePicture(&peek);
+}
+
+status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
+{
+	const AVFrame* frame = picture.frame;
+	if (!size_ok(frame->width, frame->height) || frame->format < 0)
+		return B_BAD_DATA;
+	double par = 1.0;
+	if (frame->sample_aspect_ratio.num > 0 && frame->sample_aspect_ratio.den > 0)
+		par = av_q2d(frame->sample_aspect_ratio);
+	int32 x = 0, y = 0, w = outWidth, h = outHeight;
+	// At the encoded size the picture fills the frame as it is; asked for
+	// another size, it is fitted with its aspect kept.
+	if (frame->width != outWidth || frame->height != outHeight)
+		fit_frame_rect(frame->width, frame->height, par, outWidth, outHeight, &x, &y, &w, &h);
+	converter = sws_getCachedContext(converter, frame->width, frame->height,
+		AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+	if (converter == nullptr)
+		return B_MEDIA_BAD_FORMAT;
+	uint8* out = static_cast<uint8*>(buffer);
+	size_t row = size_t(outWidth) * 4;
+	uint8* planes[4] = {out + row * y + size_t(x) * 4, nullptr, nullptr, nullptr};
+	int strides[4] = {int(row), 0, 0, 0};
+	if (sws_scale(converter, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+		return B_BAD_DATA;
+	if (w != outWidth || h != outHeight)
+		fill_black_outside(out, outWidth, outHeight, x, y, w, h);
+	return B_OK;
+}
+
+status_t MediaTrackData::SeekStream(bigtime_t time)
+{
+	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	int64 target;
+	if (__builtin_add_overflow(start, av_rescale_q(std::max<bigtime_t>(time, 0), kMicroseconds, stream->time_base),
+			&target))
+		return B_MEDIA_CANNOT_SEEK;
+	int err = av_seek_frame(file->context, stream->index, target, AVSEEK_FLAG_BACKWARD);
+	if (err < 0)
+		err = avformat_seek_file(file->context, stream->index, INT64_MIN, target, target, 0);
+	if (err < 0 && time <= firstTime)
+		err = av_seek_frame(file->context, stream->index, 0, AVSEEK_FLAG_BYTE);
+	if (err < 0)
+		return B_MEDIA_CANNOT_SEEK;
+	avcodec_flush_buffers(decoder);
+	shown.valid = false;
+	peek.valid = false;
+	shownPending = false;
+	demuxEnded = false;
+	decoderDrained = false;
+	decoderEnded = false;
+	synthesized = 0;
+	return B_OK;
+}
+
+// Decodes forward until `shown` is the picture showing at `time` (or the
+// first picture, when `time` lies before it).
+status_t MediaTrackData::AdvanceTo(bigtime_t time)
+{
+	for (;;) {
+		status_t status = FillPeek();
+		if (status != B_OK)
+			break;
+		if (shown.valid && peek.time > time)
+			break;
+		std::swap(shown, peek);
+		peek.valid = false;
+		if (shown.time > time)
+			break;
+	}
+	return shown.valid ? B_OK : B_LAST_BUFFER_ERROR;
+}
+
+void MediaTrackData::Deliver(const DecodedPicture& picture, media_header* header)
+{
+	if (header == nullptr)
+		return;
+	header->type = B_MEDIA_RAW_VIDEO;
+	header->start_time = picture.time;
+	header->size_used = uint32(size_t(outWidth) * 4 * outHeight);
+}
+
+BMediaTrack::BMediaTrack()
+	: fData(std::make_unique<MediaTrackData>())
+{
+}
+
+BMediaTrack::~BMediaTrack() = default;
+
+status_t BMediaTrack::InitCheck() const
+{
+	return fData->init;
+}
+
+status_t BMediaTrack::EncodedFormat(media_format* outFormat) const
+{
+	if (outFormat == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	*outFormat = media_format();
+	if (fData->encoder != nullptr) {
+		*outFormat = fData->rawFormat;
+		outFormat->type = B_MEDIA_ENCODED_VIDEO;
+		outFormat->u.encoded_video.output = fData->rawFormat.u.raw_video;
+		return B_OK;
+	}
+	const AVStream* stream = fData->stream;
+	const AVCodecParameters* par = stream->codecpar;
+	if (is_video(stream)) {
+		if (!size_ok(par->width, par->height))
+			return B_MEDIA_BAD_FORMAT;
+		outFormat->type = B_MEDIA_ENCODED_VIDEO;
+		media_encoded_video_format& video = outFormat->u.encoded_video;
+		video.output.field_rate = float(fData->FrameRate());
+		video.output.interlace = par->field_order == AV_FIELD_PROGRESSIVE
+			|| par->field_order == AV_FIELD_UNKNOWN ? 1 : 2;
+		video.output.first_active = 0;
+		video.output.last_active = uint32(par->height - 1);
+		video.output.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+		AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+			: par->sample_aspect_ratio;
+		reduce_aspect(sar, &video.output.pixel_width_aspect, &video.output.pixel_height_aspect);
+		video.output.display.format = B_NO_COLOR_SPACE;
+		video.output.display.line_width = uint32(par->width);
+		video.output.display.line_count = uint32(par->height);
+		video.avg_bit_rate = float(par->bit_rate);
+		video.max_bit_rate = float(par->bit_rate);
+		video.encoding = media_encoded_video_format::video_encoding(par->codec_id);
+		return B_OK;
+	}
+	if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+		outFormat->type = B_MEDIA_ENCODED_AUDIO;
+		media_encoded_audio_format& audio = outFormat->u.encoded_audio;
+		audio.output.frame_rate = float(par->sample_rate);
+		audio.output.channel_count = uint32(std::max(par->ch_layout.nb_channels, 0));
+		audio.output.format = media_raw_audio_format::B_AUDIO_SHORT;
+		audio.bit_rate = float(par->bit_rate);
+		audio.encoding = media_encoded_audio_format::audio_encoding(par->codec_id);
+		return B_OK;
+	}
+	outFormat->type = B_MEDIA_UNKNOWN_TYPE;
+	return B_OK;
+}
+
+status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
+{
+	if (format == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	if (fData->encoder != nullptr || !is_video(fData->stream))
+		return B_MEDIA_BAD_FORMAT;
+	const AVCodecParameters* par = fData->stream->codecpar;
+	if (!size_ok(par->width, par->height))
+		return B_MEDIA_BAD_FORMAT;
+	// A size asked for is honoured (the picture fitted into it); a
+	// wildcard size is the encoded size.
+	int32 width = par->width, height = par->height;
+	const media_video_display_info& asked = format->u.raw_video.display;
+	if ((format->type == B_MEDIA_RAW_VIDEO || format->type == B_MEDIA_ENCODED_VIDEO)
+		&& asked.line_width != 0 && asked.line_count != 0) {
+		if (format->type == B_MEDIA_RAW_VIDEO && size_ok(asked.line_width, asked.line_count)) {
+			width = int32(asked.line_width);
+			height = int32(asked.line_count);
+		}
+	}
+	fData->outWidth = width;
+	fData->outHeight = height;
+	status_t status = fData->OpenDecoder();
+	if (status != B_OK)
+		return status;
+
+	media_format encoded;
+	EncodedFormat(&encoded);
+	*format = media_format();
+	format->type = B_MEDIA_RAW_VIDEO;
+	media_raw_video_format& video = format->u.raw_video;
+	video = encoded.u.encoded_video.output;
+	video.first_active = 0;
+	video.last_active = uint32(height - 1);
+	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+	video.display.format = B_RGB32;
+	video.display.line_width = uint32(width);
+	video.display.line_count = uint32(height);
+	video.display.bytes_per_row = uint32(width) * 4;
+	video.display.pixel_offset = 0;
+	video.display.line_offset = 0;
+	video.display.flags = 0;
+	return B_OK;
+}
+
+status_t BMediaTrack::ReadFrames(void* buffer, int64* frameCount, media_header* header)
+{
+	if (frameCount != nullptr)
+		*frameCount = 0;
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	status_t status = fData->OpenDecoder();
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	if (d.shownPending) {
+		d.shownPending = false;
+	} else {
+		status = d.FillPeek();
+		if (status != B_OK)
+			return status;
+		std::swap(d.shown, d.peek);
+		d.peek.valid = false;
+	}
+	status = d.Convert(d.shown, buffer);
+	if (status != B_OK)
+		return status;
+	d.Deliver(d.shown, header);
+	if (frameCount != nullptr)
+		*frameCount = 1;
+	return B_OK;
+}
+
+status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* header)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	status_t status = fData->OpenDecoder();
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	time = std::max(time, d.firstTime);
+	bool backwards = d.shown.valid && time < d.shown.time;
+	bool farAhead = d.peek.valid && time > add_saturated(d.peek.time, kSeekAheadThreshold);
+	if (backwards || farAhead) {
+		status = d.SeekStream(time);
+		// Far ahead, decoding forward still gets there.
+		if (status != B_OK && backwards)
+			return status;
+	}
+	status = d.AdvanceTo(time);
+	if (status != B_OK)
+		return status;
+	d.shownPending = false;
+	// Past the last picture's end there is nothing to show.
+	if (!d.peek.valid && d.decoderEnded && time >= add_saturated(d.shown.time, d.shown.duration))
+		return B_LAST_BUFFER_ERROR;
+	status = d.Convert(d.shown, buffer);
+	if (status != B_OK)
+		return status;
+	d.Deliver(d.shown, header);
+	return B_OK;
+}
+
+status_t BMediaTrack::SeekToTime(bigtime_t* time, int32 /*flags*/)
+{
+	if (time == nullptr)
+		return B_BAD_VALUE;
+	if (fData->init != B_OK)
+		return fData->init;
+	status_t status = fData->OpenDecoder();
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	bigtime_t target = std::max(*time, d.firstTime);
+	status = d.SeekStream(target);
+	if (status != B_OK)
+		return status;
+	status = d.AdvanceTo(target);
+	if (status != B_OK)
+		return status;
+	d.shownPending = true;
+	*time = d.shown.time;
+	return B_OK;
+}
+
+status_t BMediaTrack::SeekToFrame(int64* frame, int32 flags)
+{
+	if (frame == nullptr)
+		return B_BAD_VALUE;
+	double rate = fData->stream != nullptr ? fData->FrameRate() : 0;
+	if (rate <= 0)
+		return B_MEDIA_CANNOT_SEEK;
+	bigtime_t time = clamp_to_int64(double(*frame) * 1000000.0 / rate);
+	status_t status = SeekToTime(&time, flags);
+	if (status == B_OK)
+		*frame = clamp_to_int64(double(time) * rate / 1000000.0);
+	return status;
+}
+
+int64 BMediaTrack::CountFrames() const
+{
+	if (fData->init != B_OK)
+		return 0;
+	if (fData->encoder != nullptr)
+		return fData->nextPts;
+	const AVStream* stream = fData->stream;
+	if (stream->nb_frames > 0)
+		return stream->nb_frames;
+	double rate = fData->FrameRate();
+	bigtime_t duration = Duration();
+	if (rate <= 0 || duration <= 0)
+		return 0;
+	return clamp_to_int64(double(duration) * rate / 1000000.0);
+}
+
+bigtime_t BMediaTrack::Duration() const
+{
+	if (fData->init != B_OK)
+		return 0;
+	if (fData->encoder != nullptr) {
+		double rate = fData->rawFormat.u.raw_video.field_rate;
+		return rate > 0 ? clamp_to_int64(double(fData->nextPts) * 1000000.0 / rate) : 0;
+	}
+	const AVStream* stream = fData->stream;
+	if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+		return av_rescale_q(stream->duration, stream->time_base, kMicroseconds);
+	const AVFormatContext* context = fData->file->context;
+	if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+		return av_rescale_q(context->duration, AVRational{1, AV_TIME_BASE}, kMicroseconds);
+	double rate = fData->FrameRate();
+	if (stream->nb_frames > 0 && rate > 0)
+		return clamp_to_int64(double(stream->nb_frames) * 1000000.0 / rate);
+	return 0;
+}
+
+bigtime_t BMediaTrack::CurrentTime() const
+{
+	const MediaTrackData& d = *fData;
+	if (d.shownPending && d.shown.valid)
+		return d.shown.time;
+	if (d.peek.valid)
+		return d.peek.time;
+	if (d.shown.valid)
+		return add_saturated(d.shown.time, d.shown.duration);
+	return d.firstTime;
+}
+
+int64 BMediaTrack::CurrentFrame() const
+{
+	if (fData->encoder != nullptr)
+		return fData->nextPts;
+	double rate = fData->stream != nullptr ? fData->FrameRate() : 0;
+	return rate > 0 ? clamp_to_int64(double(CurrentTime()) * rate / 1000000.0) : 0;
+}
+
+status_t MediaTrackData::Encode(AVFrame* frame)
+{
+	int err = avcodec_send_frame(encoder, frame);
+	if (err < 0 && err != AVERROR_EOF)
+		return status_for_averror(err);
+	AVPacket* out = av_packet_alloc();
+	if (out == nullptr)
+		return B_NO_MEMORY;
+	status_t status = B_OK;
+	for (;;) {
+		err = avcodec_receive_packet(encoder, out);
+		if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+			break;
+		if (err < 0) {
+			status = status_for_averror(err);
+			break;
+		}
+		av_packet_rescale_ts(out, encoder->time_base, stream->time_base);
+		out->stream_index = stream->index;
+		status = file->WritePacket(out);
+		if (status != B_OK)
+			break;
+	}
+	av_packet_free(&out);
+	return status;
+}
+
+status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flags)
+{
+	if (data == nullptr || frameCount < 0)
+		return B_BAD_VALUE;
+	MediaTrackData& d = *fData;
+	if (d.init != B_OK)
+		return d.init;
+	if (d.encoder == nullptr)
+		return B_NOT_ALLOWED;
+	if (!d.file->headerWritten) {
+		status_t status = d.file->init == B_OK ? B_OK : d.file->init;
+		if (status != B_OK)
+			return status;
+		int err = avformat_write_header(d.file->context, nullptr);
+		if (err < 0)
+			return status_for_averror(err);
+		d.file->headerWritten = true;
+	}
+	if (d.file->closed)
+		return B_NOT_ALLOWED;
+	const uint8* in = static_cast<const uint8*>(data);
+	size_t frameBytes = size_t(d.rawWidth) * 4 * d.rawHeight;
+	for (int32 i = 0; i < frameCount; i++, in += frameBytes) {
+		int err = av_frame_make_writable(d.encodeFrame);
+		if (err < 0)
+			return status_for_averror(err);
+		const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
+		int strides[4] = {d.rawWidth * 4, 0, 0, 0};
+		if (d.encodeConverter != nullptr) {
+			sws_scale(d.encodeConverter, planes, strides, 0, d.rawHeight,
+				d.encodeFrame->data, d.encodeFrame->linesize);
+		} else {
+			av_image_copy(d.encodeFrame->data, d.encodeFrame->linesize, planes, strides,
+				AV_PIX_FMT_BGRA, d.rawWidth, d.rawHeight);
+		}
+		d.encodeFrame->pts = d.nextPts++;
+		d.encodeFrame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+		status_t status = d.Encode(d.encodeFrame);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}

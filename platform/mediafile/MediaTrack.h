@@ -1,0 +1,63 @@
+// One stream of a movie file: read (decode) or write (encode) frames.
+#pragma once
+
+#include <memory>
+
+#include "platform/media/MediaDefs.h"
+#include "platform/support/SupportDefs.h"
+
+class BMediaFile;
+struct MediaTrackData;
+
+// Flags of WriteFrames.
+enum {
+	B_MEDIA_KEY_FRAME = 0x1,
+};
+
+class BMediaTrack {
+public:
+	~BMediaTrack();
+
+	status_t InitCheck() const;
+
+	// The format as stored: for video, type B_MEDIA_ENCODED_VIDEO with the
+	// display width, height, pixel aspect and frame (field) rate.
+	status_t EncodedFormat(media_format* outFormat) const;
+
+	// Negotiates the decoded format. Video decodes to B_RGB32 at the encoded
+	// size with rows of 4 x width bytes; `format` is filled with that.
+	status_t DecodedFormat(media_format* format, uint32 flags = 0);
+
+	// Decodes the next frame straight into `buffer` (4 x width x height
+	// bytes of B_RGB32). `frameCount` gets 1, or 0 with B_LAST_BUFFER_ERROR
+	// at the end of the track. `header` (optional) gets the frame's time.
+	status_t ReadFrames(void* buffer, int64* frameCount, media_header* header = nullptr);
+
+	// Decodes the frame that shows at media time `time` into `buffer`:
+	// frames are repeated or skipped by their timestamps, so any output
+	// rate plays the clip at its own speed. B_LAST_BUFFER_ERROR past the
+	// end of the track (the buffer is left untouched).
+	status_t ReadFrameAt(bigtime_t time, void* buffer, media_header* header = nullptr);
+
+	// Seeks so that the next ReadFrames gives the frame showing at `*time`
+	// (decoding forward from the key frame before it); `*time` gets that
+	// frame's time.
+	status_t SeekToTime(bigtime_t* time, int32 flags = 0);
+	status_t SeekToFrame(int64* frame, int32 flags = 0);
+
+	int64 CountFrames() const;
+	bigtime_t Duration() const;
+	int64 CurrentFrame() const;
+	bigtime_t CurrentTime() const;
+
+	// Encodes `frameCount` B_RGB32 frames of the track's raw format.
+	status_t WriteFrames(const void* data, int32 frameCount, int32 flags = 0);
+
+private:
+	friend class BMediaFile;
+	BMediaTrack();
+	BMediaTrack(const BMediaTrack&) = delete;
+	BMediaTrack& operator=(const BMediaTrack&) = delete;
+
+	std::unique_ptr<MediaTrackData> fData;
+};

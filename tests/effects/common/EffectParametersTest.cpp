@@ -1,0 +1,126 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "effects/common/EffectParameters.h"
+#include "platform/media/ParameterWeb.h"
+
+namespace {
+
+struct truncation {
+	float value;
+	bool is_signed;
+	int32 expected;
+};
+
+const truncation kTruncations[] = {
+	{2.9f, true, 2},
+	{-3.7f, true, -3},
+	{-0.5f, true, 0},
+	{37.9f, false, 37},
+	{-3.7f, false, 0},
+	{1e20f, true, INT32_MAX},
+	{-1e20f, true, INT32_MIN},
+	{1e20f, false, int32(UINT32_MAX)},
+	{std::numeric_limits<float>::quiet_NaN(), true, 0},
+	{std::numeric_limits<float>::infinity(), false, int32(UINT32_MAX)},
+};
+
+class Truncations : public ::testing::TestWithParam<truncation> {};
+
+TEST_P(Truncations, TowardZeroWithinTheMember)
+{
+	EXPECT_EQ(truncate_parameter_value(GetParam().value, GetParam().is_signed), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, Truncations, ::testing::ValuesIn(kTruncations));
+
+class ParameterTable : public ::testing::Test {
+protected:
+	int32 level = 5;
+	uint32 threshold = 128;
+	int32 mode = 1;
+	const effect_parameter_item items[2] = {{1, "One"}, {2, "Two"}};
+	effect_parameter table[3] = {
+		continuous_parameter(0, "Level", "LevelKind", -10, 10, &level),
+		continuous_parameter(4, "Threshold", "ThresholdKind", 0, 255, &threshold),
+		discrete_parameter(2, "Mode", "ModeKind", items, &mode),
+	};
+
+	float read_float(int32 id)
+	{
+		float value = 0;
+		size_t size = 99;
+		EXPECT_EQ(read_parameter_value(table, 3, id, &value, &size), B_OK);
+		EXPECT_EQ(size, 4u);
+		return value;
+	}
+};
+
+TEST_F(ParameterTable, ContinuousValuesAreTruncatedAndReadBackAsFloats)
+{
+	const float in = -3.7f;
+	int32 stored = 0;
+	ASSERT_TRUE(store_parameter_value(table, 3, 0, &in, &stored));
+	EXPECT_EQ(level, -3);
+	EXPECT_EQ(stored, -3);
+	EXPECT_EQ(read_float(0), -3.0f);
+	// Out of range values are stored as they come.
+	const float big = 3000.2f;
+	ASSERT_TRUE(store_parameter_value(table, 3, 4, &big, &stored));
+	EXPECT_EQ(threshold, 3000u);
+	EXPECT_EQ(read_float(4), 3000.0f);
+}
+
+TEST_F(ParameterTable, DiscreteValuesAreIntegers)
+{
+	const int32 in = 77;  // not an item: stored all the same
+	ASSERT_TRUE(store_parameter_value(table, 3, 2, &in, nullptr));
+	EXPECT_EQ(mode, 77);
+	int32 out = 0;
+	size_t size = 0;
+	EXPECT_EQ(read_parameter_value(table, 3, 2, &out, &size), B_OK);
+	EXPECT_EQ(out, 77);
+	EXPECT_EQ(size, 4u);
+}
+
+TEST_F(ParameterTable, UnknownIdsAndNullValues)
+{
+	const float in = 1.0f;
+	EXPECT_FALSE(store_parameter_value(table, 3, 1, &in, nullptr));
+	EXPECT_FALSE(store_parameter_value(table, 3, 0, nullptr, nullptr));
+	EXPECT_EQ(level, 5);
+	float out;
+	size_t size = 4;
+	EXPECT_EQ(read_parameter_value(table, 3, 1, &out, &size), B_BAD_VALUE);
+}
+
+TEST_F(ParameterTable, WebHasOneGroupInTableOrder)
+{
+	BParameterWeb* web = make_effect_web("SomeFilter", table, 3);
+	ASSERT_EQ(web->CountGroups(), 1);
+	BParameterGroup* group = web->GroupAt(0);
+	EXPECT_STREQ(group->Name(), "SomeFilter");
+	ASSERT_EQ(group->CountParameters(), 3);
+	auto* first = dynamic_cast<BContinuousParameter*>(group->ParameterAt(0));
+	ASSERT_NE(first, nullptr);
+	EXPECT_EQ(first->ID(), 0);
+	EXPECT_STREQ(first->Name(), "Level");
+	EXPECT_STREQ(first->Kind(), "LevelKind");
+	EXPECT_STREQ(first->Unit(), "");
+	EXPECT_EQ(first->MinValue(), -10.0f);
+	EXPECT_EQ(first->MaxValue(), 10.0f);
+	EXPECT_EQ(first->ValueStep(), 1.0f);
+	EXPECT_EQ(first->MediaType(), B_MEDIA_RAW_VIDEO);
+	EXPECT_EQ(group->ParameterAt(1)->ID(), 4);
+	auto* third = dynamic_cast<BDiscreteParameter*>(group->ParameterAt(2));
+	ASSERT_NE(third, nullptr);
+	ASSERT_EQ(third->CountItems(), 2);
+	EXPECT_EQ(third->ItemValueAt(1), 2);
+	EXPECT_STREQ(third->ItemNameAt(1), "Two");
+	delete web;
+}
+
+}  // namespace

@@ -45,9 +45,9 @@ enum node_kind : uint32 {
 
 // Data status codes sent with SendDataStatus.
 enum {
-	B_DATA_NOT_AVAILABLE = 1,
 	B_DATA_AVAILABLE = 2,
-	B_PRODUCER_STOPPED = 3,
+	B_DATA_NOT_AVAILABLE = 3,
+	B_PRODUCER_STOPPED = 4,
 };
 
 // Video orientations.

@@ -1,0 +1,294 @@
+#include "app/DrawApp.h"
+
+#include <string>
+
+#include "app/MenuWindow.h"
+#include "app/SplashScreen.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
+#include "platform/kernel/OS.h"
+#include "platform/media/MediaRoster.h"
+#include "platform/media/TimeSource.h"
+#include "platform/mediafile/MediaFile.h"
+#include "platform/mediafile/MediaTrack.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/FilePanel.h"
+#include "platform/storage/Path.h"
+
+#include "media/FileReader.h"
+
+const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
+
+namespace {
+const char* const kAboutText =
+	"Kestrel!\n\n"
+	"Open-source video editing software: clips on two video tracks, 23 filters and "
+	"7 transitions, rendered into a new movie file through a chain of media nodes.\n\n"
+	"Written by the Kestrel developers, with thanks to everyone who tried it, "
+	"reported what went wrong and sent fixes.";
+
+// Can the file be played? It must open as a movie with a video track.
+bool is_playable_movie(const char* path)
+{
+	entry_ref ref(path);
+	BMediaFile file(&ref);
+	if (file.InitCheck() != B_OK)
+		return false;
+	for (int32 i = 0; i < file.CountTracks(); i++) {
+		BMediaTrack* track = file.TrackAt(i);
+		if (track == nullptr)
+			continue;
+		media_format format;
+		bool video = track->EncodedFormat(&format) == B_OK && format.IsVideo();
+		file.ReleaseTrack(track);
+		if (video)
+			return true;
+	}
+	return false;
+}
+}  // namespace
+
+DrawApp::DrawApp()
+	: BApplication(kAppSignature), import_panel(nullptr), open_panel(nullptr), save_panel(nullptr),
+	  open_project_panel(nullptr), menu_window(nullptr), transition_box(nullptr),
+	  clip_bin(nullptr), fx_box(nullptr), inspector(nullptr), time_window(nullptr),
+	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr)
+{
+	Splash();
+	menu_window = new MenuWindow();
+	menu_window->Show();
+	// The timeline, the clip bin, the filter and transition boxes (shown), the
+	// inspector and the settings window (hidden) join here as they are built.
+	renderer = nullptr;
+}
+
+DrawApp::~DrawApp()
+{
+	delete import_panel;
+	delete open_panel;
+	delete save_panel;
+	delete open_project_panel;
+}
+
+void DrawApp::Splash()
+{
+	SplashScreen* splash = new SplashScreen();
+	splash->Show();
+	bigtime_t shown = system_time();
+	// Start-up waits here; the window is drawn meanwhile.
+	while (system_time() - shown < 1000000) {
+		splash->UpdateIfNeeded();
+		snooze(10000);
+	}
+	splash->Lock();
+	splash->Quit();
+}
+
+void DrawApp::ReadyToRun()
+{
+	media_roster = BMediaRoster::Roster();
+	// Playback runs on the media system's time source.
+	media_node clock;
+	if (time_source == nullptr && media_roster->GetTimeSource(&clock) == B_OK)
+		time_source = media_roster->MakeTimeSourceFor(clock);
+}
+
+void DrawApp::ArgvReceived(int32, char**)
+{
+}
+
+bool DrawApp::QuitRequested()
+{
+	return BApplication::QuitRequested();
+}
+
+void DrawApp::Toggle(BWindow* window)
+{
+	if (window == nullptr || !window->Lock())
+		return;
+	if (window->IsHidden())
+		window->Show();
+	else
+		window->Hide();
+	window->Unlock();
+}
+
+void DrawApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_RENDER:
+			// Renders the timeline's items; without the timeline window there is nothing to render.
+			break;
+		case MSG_ABOUT:
+			(new BAlert("About", kAboutText, "OK!", nullptr, nullptr, B_WIDTH_AS_USUAL,
+				 B_INFO_ALERT))->Go();
+			break;
+		case MSG_PROJECT_SETTINGS:
+			if (settings_window != nullptr && settings_window->Lock()) {
+				settings_window->Show();
+				settings_window->Unlock();
+			}
+			break;
+		case MSG_TOGGLE_TIMELINE:
+			Toggle(time_window);
+			break;
+		case MSG_TOGGLE_RUSHES:
+			Toggle(clip_bin);
+			break;
+		case MSG_TOGGLE_FX:
+			Toggle(fx_box);
+			break;
+		case MSG_TOGGLE_TRANSITIONS:
+			Toggle(transition_box);
+			break;
+		case MSG_IMPORT:
+			OpenSelectPanel();
+			break;
+		case MSG_SAVE_PROJECT:
+			OpenSavePanel();
+			break;
+		case MSG_OPEN_PROJECT:
+			OpenOpenProjectPanel();
+			break;
+		case MSG_OPEN_RECENT:
+			OpenOpenPanel();
+			break;
+		case 'save':
+			Save(message);
+			break;
+		case B_CANCEL:
+			if (open_panel != nullptr) {
+				delete open_panel;
+				open_panel = nullptr;
+			}
+			break;
+		case 'PopD':
+			if (time_window != nullptr && time_window->Lock()) {
+				// The timeline redraws its items.
+				time_window->Unlock();
+			}
+			break;
+		default:
+			BApplication::MessageReceived(message);
+			break;
+	}
+}
+
+void DrawApp::OpenSelectPanel()
+{
+	if (import_panel == nullptr) {
+		BMessenger target = clip_bin != nullptr ? BMessenger(clip_bin) : BMessenger(this);
+		BMessage message('_Mir');
+		import_panel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, true, &message);
+		import_panel->Window()->SetTitle("Select a file to import:");
+		import_panel->SetButtonLabel(B_DEFAULT_BUTTON, "Import");
+	}
+	import_panel->Show();
+}
+
+void DrawApp::OpenSavePanel()
+{
+	if (save_panel == nullptr) {
+		BMessenger target(this);
+		BMessage message('save');
+		save_panel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, true, &message);
+		save_panel->Window()->SetTitle("Save the project to:");
+		save_panel->SetButtonLabel(B_DEFAULT_BUTTON, "Save");
+	}
+	save_panel->Show();
+}
+
+void DrawApp::OpenOpenPanel()
+{
+	if (open_panel == nullptr) {
+		open_panel = new BFilePanel(B_OPEN_PANEL);
+		open_panel->Window()->SetTitle("Select a project to open:");
+	}
+	open_panel->Show();
+}
+
+void DrawApp::OpenOpenProjectPanel()
+{
+	if (open_project_panel == nullptr) {
+		open_project_panel = new BFilePanel(B_OPEN_PANEL);
+		open_project_panel->Window()->SetTitle("Select a project to open:");
+	}
+	open_project_panel->Show();
+}
+
+status_t DrawApp::Save(BMessage* message)
+{
+	// There is no project file: the answer is read and nothing is written.
+	entry_ref directory;
+	status_t status = message->FindRef("directory", &directory);
+	if (status != B_OK)
+		return status;
+	const char* name = nullptr;
+	return message->FindString("name", &name);
+}
+
+void DrawApp::RefsReceived(BMessage* message)
+{
+	type_code type;
+	int32 count = 0;
+	if (message->GetInfo("refs", &type, &count) != B_OK)
+		return;
+	for (int32 i = 0; i < count; i++) {
+		entry_ref ref;
+		if (message->FindRef("refs", i, &ref) != B_OK)
+			continue;
+		BEntry entry(&ref, false);
+		if (entry.InitCheck() != B_OK)
+			continue;
+		BPath path;
+		if (entry.GetPath(&path) != B_OK)
+			continue;
+		PlayFile(path.Path());
+	}
+}
+
+void DrawApp::PlayFile(const char* path)
+{
+	if (path == nullptr)
+		return;
+	// The file reader ends the program on a file it cannot open; a player
+	// should only say so.
+	if (!is_playable_movie(path)) {
+		std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
+			"or the codec for this movie is not available.";
+		(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
+		return;
+	}
+	BMediaRoster* roster = media_roster != nullptr ? media_roster : BMediaRoster::Roster();
+	FileReader* reader = new FileReader(path, path, 0);
+	roster->RegisterNode(reader);
+	media_node videoNode;
+	if (roster->GetVideoOutput(&videoNode) != B_OK)
+		return;
+	media_input input;
+	int32 count = 0;
+	if (roster->GetFreeInputsFor(videoNode, &input, 1, &count, B_MEDIA_RAW_VIDEO) != B_OK || count < 1)
+		return;
+	media_output output;
+	if (roster->GetFreeOutputsFor(reader->Node(), &output, 1, &count, B_MEDIA_RAW_VIDEO) != B_OK
+		|| count < 1)
+		return;
+	media_format format;
+	roster->GetFormatFor(output, &format);
+	status_t status = roster->Connect(output.source, input.destination, &format, &output, &input);
+	if (status != B_OK) {
+		(new BAlert("Attention", strerror_status(status), "OK"))->Go(nullptr);
+		return;
+	}
+	if (time_source == nullptr)
+		ReadyToRun();
+	if (time_source == nullptr)
+		return;
+	if (roster->SetTimeSourceFor(reader->ID(), time_source->ID()) != B_OK)
+		return;
+	if (roster->SetTimeSourceFor(videoNode.node, time_source->ID()) != B_OK)
+		return;
+	bigtime_t start = time_source->PerformanceTimeFor(BTimeSource::RealTime() + 40000);
+	roster->StartNode(reader->Node(), start);
+	roster->StartNode(videoNode, start);
+}

@@ -1,0 +1,89 @@
+#include "app/MenuWindow.h"
+
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/interface/Application.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuBar.h"
+#include "platform/interface/MenuItem.h"
+
+namespace {
+struct menu_row {
+	const char* label;  // null: a separator
+	uint32 code;
+	char shortcut;
+	uint32 modifiers;
+};
+
+const menu_row kFileMenu[] = {
+	{"Open a Project...", MSG_OPEN_PROJECT, 'O', 0},
+	{"Open Recent Project...", MSG_OPEN_RECENT, 'R', 0},
+	{"Save a Project...", MSG_SAVE_PROJECT, 'S', 0},
+	{nullptr, 0, 0, 0},
+	{"Import a Video...", MSG_IMPORT, 'I', 0},
+	{nullptr, 0, 0, 0},
+	{"Project Settings", MSG_PROJECT_SETTINGS, 'P', 0},
+	{nullptr, 0, 0, 0},
+	{"Render", MSG_RENDER, 'R', B_SHIFT_KEY},
+	{nullptr, 0, 0, 0},
+	{"Quit", B_QUIT_REQUESTED, 'Q', 0},
+};
+const menu_row kEditMenu[] = {
+	{"Copy", MSG_COPY, 'C', 0},
+	{"Cut", MSG_CUT, 'X', 0},
+	{"Paste", MSG_PASTE, 'V', 0},
+};
+const menu_row kViewMenu[] = {
+	{"TimeLine BoX", MSG_TOGGLE_TIMELINE, 'T', 0},
+	{"Rush BoX", MSG_TOGGLE_RUSHES, 'R', 0},
+	{"Fx BoX", MSG_TOGGLE_FX, 'F', 0},
+	{"TransitioN BoX", MSG_TOGGLE_TRANSITIONS, 'A', 0},
+};
+const menu_row kHelpMenu[] = {
+	{"About...", MSG_ABOUT, 0, 0},
+};
+
+template <size_t N>
+BMenu* make_menu(const char* name, const menu_row (&rows)[N])
+{
+	BMenu* menu = new BMenu(name, B_ITEMS_IN_COLUMN);
+	for (const menu_row& row : rows) {
+		if (row.label == nullptr) {
+			menu->AddSeparatorItem();
+			continue;
+		}
+		BMenuItem* item = new BMenuItem(row.label, new BMessage(row.code), row.shortcut, row.modifiers);
+		item->SetTarget(be_app);
+		menu->AddItem(item);
+	}
+	return menu;
+}
+}  // namespace
+
+MenuWindow::MenuWindow()
+	: BWindow(BRect(50, 50, 300, 60), "Kestrel!", B_TITLED_WINDOW,
+		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+	  menu_bar(nullptr)
+{
+	InitMenu();
+	MoveTo(5, 25);
+}
+
+MenuWindow::~MenuWindow()
+{
+	// Closing the main menu window ends the program.
+	BMessenger(be_app).SendMessage(B_QUIT_REQUESTED);
+}
+
+void MenuWindow::InitMenu()
+{
+	BRect frame = Bounds();
+	frame.bottom = 10;
+	menu_bar = new BMenuBar(frame, "Main Menu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+	menu_bar->AddItem(make_menu("File", kFileMenu));
+	menu_bar->AddItem(make_menu("Edit", kEditMenu));
+	menu_bar->AddItem(make_menu("View / Hide", kViewMenu));
+	menu_bar->AddItem(make_menu("Help", kHelpMenu));
+	AddChild(menu_bar);
+}

@@ -1,0 +1,77 @@
+// kestrel-decode-encode IN [OUT]: decodes every frame of IN's video track to
+// B_RGB32 and encodes it, scaled, as a 320x240 H.264 movie, with nothing in
+// between: the work a render of one clip cannot avoid. Without OUT it only
+// decodes.
+#include <cstdio>
+#include <vector>
+
+#include "platform/mediafile/FrameScaler.h"
+#include "platform/mediafile/MediaFile.h"
+#include "platform/mediafile/MediaTrack.h"
+
+int
+main(int argc, char** argv)
+{
+	if (argc != 2 && argc != 3) {
+		fprintf(stderr, "usage: kestrel-decode-encode IN [OUT]\n");
+		return 2;
+	}
+	entry_ref inRef(argv[1]), outRef(argc == 3 ? argv[2] : "");
+	BMediaFile in(&inRef);
+	if (in.InitCheck() != B_OK) {
+		fprintf(stderr, "cannot open %s\n", argv[1]);
+		return 1;
+	}
+	BMediaTrack* track = nullptr;
+	media_format format;
+	for (int32 i = 0; i < in.CountTracks() && track == nullptr; i++) {
+		BMediaTrack* t = in.TrackAt(i);
+		if (t != nullptr && t->EncodedFormat(&format) == B_OK && format.type == B_MEDIA_ENCODED_VIDEO)
+			track = t;
+	}
+	if (track == nullptr)
+		return 1;
+	media_format decoded;
+	decoded.type = B_MEDIA_RAW_VIDEO;
+	decoded.u.raw_video = media_raw_video_format::wildcard;
+	decoded.u.raw_video.display.format = B_RGB32;
+	track->DecodedFormat(&decoded);
+	uint32 width = decoded.u.raw_video.display.line_width;
+	uint32 height = decoded.u.raw_video.display.line_count;
+
+	std::vector<uint32> pixels(static_cast<size_t>(width) * height);
+	if (argc == 2) {
+		int64 count = 1;
+		while (track->ReadFrames(pixels.data(), &count) == B_OK && count == 1)
+			;
+		return 0;
+	}
+
+	media_file_format fileFormat;
+	media_codec_info codec;
+	get_file_format_by_name("mp4", &fileFormat);
+	get_encoder_by_name("libx264", &codec);
+	BMediaFile out(&outRef, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
+	media_format raw = decoded;
+	raw.u.raw_video.field_rate = 29.97f;
+	raw.u.raw_video.display.line_width = 320;
+	raw.u.raw_video.display.line_count = 240;
+	raw.u.raw_video.display.bytes_per_row = 320 * 4;
+	BMediaTrack* written = out.InitCheck() == B_OK ? out.CreateTrack(&raw, &codec) : nullptr;
+	if (written == nullptr) {
+		fprintf(stderr, "cannot create %s\n", argv[2]);
+		return 1;
+	}
+	out.CommitHeader();
+	std::vector<uint32> small(320 * 240);
+	FrameScaler scaler;
+	while (true) {
+		int64 count = 1;
+		if (track->ReadFrames(pixels.data(), &count) != B_OK || count != 1)
+			break;
+		scaler.Scale(pixels.data(), width, height, pixels.size() * 4, small.data(), 320, 240);
+		written->WriteFrames(small.data(), 1);
+	}
+	out.CloseFile();
+	return 0;
+}

@@ -1,0 +1,111 @@
+#include "cli/CommandLine.h"
+
+bool
+parse_command_line(const std::vector<std::string>& args, CommandLine* line, std::string* error)
+{
+	*line = CommandLine();
+	bool listFormats = false, listCodecs = false, help = false;
+	auto value = [&](size_t* i, const std::string& option, std::string* out) {
+		if (*i + 1 >= args.size() || args[*i + 1].empty()) {
+			*error = option + " needs a value";
+			return false;
+		}
+		*out = args[++*i];
+		return true;
+	};
+
+	for (size_t i = 0; i < args.size(); i++) {
+		const std::string& arg = args[i];
+		if (arg == "-h" || arg == "--help") {
+			help = true;
+		} else if (arg == "-o" || arg == "--output") {
+			if (!value(&i, arg, &line->output))
+				return false;
+		} else if (arg == "--format") {
+			if (!value(&i, arg, &line->file_format))
+				return false;
+		} else if (arg == "--video-codec") {
+			if (!value(&i, arg, &line->video_codec))
+				return false;
+		} else if (arg == "--verbose" || arg == "-v") {
+			line->verbose = true;
+		} else if (arg == "--list-formats") {
+			listFormats = true;
+		} else if (arg == "--list-codecs") {
+			listCodecs = true;
+			if (!value(&i, arg, &line->list_format))
+				return false;
+		} else if (arg.size() > 1 && arg[0] == '-') {
+			*error = "unknown option " + arg;
+			return false;
+		} else if (line->project.empty()) {
+			line->project = arg;
+		} else {
+			*error = "only one project can be rendered at a time (got " + line->project
+				+ " and " + arg + ")";
+			return false;
+		}
+	}
+
+	if (help) {
+		line->action = CommandLine::HELP;
+		return true;
+	}
+	if (listFormats && listCodecs) {
+		*error = "--list-formats and --list-codecs cannot be used together";
+		return false;
+	}
+	if (listFormats || listCodecs) {
+		if (!line->project.empty() || !line->output.empty() || !line->file_format.empty()
+			|| !line->video_codec.empty()) {
+			*error = std::string(listFormats ? "--list-formats" : "--list-codecs")
+				+ " takes no project or output options";
+			return false;
+		}
+		line->action = listFormats ? CommandLine::LIST_FORMATS : CommandLine::LIST_CODECS;
+		return true;
+	}
+	if (line->project.empty()) {
+		*error = "no project given";
+		return false;
+	}
+	line->action = CommandLine::RENDER;
+	return true;
+}
+
+const char*
+command_line_help()
+{
+	return
+		"Usage:\n"
+		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--verbose]\n"
+		"  kestrel-render --list-formats\n"
+		"  kestrel-render --list-codecs FORMAT\n"
+		"\n"
+		"Renders a Kestrel project file (.kestrel) into a movie file: one video track of\n"
+		"320x240 frames at 29.97 frames per second, from the earliest item start to the\n"
+		"latest item end, without sound.\n"
+		"\n"
+		"Options:\n"
+		"  -o, --output FILE    write the movie to FILE (relative to the current folder)\n"
+		"                       instead of the project's output path\n"
+		"  --format NAME        the file format, one of the names --list-formats prints\n"
+		"  --video-codec NAME   the video encoder, one of the names --list-codecs prints\n"
+		"  --verbose            print the render engine's and nodes' diagnostic lines on\n"
+		"                       standard output\n"
+		"  --list-formats       print the file formats that can be written, one a line:\n"
+		"                       short name, then description\n"
+		"  --list-codecs FORMAT print the video encoders the file format accepts\n"
+		"  -h, --help           print this text\n"
+		"\n"
+		"These options override the project's \"output\" settings. Without a format the\n"
+		"one the output file's extension names is used; without a codec, the format's\n"
+		"first video encoder.\n"
+		"\n"
+		"While rendering, a progress bar is shown on standard error when it is a terminal;\n"
+		"a summary line follows at the end: frames, seconds of video, output path, wall\n"
+		"time and frames per second. Every failure prints one line on standard error.\n"
+		"\n"
+		"Exit status: 0 when the movie was written, 1 when the render failed, 2 for bad\n"
+		"usage or a bad project file.\n";
+}

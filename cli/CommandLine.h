@@ -1,0 +1,25 @@
+// kestrel-render's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+	enum Action { RENDER, LIST_FORMATS, LIST_CODECS, HELP };
+
+	Action action = RENDER;
+	std::string project;
+	std::string output;         // -o, empty when not given
+	std::string file_format;    // --format
+	std::string video_codec;    // --video-codec
+	std::string list_format;    // the FORMAT of --list-codecs
+	bool verbose = false;
+};
+
+// Parses the arguments after the program name. Returns false with a one-line
+// reason in `error` for bad usage.
+bool parse_command_line(const std::vector<std::string>& args, CommandLine* line,
+	std::string* error);
+
+// The --help text.
+const char* command_line_help();

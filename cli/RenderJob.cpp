@@ -1,0 +1,130 @@
+#include "cli/RenderJob.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/ProgressText.h"
+#include "media/MediaAlert.h"
+#include "model/EventList.h"
+#include "model/ProjectFile.h"
+#include "platform/app/Looper.h"
+#include "platform/kernel/OS.h"
+#include "platform/mediafile/MediaFormats.h"
+#include "platform/support/Diagnostics.h"
+#include "render/OutputChoice.h"
+#include "render/OutputTiming.h"
+#include "render/VirtualRenderer.h"
+
+namespace fs = std::filesystem;
+
+int
+run_render(const CommandLine& line, FILE* out, FILE* err)
+{
+	set_diagnostics_enabled(line.verbose);
+	// The render's own error line says what went wrong; a node's alert would
+	// only repeat it.
+	set_media_alert_hook([](const char*, const char*, const char*) {});
+
+	EventList timeline;
+	project_output output;
+	std::string error;
+	if (ProjectFile::Load(line.project.c_str(), &timeline, &output, &error) != B_OK) {
+		fprintf(err, "kestrel-render: %s\n", error.c_str());
+		return EXIT_BAD_USAGE;
+	}
+	struct Items {
+		EventList* list;
+		~Items()
+		{
+			for (int32 i = 0; i < list->CountItems(); i++)
+				ProjectFile::DeleteItem(list->ItemAt(i));
+		}
+	} items{&timeline};
+
+	if (!line.output.empty())
+		output.path = fs::absolute(line.output).lexically_normal().string();
+	if (!line.file_format.empty())
+		output.file_format = line.file_format;
+	if (!line.video_codec.empty())
+		output.video_codec = line.video_codec;
+
+	output_settings settings;
+	if (output_settings_from_project(output, &settings, &error) != B_OK) {
+		fprintf(err, "kestrel-render: %s\n", error.c_str());
+		return EXIT_BAD_USAGE;
+	}
+
+	bigtime_t began = system_time();
+	VirtualRenderer* renderer = new VirtualRenderer(&timeline, &settings);
+	if (renderer->Start() != B_OK) {
+		fprintf(err, "kestrel-render: cannot start the render thread\n");
+		renderer->Lock();
+		renderer->Quit();
+		return EXIT_RENDER_FAILED;
+	}
+
+	bool bar = isatty(fileno(err));
+	while (!renderer->IsDone()) {
+		snooze(bar ? 100000 : 20000);
+		if (bar) {
+			double elapsed = (system_time() - began) / 1e6;
+			fprintf(err, "\r%s", progress_line(renderer->FramesWritten(),
+				renderer->TotalFrames(), elapsed).c_str());
+			fflush(err);
+		}
+	}
+	status_t status = renderer->WaitForRender();
+	if (bar)
+		fprintf(err, "\r\033[K");
+	double elapsed = (system_time() - began) / 1e6;
+	int64 frames = renderer->TotalFrames();
+	std::string text = renderer->ErrorText();
+	renderer->Lock();
+	renderer->Quit();
+
+	if (status != B_OK) {
+		fprintf(err, "kestrel-render: %s\n", text.c_str());
+		return EXIT_RENDER_FAILED;
+	}
+	double seconds = frames / OutputTiming::kFrameRate;
+	fprintf(out, "kestrel-render: %s\n",
+		summary_line(frames, seconds, settings.output_ref.path(), elapsed).c_str());
+	fflush(out);
+	return EXIT_RENDERED;
+}
+
+int
+list_formats(FILE* out)
+{
+	int32 cookie = 0;
+	media_file_format format;
+	while (get_next_file_format(&cookie, &format) == B_OK)
+		fprintf(out, "%-12s %-6s %s\n", format.short_name, format.file_extension,
+			format.pretty_name);
+	return EXIT_RENDERED;
+}
+
+int
+list_codecs(const char* name, FILE* out, FILE* err)
+{
+	media_file_format format;
+	if (get_file_format_by_name(name, &format) != B_OK) {
+		fprintf(err, "kestrel-render: unknown file format \"%s\" (kestrel-render --list-formats "
+			"lists them)\n", name);
+		return EXIT_BAD_USAGE;
+	}
+	media_format input;
+	input.type = B_MEDIA_RAW_VIDEO;
+	input.u.raw_video = media_raw_video_format::wildcard;
+	input.u.raw_video.field_rate = 29.97f;
+	input.u.raw_video.display.format = B_RGB32;
+	input.u.raw_video.display.line_width = 320;
+	input.u.raw_video.display.line_count = 240;
+	int32 cookie = 0;
+	media_codec_info codec;
+	while (get_next_encoder(&cookie, &format, &input, nullptr, &codec) == B_OK)
+		fprintf(out, "%-16s %s\n", codec.short_name, codec.pretty_name);
+	return EXIT_RENDERED;
+}

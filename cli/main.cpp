@@ -1,0 +1,32 @@
+// kestrel-render: renders a Kestrel project file into a movie file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/RenderJob.h"
+
+int
+main(int argc, char** argv)
+{
+	std::vector<std::string> args(argv + 1, argv + argc);
+	CommandLine line;
+	std::string error;
+	if (!parse_command_line(args, &line, &error)) {
+		fprintf(stderr, "kestrel-render: %s (kestrel-render --help explains the options)\n",
+			error.c_str());
+		return EXIT_BAD_USAGE;
+	}
+	switch (line.action) {
+		case CommandLine::HELP:
+			fputs(command_line_help(), stdout);
+			return EXIT_RENDERED;
+		case CommandLine::LIST_FORMATS:
+			return list_formats(stdout);
+		case CommandLine::LIST_CODECS:
+			return list_codecs(line.list_format.c_str(), stdout, stderr);
+		case CommandLine::RENDER:
+			break;
+	}
+	return run_render(line, stdout, stderr);
+}

@@ -1,0 +1,94 @@
+// The node that writes the render's output: every raw video frame it
+// receives becomes one frame of the video track of a new movie file. It
+// hands its own buffers to the producer and, offline, pulls the stream one
+// frame at a time.
+#pragma once
+
+#include <vector>
+
+#include "platform/media/BufferConsumer.h"
+#include "platform/media/FileInterface.h"
+#include "platform/media/MediaEventLooper.h"
+#include "platform/mediafile/FrameScaler.h"
+#include "platform/mediafile/MediaFormats.h"
+#include "platform/storage/EntryRef.h"
+
+class BBuffer;
+class BBufferGroup;
+class BMediaFile;
+class BMediaTrack;
+
+class DiskWriter : public BMediaEventLooper, public BBufferConsumer, public BFileInterface {
+public:
+	DiskWriter(entry_ref ref, media_file_format file_format, media_codec_info video_codec,
+		media_codec_info audio_codec, uint32 internal_id);
+	~DiskWriter() override;
+
+	// BMediaNode
+	BMediaAddOn* AddOn(int32* internalID) const override;
+	void NodeRegistered() override;
+	void Start(bigtime_t performanceTime) override;
+	status_t HandleMessage(int32 code, const void* data, size_t size) override;
+	status_t RequestCompleted(const media_request_info& info) override;
+
+	// BBufferConsumer
+	status_t AcceptFormat(const media_destination& dest, media_format* format) override;
+	status_t GetNextInput(int32* cookie, media_input* outInput) override;
+	void DisposeInputCookie(int32 cookie) override;
+	void BufferReceived(BBuffer* buffer) override;
+	void ProducerDataStatus(const media_destination& forWhom, int32 status,
+		bigtime_t atPerformanceTime) override;
+	status_t GetLatencyFor(const media_destination& forWhom, bigtime_t* outLatency,
+		media_node_id* outTimeSource) override;
+	status_t Connected(const media_source& producer, const media_destination& where,
+		const media_format& withFormat, media_input* outInput) override;
+	void Disconnected(const media_source& producer, const media_destination& where) override;
+	status_t FormatChanged(const media_source& producer, const media_destination& consumer,
+		int32 changeTag, const media_format& format) override;
+
+	// BFileInterface
+	status_t GetNextFileFormat(int32* cookie, media_file_format* outFormat) override;
+	void DisposeFileFormatCookie(int32 cookie) override;
+	status_t GetDuration(bigtime_t* outDuration) override;
+	status_t SniffRef(const entry_ref& file, char* outMimeType, float* outQuality) override;
+	status_t SetRef(const entry_ref& file, bool create, bigtime_t* outDuration) override;
+	status_t GetRef(entry_ref* outRef, char* outMimeType) override;
+
+	// BMediaEventLooper
+	void HandleEvent(const media_timed_event* event, bigtime_t lateness,
+		bool realTimeEvent = false) override;
+	virtual void SetOfflineTime(bigtime_t offlineTime);
+
+	// The raw format of the output track: 320 x 240 B_RGB32 at 29.97.
+	static media_format TrackFormat();
+
+private:
+	status_t CreateBuffers(const media_format& format);
+	void DeleteBuffers();
+	void WriteBuffer(BBuffer* buffer);
+	void HandleStopEvent(const media_timed_event* event);
+	status_t MimeTypeOf(const entry_ref& ref, char* outMimeType);
+
+	uint32 fInternalID;
+	BMediaAddOn* fAddOn;
+	media_file_format fFileFormat;
+	media_codec_info fVideoCodec;
+	media_codec_info fAudioCodec;
+	media_input fInput;
+	bool fConnected;
+	bool fRegistered;
+
+	BBufferGroup* fBufferGroup;
+	static constexpr int32 kRingSize = 3;
+	std::vector<uint8> fRingMemory[kRingSize];  // the ring's frame memory
+	BBuffer* fRingBuffers[kRingSize];
+
+	entry_ref fRef;
+	BMediaFile* fMediaFile;
+	BMediaTrack* fTrack;
+	int32 fDataStatus;
+
+	// Frames of another size are scaled to the track's 320 x 240.
+	FrameScaler fScaler;
+	std::vector<uint8> fScaled;
+};

@@ -1,0 +1,517 @@
+#include "model/ProjectFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/EffectCatalogue.h"
+#include "model/EventComposant.h"
+#include "model/EventList.h"
+#include "model/parameter_list.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVersion = 1;
+
+const char* const kKindNames[] = {"video1", "video2", "filter", "transition"};
+
+// The item fields, in one place.
+
+EventComposant*
+new_item(int32 kind)
+{
+	EventComposant* item = new EventComposant;
+	memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->kind = kind;
+	return item;
+}
+
+void
+set_clip_fields(EventComposant* item, const char* path, int64 begin)
+{
+	item->path = strdup(path);
+	item->source_begin = begin;
+}
+
+void
+set_effect_fields(EventComposant* item, int32 type, const char* name, parameter_list* parameters)
+{
+	item->effect_type = type;
+	item->name = strdup(name);
+	item->parameters = parameters;
+}
+
+const char* clip_path(const EventComposant* item) { return item->path ? item->path : ""; }
+int64 clip_source_begin(const EventComposant* item) { return item->source_begin; }
+int32 effect_type_of(const EventComposant* item) { return item->effect_type; }
+const char* effect_name_of(const EventComposant* item) { return item->name; }
+const parameter_list* effect_parameters_of(const EventComposant* item) { return item->parameters; }
+
+int32
+effect_kind_count(int32 kind)
+{
+	return kind == KIND_FILTER ? kFilterTypeCount : kTransitionTypeCount;
+}
+
+std::string
+effect_display_name(int32 kind, int32 type)
+{
+	const effect_catalogue_entry* entry = kind == KIND_FILTER ? filter_entry(type)
+		: transition_entry(type);
+	return entry != nullptr ? entry->name : "";
+}
+
+// Loading keeps the file's order: items are appended, not sorted in.
+void
+append_item(EventList* list, EventComposant* item)
+{
+	list->BList::AddItem(item, list->CountItems());
+}
+
+// Reading.
+
+class Reader {
+public:
+	Reader(const char* name, const fs::path& folder) : fName(name), fFolder(folder) {}
+
+	bool Fail(const std::string& where, const std::string& what)
+	{
+		if (fError.empty())
+			fError = fName + ": " + (where.empty() ? "" : where + ": ") + what;
+		return false;
+	}
+	const std::string& Error() const { return fError; }
+
+	const json* Member(const json& object, const char* key)
+	{
+		auto it = object.find(key);
+		return it == object.end() ? nullptr : &*it;
+	}
+
+	bool Int64(const json& object, const char* key, const std::string& where, bool required,
+		int64* out)
+	{
+		const json* value = Member(object, key);
+		std::string field = where + "." + key;
+		if (value == nullptr)
+			return required ? Fail(field, "missing") : true;
+		if (value->is_number_unsigned()) {
+			if (value->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+				return Fail(field, "does not fit in 64 bits");
+			*out = static_cast<int64>(value->get<uint64_t>());
+			return true;
+		}
+		if (value->is_number_integer()) {
+			*out = value->get<int64_t>();
+			return true;
+		}
+		if (value->is_number_float()) {
+			// Integers too large for 64 bits are read as floating point numbers.
+			double number = value->get<double>();
+			if (std::abs(number) >= 9.2e18 && number == std::floor(number))
+				return Fail(field, "does not fit in 64 bits");
+		}
+		return Fail(field, "expected an integer");
+	}
+
+	bool Int32(const json& object, const char* key, const std::string& where, int32* out)
+	{
+		int64 value = 0;
+		if (!Int64(object, key, where, true, &value))
+			return false;
+		if (value < INT32_MIN || value > INT32_MAX)
+			return Fail(where + "." + key, "does not fit in 32 bits");
+		*out = static_cast<int32>(value);
+		return true;
+	}
+
+	bool String(const json& object, const char* key, const std::string& where, bool required,
+		std::string* out)
+	{
+		const json* value = Member(object, key);
+		if (value == nullptr)
+			return required ? Fail(where + "." + key, "missing") : true;
+		if (!value->is_string())
+			return Fail(where + "." + key, "expected a string");
+		*out = value->get<std::string>();
+		return true;
+	}
+
+	std::string Resolve(const std::string& path) const
+	{
+		fs::path p(path);
+		if (p.is_relative())
+			p = fFolder / p;
+		return p.lexically_normal().string();
+	}
+
+	bool Output(const json& root, project_output* output)
+	{
+		const json* value = Member(root, "output");
+		if (value == nullptr)
+			return true;
+		if (!value->is_object())
+			return Fail("output", "expected an object");
+		if (!String(*value, "path", "output", false, &output->path)
+			|| !String(*value, "file_format", "output", false, &output->file_format)
+			|| !String(*value, "video_codec", "output", false, &output->video_codec)
+			|| !String(*value, "audio_codec", "output", false, &output->audio_codec))
+			return false;
+		if (value->contains("path") && output->path.empty())
+			return Fail("output.path", "expected a file path");
+		if (!output->path.empty())
+			output->path = Resolve(output->path);
+		return true;
+	}
+
+	bool Parameters(const json& item, const std::string& where, parameter_list* list)
+	{
+		const json* value = Member(item, "parameters");
+		if (value == nullptr)
+			return true;
+		if (!value->is_array())
+			return Fail(where + ".parameters", "expected an array");
+		for (size_t i = 0; i < value->size(); i++) {
+			const json& p = (*value)[i];
+			std::string at = where + ".parameters[" + std::to_string(i) + "]";
+			if (!p.is_object())
+				return Fail(at, "expected an object");
+			int32 id = 0;
+			if (!Int32(p, "id", at, &id))
+				return false;
+			bool hasFloat = p.contains("float"), hasInt = p.contains("int");
+			if (hasFloat == hasInt)
+				return Fail(at, "expected one of \"float\" or \"int\"");
+			uint32 bits = 0;
+			if (hasFloat) {
+				if (!p["float"].is_number())
+					return Fail(at + ".float", "expected a number");
+				double number = p["float"].get<double>();
+				if (number > std::numeric_limits<float>::max()
+					|| number < -std::numeric_limits<float>::max())
+					return Fail(at + ".float", "does not fit in 32 bits");
+				float f = static_cast<float>(number);
+				memcpy(&bits, &f, 4);
+			} else {
+				int32 k = 0;
+				if (!Int32(p, "int", at, &k))
+					return false;
+				memcpy(&bits, &k, 4);
+			}
+			for (int32 j = 0; j < list->CountItems(); j++) {
+				if (static_cast<parameter_list_elem*>(list->ItemAt(j))->id == id)
+					return Fail(at + ".id", "parameter " + std::to_string(id) + " is given twice");
+			}
+			list->AddItem(make_parameter_list_elem(id, &bits, 4));
+		}
+		return true;
+	}
+
+	EventComposant* Item(const json& item, size_t index)
+	{
+		std::string where = "items[" + std::to_string(index) + "]";
+		if (!item.is_object()) {
+			Fail(where, "expected an object");
+			return nullptr;
+		}
+		std::string kindName;
+		if (!String(item, "kind", where, true, &kindName))
+			return nullptr;
+		int32 kind = -1;
+		for (int32 k = 0; k < 4; k++) {
+			if (kindName == kKindNames[k])
+				kind = k;
+		}
+		if (kind < 0) {
+			Fail(where + ".kind", "unknown kind \"" + kindName
+				+ "\" (expected video1, video2, filter or transition)");
+			return nullptr;
+		}
+
+		int64 start = 0, duration = 0, end = 0;
+		if (!Int64(item, "start", where, true, &start)
+			|| !Int64(item, "duration", where, true, &duration))
+			return nullptr;
+		if (duration < 0) {
+			Fail(where + ".duration", "must not be negative");
+			return nullptr;
+		}
+		if (__builtin_add_overflow(start, duration, &end)) {
+			Fail(where + ".duration", "the item's end does not fit in 64 bits");
+			return nullptr;
+		}
+
+		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
+			ProjectFile::DeleteItem);
+		EventComposant* e = made.get();
+		e->start = start;
+		e->duration = duration;
+		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+			std::string path;
+			int64 begin = 0;
+			if (!String(item, "path", where, true, &path)
+				|| !Int64(item, "source_begin", where, false, &begin))
+				return nullptr;
+			if (path.empty()) {
+				Fail(where + ".path", "expected a file path");
+				return nullptr;
+			}
+			if (begin < 0) {
+				Fail(where + ".source_begin", "must not be negative");
+				return nullptr;
+			}
+			set_clip_fields(e, Resolve(path).c_str(), begin);
+		} else {
+			int32 type = 0;
+			if (!Int32(item, "effect_type", where, &type))
+				return nullptr;
+			int32 count = kind == KIND_FILTER ? effect_kind_count(KIND_FILTER)
+				: effect_kind_count(KIND_TRANSITION);
+			if (type < 0 || type >= count) {
+				Fail(where + ".effect_type", std::to_string(type) + " is out of range (0 to "
+					+ std::to_string(count - 1) + ")");
+				return nullptr;
+			}
+			std::string name = effect_display_name(kind, type);
+			if (!String(item, "name", where, false, &name))
+				return nullptr;
+			parameter_list* parameters = new parameter_list;
+			set_effect_fields(e, type, name.c_str(), parameters);
+			if (!Parameters(item, where, parameters))
+				return nullptr;
+		}
+		return made.release();
+	}
+
+private:
+	std::string fName;
+	fs::path fFolder;
+	std::string fError;
+};
+
+}  // namespace
+
+status_t
+ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
+	project_output* output, std::string* error)
+{
+	Reader reader(name, folder);
+	json root;
+	try {
+		root = json::parse(text);
+	} catch (const json::parse_error& e) {
+		std::string what = e.what();
+		size_t colon = what.find("parse error");
+		reader.Fail("", "not a JSON file (" + (colon == std::string::npos ? what
+			: what.substr(colon)) + ")");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	if (!root.is_object() || !root.contains("kestrel_project")) {
+		reader.Fail("", "not a Kestrel project (no \"kestrel_project\" member)");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+	int64 version = 0;
+	if (!reader.Int64(root, "kestrel_project", "", true, &version)) {
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+	if (version != kVersion) {
+		reader.Fail("kestrel_project", "version " + std::to_string(version)
+			+ " is not supported (this program reads version " + std::to_string(kVersion) + ")");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	project_output out;
+	if (!reader.Output(root, &out)) {
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+	const json* items = reader.Member(root, "items");
+	if (items == nullptr || !items->is_array()) {
+		reader.Fail("items", items == nullptr ? "missing" : "expected an array");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	std::vector<EventComposant*> made;
+	for (size_t i = 0; i < items->size(); i++) {
+		EventComposant* item = reader.Item((*items)[i], i);
+		if (item == nullptr) {
+			for (EventComposant* m : made)
+				DeleteItem(m);
+			*error = reader.Error();
+			return B_BAD_DATA;
+		}
+		made.push_back(item);
+	}
+	for (EventComposant* item : made)
+		append_item(list, item);
+	*output = out;
+	return B_OK;
+}
+
+status_t
+ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error)
+{
+	std::ifstream in(path, std::ios::binary);
+	if (!in) {
+		*error = std::string(path) + ": cannot read the file (" + strerror(errno) + ")";
+		return B_FROM_POSIX_ERROR(errno ? errno : EIO);
+	}
+	std::ostringstream text;
+	text << in.rdbuf();
+	if (in.bad()) {
+		*error = std::string(path) + ": cannot read the file";
+		return B_IO_ERROR;
+	}
+	fs::path folder = fs::absolute(fs::path(path)).parent_path();
+	return Parse(text.str(), path, folder.string().c_str(), list, output, error);
+}
+
+// Writing.
+
+static std::string
+relative_to(const std::string& path, const fs::path& folder)
+{
+	fs::path p(path);
+	if (p.is_absolute() && !folder.empty()) {
+		fs::path relative = p.lexically_relative(folder);
+		if (!relative.empty())
+			return relative.string();
+	}
+	return path;
+}
+
+std::string
+ProjectFile::Format(const EventList* list, const project_output& output, const char* folder,
+	const ParameterIsDiscrete& isDiscrete)
+{
+	fs::path base = folder != nullptr ? fs::path(folder) : fs::path();
+	json root = json::object();
+	root["kestrel_project"] = kVersion;
+	json out = json::object();
+	if (!output.path.empty())
+		out["path"] = relative_to(output.path, base);
+	if (!output.file_format.empty())
+		out["file_format"] = output.file_format;
+	if (!output.video_codec.empty())
+		out["video_codec"] = output.video_codec;
+	if (!output.audio_codec.empty())
+		out["audio_codec"] = output.audio_codec;
+	root["output"] = out;
+
+	json items = json::array();
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		const EventComposant* item = list->ItemAt(i);
+		json e = json::object();
+		int32 kind = item->kind;
+		if (kind < 0 || kind > 3)
+			continue;
+		e["kind"] = kKindNames[kind];
+		e["start"] = item->start;
+		e["duration"] = item->duration;
+		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+			e["path"] = relative_to(clip_path(item), base);
+			e["source_begin"] = clip_source_begin(item);
+		} else {
+			int32 type = effect_type_of(item);
+			e["effect_type"] = type;
+			const char* name = effect_name_of(item);
+			if (name != nullptr)
+				e["name"] = name;
+			json parameters = json::array();
+			const parameter_list* list = effect_parameters_of(item);
+			for (int32 j = 0; list != nullptr && j < list->CountItems(); j++) {
+				const parameter_list_elem* elem
+					= static_cast<const parameter_list_elem*>(list->ItemAt(j));
+				if (elem->value == nullptr || elem->size < 4)
+					continue;
+				json p = json::object();
+				p["id"] = elem->id;
+				float f;
+				int32 k;
+				memcpy(&f, elem->value, 4);
+				memcpy(&k, elem->value, 4);
+				// A value that is no number as a float can only be an integer.
+				if ((isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f))
+					p["int"] = k;
+				else
+					p["float"] = f;
+				parameters.push_back(p);
+			}
+			if (!parameters.empty())
+				e["parameters"] = parameters;
+		}
+		items.push_back(e);
+	}
+	root["items"] = items;
+	return root.dump(2) + "\n";
+}
+
+status_t
+ProjectFile::Save(const char* path, const EventList* list, const project_output& output,
+	const ParameterIsDiscrete& isDiscrete, std::string* error)
+{
+	fs::path folder = fs::absolute(fs::path(path)).parent_path();
+	std::string text = Format(list, output, folder.string().c_str(), isDiscrete);
+	// Write beside the file and move it over, so a failed save keeps the old one.
+	std::string temporary = std::string(path) + ".saving";
+	{
+		std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+		if (!out) {
+			*error = std::string(path) + ": cannot write the file (" + strerror(errno) + ")";
+			return B_FROM_POSIX_ERROR(errno ? errno : EIO);
+		}
+		out << text;
+		out.flush();
+		if (!out) {
+			*error = std::string(path) + ": cannot write the file";
+			std::error_code ignored;
+			fs::remove(temporary, ignored);
+			return B_IO_ERROR;
+		}
+	}
+	std::error_code code;
+	fs::rename(temporary, path, code);
+	if (code) {
+		*error = std::string(path) + ": cannot write the file (" + code.message() + ")";
+		fs::remove(temporary, code);
+		return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+void
+ProjectFile::DeleteItem(EventComposant* item)
+{
+	if (item == nullptr)
+		return;
+	if (item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) {
+		free(item->path);
+	} else {
+		free(item->name);
+		if (item->parameters != nullptr) {
+			for (int32 i = 0; i < item->parameters->CountItems(); i++) {
+				free_parameter_list_elem(item->parameters->ItemAt(i));
+			}
+			delete item->parameters;
+		}
+	}
+	delete item;
+}

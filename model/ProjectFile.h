@@ -1,0 +1,49 @@
+// The project file (.kestrel): the timeline's items in list order and the
+// output choice, as JSON. The editor's "Save a Project..." and "Open a
+// Project..." and kestrel-render read and write it through this code.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+class EventList;
+struct EventComposant;
+
+// The output as the file names it; an empty member was not given.
+// Paths are absolute after loading.
+struct project_output {
+	std::string path;
+	std::string file_format;  // short name of the file format ("mov")
+	std::string video_codec;  // short name of the video encoder ("libx264")
+	std::string audio_codec;
+};
+
+// Tells whether parameter `id` of the effect of `kind` (KIND_FILTER or
+// KIND_TRANSITION) and `effectType` is discrete (its value is an int32) or
+// continuous (a float); saving needs it to write the value.
+using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
+
+class ProjectFile {
+public:
+	// Reads the project at `path` and appends its items to `list` in file
+	// order. On failure nothing is added, `error` holds one line naming the
+	// file, the item and the field, and the result is an error status.
+	static status_t Load(const char* path, EventList* list, project_output* output,
+		std::string* error);
+	// Parses project text; `name` is the file name used in errors and
+	// `folder` the folder that relative paths start from.
+	static status_t Parse(const std::string& text, const char* name, const char* folder,
+		EventList* list, project_output* output, std::string* error);
+
+	// Writes the list and the output to `path` (replacing the file; paths are
+	// written relative to the project's folder).
+	static status_t Save(const char* path, const EventList* list, const project_output& output,
+		const ParameterIsDiscrete& isDiscrete, std::string* error);
+	static std::string Format(const EventList* list, const project_output& output,
+		const char* folder, const ParameterIsDiscrete& isDiscrete);
+
+	// Frees an item made by Load, with its strings and parameter list.
+	static void DeleteItem(EventComposant* item);
+};

@@ -1,0 +1,58 @@
+// What a user does with the mouse and keyboard, for tests that run without a
+// pointer device (QT_QPA_PLATFORM=offscreen). Each call feeds the same path a
+// real event takes; run process_gui_events() to let the windows handle it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/interface/Point.h"
+#include "platform/kernel/OS.h"
+
+class BView;
+class BWindow;
+
+namespace interface_testing {
+
+// Runs the GUI thread's event loop for about `duration` microseconds (at least one pass).
+void process_gui_events(bigtime_t duration = 0);
+// Runs the event loop until `done` is true or `timeout` passes; returns `done()`.
+bool process_gui_events_until(const std::function<bool()>& done, bigtime_t timeout = 2000000);
+
+// Mouse input at a point in the view's coordinates.
+void mouse_down(BView* view, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
+void mouse_moved(BView* view, BPoint where, bool buttonDown = false);
+void mouse_up(BView* view, BPoint where);
+void mouse_exit(BView* view);
+void click(BView* view, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
+
+// A key typed while the view has the focus ("\x7f" is Delete).
+void key_down(BView* view, const char* bytes, uint32 modifiers = 0);
+// The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY.
+// Returns false when the window has no such shortcut.
+bool type_shortcut(BWindow* window, char key, uint32 modifiers = 0);
+// The shortcuts the window answers, as Qt names them ("Ctrl+Shift+R").
+std::vector<std::string> window_shortcuts(BWindow* window);
+
+// The drag that a view started last (DragMessage) moves over and drops on a view.
+bool drag_last_over(BView* target, BPoint where);
+bool drop_last_drag(BView* target, BPoint where);
+// Files dragged from the desktop and dropped on a view.
+bool drop_files(BView* target, BPoint where, const std::vector<std::string>& paths);
+// Forgets the last drag.
+void clear_last_drag();
+
+// Every Show and Hide that changed a window's visibility, in order.
+struct window_event {
+	std::string title;
+	bool shown;
+	bigtime_t when;
+};
+std::vector<window_event> window_events();
+void clear_window_events();
+
+// Is the window on the screen for the window system (not only for us)?
+bool window_visible(BWindow* window);
+
+}  // namespace interface_testing

@@ -1,0 +1,502 @@
+#include "render/ChainEditor.h"
+
+#include <algorithm>
+
+#include "render/ItemFields.h"
+#include "render/OutputTiming.h"
+
+ChainEditor::ChainEditor(ChainBackend* backend, chain_node writer)
+	:
+	fBackend(backend),
+	fWriter(writer),
+	fMain(1),
+	fFilter(kNoChainNode),
+	fFilterActive(false),
+	fTransition(kNoChainNode),
+	fTransitionActive(false)
+{
+	Add(writer, CHAIN_WRITER);
+}
+
+void
+ChainEditor::Add(chain_node node, chain_node_kind kind, int track)
+{
+	Node n;
+	n.kind = kind;
+	n.inputs = kind == CHAIN_TRANSITION ? 2 : (kind == CHAIN_WRITER || kind == CHAIN_FILTER ? 1 : 0);
+	n.feeder[0] = n.feeder[1] = kNoChainNode;
+	n.target = kNoChainNode;
+	n.target_input = -1;
+	n.track = track;
+	fNodes[node] = n;
+}
+
+chain_node
+ChainEditor::FeederOf(chain_node node, int32 input) const
+{
+	auto it = fNodes.find(node);
+	if (it == fNodes.end() || input < 0 || input >= it->second.inputs)
+		return kNoChainNode;
+	return it->second.feeder[input];
+}
+
+bool
+ChainEditor::InputFree(chain_node node, int32 input) const
+{
+	auto it = fNodes.find(node);
+	return it != fNodes.end() && input >= 0 && input < it->second.inputs
+		&& it->second.feeder[input] == kNoChainNode;
+}
+
+// Like the roster: a link is made only from a free output to a free input.
+bool
+ChainEditor::Link(chain_node from, chain_node to, int32 input)
+{
+	if (!Exists(from) || !InputFree(to, input) || fNodes[from].target != kNoChainNode)
+		return false;
+	if (fBackend->Connect(from, to, input) != B_OK)
+		return false;
+	fNodes[from].target = to;
+	fNodes[from].target_input = input;
+	fNodes[to].feeder[input] = from;
+	return true;
+}
+
+void
+ChainEditor::Unlink(chain_node from, chain_node to)
+{
+	auto it = fNodes.find(from);
+	if (it == fNodes.end() || it->second.target != to || to == kNoChainNode)
+		return;
+	int32 input = it->second.target_input;
+	fBackend->Disconnect(from, to, input);
+	fNodes[to].feeder[input] = kNoChainNode;
+	it->second.target = kNoChainNode;
+	it->second.target_input = -1;
+}
+
+void
+ChainEditor::UnlinkInput(chain_node to, int32 input)
+{
+	chain_node from = FeederOf(to, input);
+	if (from != kNoChainNode)
+		Unlink(from, to);
+}
+
+void
+ChainEditor::Drop(chain_node node)
+{
+	auto it = fNodes.find(node);
+	if (it == fNodes.end())
+		return;
+	for (int32 i = 0; i < it->second.inputs; i++)
+		UnlinkInput(node, i);
+	Unlink(node, it->second.target);
+	fNodes.erase(node);
+	fBackend->Release(node);
+}
+
+void
+ChainEditor::BeginBoundary()
+{
+	for (chain_node black : fBlack)
+		Drop(black);
+	fBlack.clear();
+	for (Track& track : fTracks)
+		track.created_here = false;
+}
+
+// Ends.
+
+void
+ChainEditor::EndItem(const EventComposant* item)
+{
+	if (item_is_clip(item))
+		EndClip(item_track(item));
+	else if (item->kind == KIND_FILTER)
+		EndFilter();
+	else if (item->kind == KIND_TRANSITION)
+		EndTransition();
+}
+
+void
+ChainEditor::EndClip(int track)
+{
+	Track& t = fTracks[track - 1];
+	if (t.reader != kNoChainNode)
+		Drop(t.reader);
+	t = Track();
+}
+
+void
+ChainEditor::EndFilter()
+{
+	if (!fFilterActive)
+		return;
+	chain_node feeder = FeederOf(fFilter, 0);
+	chain_node dest = fNodes[fFilter].target;
+	int32 destInput = fNodes[fFilter].target_input;
+	if (feeder != kNoChainNode)
+		Unlink(feeder, fFilter);
+	Unlink(fFilter, dest);
+	if (feeder != kNoChainNode && dest != kNoChainNode)
+		Link(feeder, dest, destInput);
+	fFilterActive = false;
+}
+
+void
+ChainEditor::EndTransition()
+{
+	fMain = fMain == 1 ? 2 : 1;
+	chain_node dest = fFilterActive ? fFilter : fWriter;
+	int32 destInput = 0;
+	if (fTransitionActive) {
+		UnlinkInput(fTransition, 0);
+		UnlinkInput(fTransition, 1);
+		if (fNodes[fTransition].target != kNoChainNode) {
+			dest = fNodes[fTransition].target;
+			destInput = fNodes[fTransition].target_input;
+			Unlink(fTransition, dest);
+		}
+	}
+	chain_node reader = fTracks[fMain - 1].reader;
+	if (reader != kNoChainNode)
+		Link(reader, dest, destInput);
+	fTransitionActive = false;
+}
+
+// Starts.
+
+status_t
+ChainEditor::StartItem(const EventComposant* item)
+{
+	if (item_is_clip(item))
+		return StartClip(item);
+	if (item->kind == KIND_FILTER)
+		StartFilter(item);
+	else if (item->kind == KIND_TRANSITION)
+		StartTransition(item);
+	return B_OK;
+}
+
+status_t
+ChainEditor::StartClip(const EventComposant* clip)
+{
+	int k = item_track(clip);
+	Track& t = fTracks[k - 1];
+	chain_node noted = kNoChainNode;
+	int32 notedInput = -1;
+	if (t.reader != kNoChainNode) {
+		noted = fNodes[t.reader].target;
+		notedInput = fNodes[t.reader].target_input;
+		Drop(t.reader);
+		t = Track();
+	}
+
+	chain_node reader = fBackend->CreateReader(clip);
+	if (reader == kNoChainNode)
+		return B_ERROR;
+	Add(reader, CHAIN_READER, k);
+	t.reader = reader;
+	t.clip = clip;
+	t.created_here = true;
+
+	bool applied = false;
+	if (noted != kNoChainNode) {
+		applied = true;
+		Link(reader, noted, notedInput);
+	} else if (fTransitionActive
+		&& (InputFree(fTransition, 0) || InputFree(fTransition, 1))) {
+		applied = true;
+		int32 input = k == fMain ? kMainInput : kOtherInput;
+		if (!InputFree(fTransition, input))
+			input = 1 - input;
+		Link(reader, fTransition, input);
+	} else if (fFilterActive && InputFree(fFilter, 0)) {
+		applied = true;
+		Link(reader, fFilter, 0);
+	} else if (InputFree(fWriter, 0) && k == fMain) {
+		applied = true;
+		Link(reader, fWriter, 0);
+	}
+	t.active = applied;
+	return B_OK;
+}
+
+void
+ChainEditor::StartFilter(const EventComposant* item)
+{
+	bool replaced = false;
+	chain_node feeder = kNoChainNode, dest = kNoChainNode;
+	int32 destInput = -1;
+	if (fFilter != kNoChainNode) {
+		if (fFilterActive) {
+			replaced = true;
+			feeder = FeederOf(fFilter, 0);
+			dest = fNodes[fFilter].target;
+			destInput = fNodes[fFilter].target_input;
+		}
+		Drop(fFilter);
+		fFilter = kNoChainNode;
+		fFilterActive = false;
+	}
+
+	chain_node filter = fBackend->CreateFilter(item);
+	if (filter == kNoChainNode)
+		return;
+	Add(filter, CHAIN_FILTER);
+	fFilter = filter;
+
+	chain_node mainReader = fTracks[fMain - 1].reader;
+	if (replaced) {
+		if (feeder != kNoChainNode)
+			Link(feeder, filter, 0);
+		if (dest != kNoChainNode)
+			Link(filter, dest, destInput);
+		fFilterActive = true;
+	} else if (fTransitionActive) {
+		Unlink(fTransition, fWriter);
+		Link(fTransition, filter, 0);
+		Link(filter, fWriter, 0);
+		fFilterActive = true;
+	} else if (mainReader != kNoChainNode && fTracks[fMain - 1].active) {
+		Unlink(mainReader, fWriter);
+		Link(mainReader, filter, 0);
+		Link(filter, fWriter, 0);
+		fFilterActive = true;
+	}
+}
+
+void
+ChainEditor::StartTransition(const EventComposant* item)
+{
+	bool replaced = false;
+	chain_node source[2] = {kNoChainNode, kNoChainNode};
+	chain_node dest = kNoChainNode;
+	int32 destInput = -1;
+	if (fTransition != kNoChainNode) {
+		if (fTransitionActive) {
+			replaced = true;
+			source[0] = FeederOf(fTransition, 0);
+			source[1] = FeederOf(fTransition, 1);
+			dest = fNodes[fTransition].target;
+			destInput = fNodes[fTransition].target_input;
+		}
+		Drop(fTransition);
+		fTransition = kNoChainNode;
+		fTransitionActive = false;
+	}
+
+	chain_node transition = fBackend->CreateTransition(item);
+	if (transition == kNoChainNode)
+		return;
+	Add(transition, CHAIN_TRANSITION);
+	fTransition = transition;
+
+	Track& mainTrack = fTracks[fMain - 1];
+	Track& otherTrack = fTracks[2 - fMain];
+	bool applied = false;
+	if (replaced) {
+		for (int32 i = 0; i < 2; i++) {
+			if (source[i] != kNoChainNode)
+				Link(source[i], transition, i);
+		}
+		FillInputs(transition);
+		if (dest != kNoChainNode)
+			Link(transition, dest, destInput);
+		applied = true;
+	} else if (fFilterActive || (mainTrack.reader != kNoChainNode && mainTrack.active)) {
+		chain_node next = fFilterActive ? fFilter : fWriter;
+		if (mainTrack.reader != kNoChainNode)
+			Unlink(mainTrack.reader, next);
+		if (mainTrack.reader != kNoChainNode)
+			Link(mainTrack.reader, transition, kMainInput);
+		if (otherTrack.reader != kNoChainNode)
+			Link(otherTrack.reader, transition, kOtherInput);
+		// Both inputs are fed before the output is connected.
+		FillInputs(transition);
+		Link(transition, next, 0);
+		applied = true;
+	}
+	if (applied) {
+		fTransitionActive = true;
+		if (mainTrack.reader != kNoChainNode)
+			mainTrack.active = true;
+		if (otherTrack.reader != kNoChainNode)
+			otherTrack.active = true;
+	}
+}
+
+// Black fill.
+
+void
+ChainEditor::FillInputs(chain_node node)
+{
+	const Node& n = fNodes[node];
+	for (int32 i = 0; i < n.inputs; i++) {
+		if (fNodes[node].feeder[i] != kNoChainNode)
+			continue;
+		// Match the picture on the other input of a transition.
+		chain_node like = kNoChainNode;
+		if (n.inputs == 2) {
+			chain_node sibling = fNodes[node].feeder[1 - i];
+			if (sibling != kNoChainNode
+				&& (fNodes[sibling].kind == CHAIN_READER || fNodes[sibling].kind == CHAIN_BLACK))
+				like = sibling;
+		}
+		chain_node black = fBackend->CreateBlack(like);
+		if (black == kNoChainNode)
+			continue;
+		Add(black, CHAIN_BLACK);
+		fBlack.push_back(black);
+		if (!Link(black, node, i)) {
+			fBlack.pop_back();
+			Drop(black);
+		}
+	}
+}
+
+void
+ChainEditor::FillUpstream(chain_node node)
+{
+	FillInputs(node);
+	const Node& n = fNodes[node];
+	for (int32 i = 0; i < n.inputs; i++) {
+		chain_node feeder = n.feeder[i];
+		if (feeder != kNoChainNode
+			&& (fNodes[feeder].kind == CHAIN_FILTER || fNodes[feeder].kind == CHAIN_TRANSITION))
+			FillUpstream(feeder);
+	}
+}
+
+void
+ChainEditor::FillBlack()
+{
+	FillUpstream(fWriter);
+	Renegotiate();
+}
+
+// Upstream first: a transition connected again changes what its filter gets.
+void
+ChainEditor::Renegotiate()
+{
+	for (chain_node node : {fTransition, fFilter}) {
+		if (node == kNoChainNode || !Exists(node) || fNodes[node].target == kNoChainNode)
+			continue;
+		if (!fBackend->FormatChanged(node))
+			continue;
+		chain_node target = fNodes[node].target;
+		int32 input = fNodes[node].target_input;
+		Unlink(node, target);
+		Link(node, target, input);
+	}
+}
+
+// Rolling.
+
+void
+ChainEditor::CollectUpstream(chain_node node, std::vector<chain_node>* nodes) const
+{
+	const Node& n = fNodes.at(node);
+	for (int32 i = 0; i < n.inputs; i++) {
+		if (n.feeder[i] != kNoChainNode) {
+			nodes->push_back(n.feeder[i]);
+			CollectUpstream(n.feeder[i], nodes);
+		}
+	}
+}
+
+void
+ChainEditor::Roll(bigtime_t start, bigtime_t stop, bigtime_t now)
+{
+	std::vector<chain_node> rolled;
+	auto roll = [&](chain_node node, bigtime_t mediaTime) {
+		fBackend->Roll(node, start, stop, mediaTime);
+		rolled.push_back(node);
+	};
+
+	roll(fWriter, kNoMediaTime);
+	if (fFilterActive)
+		roll(fFilter, kNoMediaTime);
+	if (fTransitionActive)
+		roll(fTransition, kNoMediaTime);
+
+	// Anything feeding the writer must run, or the writer would wait forever.
+	std::vector<chain_node> upstream;
+	CollectUpstream(fWriter, &upstream);
+	for (chain_node node : upstream) {
+		chain_node_kind kind = fNodes[node].kind;
+		if ((kind == CHAIN_FILTER || kind == CHAIN_TRANSITION)
+			&& std::find(rolled.begin(), rolled.end(), node) == rolled.end())
+			roll(node, kNoMediaTime);
+	}
+
+	// Every reader is told where its clip is at the segment's first frame.
+	// Left to go on by itself, a reader would run one frame ahead after each
+	// boundary: it answers the writer's last request of a segment with a
+	// frame that the writer never writes.
+	for (Track& t : fTracks) {
+		if (t.reader == kNoChainNode)
+			continue;
+		bool feeds = fNodes[t.reader].target != kNoChainNode;
+		if (!t.active && !t.created_here && !feeds)
+			continue;
+		bigtime_t since = std::max<bigtime_t>(0, now - t.clip->start);
+		roll(t.reader, t.clip->source_begin + since);
+	}
+	for (chain_node black : fBlack)
+		roll(black, kNoMediaTime);
+}
+
+double
+ChainEditor::WriterFrameRate() const
+{
+	double rate = fBackend->FrameRateInto(fWriter);
+	return rate > 0 ? rate : OutputTiming::kFrameRate;
+}
+
+void
+ChainEditor::ReleaseAll()
+{
+	std::vector<chain_node> nodes;
+	for (auto& [node, n] : fNodes) {
+		if (node != fWriter)
+			nodes.push_back(node);
+	}
+	for (chain_node node : nodes)
+		Drop(node);
+	fBlack.clear();
+	for (Track& t : fTracks)
+		t = Track();
+	fFilter = fTransition = kNoChainNode;
+	fFilterActive = fTransitionActive = false;
+}
+
+// Description.
+
+std::string
+ChainEditor::DescribeFeed(chain_node node, int32 input) const
+{
+	chain_node feeder = FeederOf(node, input);
+	if (feeder == kNoChainNode)
+		return "-";
+	const Node& n = fNodes.at(feeder);
+	switch (n.kind) {
+		case CHAIN_READER:
+			return n.track == 2 ? "V2" : "V1";
+		case CHAIN_BLACK:
+			return "black";
+		case CHAIN_FILTER:
+			return "F(" + DescribeFeed(feeder, 0) + ")";
+		case CHAIN_TRANSITION:
+			return "T(" + DescribeFeed(feeder, 0) + "," + DescribeFeed(feeder, 1) + ")";
+		default:
+			return "?";
+	}
+}
+
+std::string
+ChainEditor::Describe() const
+{
+	return DescribeFeed(fWriter, 0);
+}

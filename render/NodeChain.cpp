@@ -1,0 +1,219 @@
+#include "render/NodeChain.h"
+
+#include "media/FileReader.h"
+#include "model/EventComposant.h"
+#include "platform/media/MediaNode.h"
+#include "platform/media/MediaRoster.h"
+#include "render/BlackSource.h"
+#include "render/VirtualRenderer.h"
+
+static constexpr float kOutputFieldRate = 29.97f;
+
+NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer)
+	:
+	fRoster(roster),
+	fNext(0)
+{
+	Add(writer);
+}
+
+NodeChain::~NodeChain()
+{
+}
+
+chain_node
+NodeChain::Add(const media_node& node)
+{
+	chain_node handle = fNext++;
+	fNodes[handle] = node;
+	return handle;
+}
+
+chain_node
+NodeChain::CreateReader(const EventComposant* clip)
+{
+	FileReader* reader = new FileReader(clip->path, clip->path, 0);
+	if (reader->InitCheck() != B_OK || reader->ID() < 0) {
+		fError = std::string("cannot open clip ") + clip->path + ": "
+			+ strerror_status(reader->InitCheck() != B_OK ? reader->InitCheck() : B_ERROR);
+		media_node node = reader->Node();
+		if (reader->ID() >= 0)
+			fRoster->ReleaseNode(node);
+		else
+			delete reader;
+		return kNoChainNode;
+	}
+	media_node node = reader->Node();
+	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	return Add(node);
+}
+
+chain_node
+NodeChain::CreateFilter(const EventComposant* item)
+{
+	media_node node;
+	VirtualRenderer::FindFilter(item->effect_type, &node);
+	if (node == media_node::null)
+		return kNoChainNode;
+	VirtualRenderer::SetFilterParameters(node, item->parameters);
+	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	return Add(node);
+}
+
+// Transitions take their stored parameters like filters do.
+chain_node
+NodeChain::CreateTransition(const EventComposant* item)
+{
+	media_node node;
+	VirtualRenderer::FindTransition(item->effect_type, &node);
+	if (node == media_node::null)
+		return kNoChainNode;
+	VirtualRenderer::SetFilterParameters(node, item->parameters);
+	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	return Add(node);
+}
+
+bool
+NodeChain::OutputFormat(chain_node handle, media_format* format)
+{
+	auto it = fNodes.find(handle);
+	if (it == fNodes.end())
+		return false;
+	media_output outputs[1];
+	int32 count = 0;
+	if (fRoster->GetAllOutputsFor(it->second, outputs, 1, &count) != B_OK || count < 1)
+		return false;
+	*format = outputs[0].format;
+	return true;
+}
+
+// What the node receives on its first input, when something is connected.
+bool
+NodeChain::InputFormat(chain_node handle, media_format* format)
+{
+	auto it = fNodes.find(handle);
+	if (it == fNodes.end())
+		return false;
+	media_input inputs[2];
+	int32 count = 0;
+	if (fRoster->GetAllInputsFor(it->second, inputs, 2, &count) != B_OK || count < 1
+		|| inputs[0].source == media_source::null)
+		return false;
+	*format = inputs[0].format;
+	return true;
+}
+
+bool
+NodeChain::FormatChanged(chain_node node)
+{
+	auto link = fLinks.find(node);
+	media_format now;
+	if (link == fLinks.end() || !InputFormat(node, &now))
+		return false;
+	const media_video_display_info& was = link->second.format.u.raw_video.display;
+	const media_video_display_info& is = now.u.raw_video.display;
+	return was.line_width != is.line_width || was.line_count != is.line_count;
+}
+
+double
+NodeChain::FrameRateInto(chain_node node)
+{
+	media_format format;
+	return InputFormat(node, &format) ? format.u.raw_video.field_rate : 0;
+}
+
+chain_node
+NodeChain::CreateBlack(chain_node like)
+{
+	uint32 width = 0, height = 0;
+	media_format format;
+	if (like != kNoChainNode && OutputFormat(like, &format) && format.type == B_MEDIA_RAW_VIDEO) {
+		width = format.u.raw_video.display.line_width;
+		height = format.u.raw_video.display.line_count;
+	}
+	BlackSource* black = new BlackSource(width, height);
+	if (fRoster->RegisterNode(black) != B_OK) {
+		delete black;
+		return kNoChainNode;
+	}
+	media_node node = black->Node();
+	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	return Add(node);
+}
+
+status_t
+NodeChain::Connect(chain_node from, chain_node to, int32 input)
+{
+	auto source = fNodes.find(from), dest = fNodes.find(to);
+	if (source == fNodes.end() || dest == fNodes.end())
+		return B_BAD_VALUE;
+
+	media_output output;
+	int32 count = 0;
+	if (fRoster->GetFreeOutputsFor(source->second, &output, 1, &count) != B_OK || count < 1)
+		return B_MEDIA_ALREADY_CONNECTED;
+	media_input inputs[2];
+	if (fRoster->GetAllInputsFor(dest->second, inputs, 2, &count) != B_OK || count <= input)
+		return B_MEDIA_BAD_DESTINATION;
+	const media_input& in = inputs[input];
+	if (in.source != media_source::null)
+		return B_MEDIA_ALREADY_CONNECTED;
+
+	// Propose what the source makes, at the output's frame rate, so that
+	// every node runs one frame per output tick; a consumer that wants to
+	// fill in more itself gets plain raw video.
+	// An effect passes on the size of the pictures it receives.
+	media_format format = output.format;
+	media_format received;
+	if (InputFormat(from, &received) && received.type == B_MEDIA_RAW_VIDEO)
+		format = received;
+	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
+		format.u.raw_video.field_rate = kOutputFieldRate;
+	media_output madeOutput;
+	media_input madeInput;
+	status_t status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
+		&madeInput);
+	if (status != B_OK) {
+		format = media_format();
+		format.type = B_MEDIA_RAW_VIDEO;
+		format.u.raw_video = media_raw_video_format::wildcard;
+		format.u.raw_video.field_rate = kOutputFieldRate;
+		status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
+			&madeInput);
+	}
+	if (status != B_OK)
+		return status;
+	fLinks[from] = {madeOutput.source, madeInput.destination, format};
+	return B_OK;
+}
+
+void
+NodeChain::Disconnect(chain_node from, chain_node to, int32)
+{
+	auto link = fLinks.find(from);
+	if (link == fLinks.end() || !fNodes.count(from) || !fNodes.count(to))
+		return;
+	fRoster->Disconnect(fNodes[from].node, link->second.source, fNodes[to].node,
+		link->second.destination);
+	fLinks.erase(link);
+}
+
+void
+NodeChain::Release(chain_node node)
+{
+	auto it = fNodes.find(node);
+	if (it == fNodes.end() || node == Writer())
+		return;
+	fLinks.erase(node);
+	fRoster->ReleaseNode(it->second);
+	fNodes.erase(it);
+}
+
+void
+NodeChain::Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t mediaTime)
+{
+	auto it = fNodes.find(node);
+	if (it == fNodes.end())
+		return;
+	fRoster->RollNode(it->second, start, stop, mediaTime);
+}

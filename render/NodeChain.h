@@ -1,0 +1,52 @@
+// The chain editor's backend on real media nodes: readers, effect nodes and
+// black sources made and wired through the media roster.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/media/MediaDefs.h"
+#include "render/ChainBackend.h"
+
+class BMediaRoster;
+
+class NodeChain : public ChainBackend {
+public:
+	// `writer` is the writer node, registered already; it is handle 0.
+	NodeChain(BMediaRoster* roster, const media_node& writer);
+	~NodeChain() override;
+
+	chain_node Writer() const { return 0; }
+
+	chain_node CreateReader(const EventComposant* clip) override;
+	chain_node CreateFilter(const EventComposant* item) override;
+	chain_node CreateTransition(const EventComposant* item) override;
+	chain_node CreateBlack(chain_node like) override;
+	status_t Connect(chain_node from, chain_node to, int32 input) override;
+	void Disconnect(chain_node from, chain_node to, int32 input) override;
+	void Release(chain_node node) override;
+	void Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t mediaTime) override;
+	bool FormatChanged(chain_node node) override;
+	double FrameRateInto(chain_node node) override;
+	std::string ErrorText() const override { return fError; }
+
+	// Nodes made and not yet released (the writer not counted).
+	int32 CountLiveNodes() const { return static_cast<int32>(fNodes.size()) - 1; }
+
+private:
+	struct Link {
+		media_source source;
+		media_destination destination;
+		media_format format;  // as agreed
+	};
+
+	chain_node Add(const media_node& node);
+	bool OutputFormat(chain_node node, media_format* format);
+	bool InputFormat(chain_node node, media_format* format);
+
+	BMediaRoster* fRoster;
+	std::map<chain_node, media_node> fNodes;
+	std::map<chain_node, Link> fLinks;  // by the feeding node
+	chain_node fNext;
+	std::string fError;
+};

@@ -1,0 +1,133 @@
+#include "render/OutputChoice.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "model/EventComposant.h"
+#include "platform/media/MediaRoster.h"
+#include "platform/media/ParameterWeb.h"
+#include "render/VirtualRenderer.h"
+
+static bool
+format_for_extension(const std::string& path, media_file_format* format)
+{
+	std::string extension = std::filesystem::path(path).extension().string();
+	if (extension.size() < 2)
+		return false;
+	extension = extension.substr(1);
+	int32 cookie = 0;
+	media_file_format candidate;
+	while (get_next_file_format(&cookie, &candidate) == B_OK) {
+		if (strcasecmp(candidate.file_extension, extension.c_str()) == 0) {
+			*format = candidate;
+			return true;
+		}
+	}
+	return false;
+}
+
+static media_format
+raw_video_input()
+{
+	media_format format;
+	format.type = B_MEDIA_RAW_VIDEO;
+	format.u.raw_video = media_raw_video_format::wildcard;
+	format.u.raw_video.field_rate = 29.97f;
+	format.u.raw_video.display.format = B_RGB32;
+	format.u.raw_video.display.line_width = 320;
+	format.u.raw_video.display.line_count = 240;
+	return format;
+}
+
+status_t
+output_settings_from_project(const project_output& output, output_settings* settings,
+	std::string* error)
+{
+	output_settings made;
+	made.output_ref = entry_ref(output.path.c_str());
+
+	if (!output.file_format.empty()) {
+		if (get_file_format_by_name(output.file_format.c_str(), &made.file_format) != B_OK) {
+			*error = "unknown file format \"" + output.file_format
+				+ "\" (kestrel-render --list-formats lists them)";
+			return B_BAD_VALUE;
+		}
+	} else if (!format_for_extension(output.path, &made.file_format)
+		&& get_file_format_by_name("mov", &made.file_format) != B_OK) {
+		int32 cookie = 0;
+		if (get_next_file_format(&cookie, &made.file_format) != B_OK) {
+			*error = "no file format can be written";
+			return B_ERROR;
+		}
+	}
+
+	media_format input = raw_video_input();
+	media_codec_info codec;
+	int32 cookie = 0;
+	bool found = false;
+	while (get_next_encoder(&cookie, &made.file_format, &input, nullptr, &codec) == B_OK) {
+		if (output.video_codec.empty() || output.video_codec == codec.short_name) {
+			made.video_codec = codec;
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		if (output.video_codec.empty())
+			*error = std::string("the file format ") + made.file_format.short_name
+				+ " has no video encoder";
+		else if (get_encoder_by_name(output.video_codec.c_str(), &codec) != B_OK)
+			*error = "unknown video codec \"" + output.video_codec + "\" (kestrel-render "
+				"--list-codecs " + made.file_format.short_name + " lists them)";
+		else
+			*error = "the file format " + std::string(made.file_format.short_name)
+				+ " does not take the video codec " + output.video_codec + " (kestrel-render "
+				"--list-codecs " + made.file_format.short_name + " lists those it takes)";
+		return B_BAD_VALUE;
+	}
+
+	// The audio codec is kept for the settings' sake; nothing uses it.
+	if (!output.audio_codec.empty()
+		&& get_encoder_by_name(output.audio_codec.c_str(), &made.audio_codec) != B_OK) {
+		snprintf(made.audio_codec.short_name, sizeof(made.audio_codec.short_name), "%s",
+			output.audio_codec.c_str());
+	}
+	*settings = made;
+	return B_OK;
+}
+
+project_output
+project_output_from_settings(const output_settings& settings)
+{
+	project_output output;
+	output.path = settings.output_ref.path();
+	output.file_format = settings.file_format.short_name;
+	output.video_codec = settings.video_codec.short_name;
+	output.audio_codec = settings.audio_codec.short_name;
+	return output;
+}
+
+bool
+effect_parameter_is_discrete(int32 kind, int32 effectType, int32 id)
+{
+	media_node node;
+	if (kind == KIND_FILTER)
+		VirtualRenderer::FindFilter(effectType, &node);
+	else if (kind == KIND_TRANSITION)
+		VirtualRenderer::FindTransition(effectType, &node);
+	if (node == media_node::null)
+		return false;
+	BMediaRoster* roster = BMediaRoster::Roster();
+	bool discrete = false;
+	BParameterWeb* web = nullptr;
+	if (roster->GetParameterWebFor(node, &web) == B_OK && web != nullptr) {
+		for (int32 i = 0; i < web->CountParameters(); i++) {
+			BParameter* parameter = web->ParameterAt(i);
+			if (parameter->ID() == id)
+				discrete = parameter->Type() == B_DISCRETE_PARAMETER;
+		}
+		delete web;
+	}
+	roster->ReleaseNode(node);
+	return discrete;
+}

@@ -1,0 +1,115 @@
+#include "render/RenderWalk.h"
+
+#include <algorithm>
+
+#include "model/EventList.h"
+#include "render/ChainEditor.h"
+#include "render/ItemFields.h"
+
+RenderWalk::RenderWalk(EventList* list)
+	:
+	fList(list),
+	fFailed(nullptr)
+{
+	for (int32 i = 0; i < fList->CountItems(); i++) {
+		EventComposant* item = fList->ItemAt(i);
+		item->start_done = false;
+		item->end_done = false;
+		fBoundaries.push_back(item->start);
+		fBoundaries.push_back(item_end(item));
+	}
+	std::sort(fBoundaries.begin(), fBoundaries.end());
+	if (!fBoundaries.empty())
+		fTiming = OutputTiming(fBoundaries.front());
+}
+
+int64
+RenderWalk::TotalFrames() const
+{
+	return fBoundaries.empty() ? 0 : fTiming.FramesBefore(fBoundaries.back());
+}
+
+// At one time, clips start before effects so that an effect finds the
+// pictures it works on; otherwise the first item in list order is taken,
+// its start before its end.
+EventComposant*
+RenderWalk::FindCurrent(bigtime_t time, bool* byStart) const
+{
+	int32 count = fList->CountItems();
+	for (int32 i = 0; i < count; i++) {
+		EventComposant* item = fList->ItemAt(i);
+		if (item_is_clip(item) && !item->start_done && item->start == time) {
+			*byStart = true;
+			return item;
+		}
+	}
+	for (int32 i = 0; i < count; i++) {
+		EventComposant* item = fList->ItemAt(i);
+		if (!item->start_done && item->start == time) {
+			*byStart = true;
+			return item;
+		}
+		if (item->start_done && !item->end_done && item_end(item) == time) {
+			*byStart = false;
+			return item;
+		}
+	}
+	return nullptr;
+}
+
+status_t
+RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
+{
+	size_t count = fBoundaries.size();
+	for (size_t j = 0; j < count; j++) {
+		status_t status = hooks->AcquireSegment();
+		if (status != B_OK)
+			return status;
+		bigtime_t time = fBoundaries[j];
+		editor->BeginBoundary();
+
+		bool byStart = false;
+		EventComposant* current = FindCurrent(time, &byStart);
+		if (current != nullptr) {
+			if (byStart)
+				current->start_done = true;
+			else
+				current->end_done = true;
+		}
+
+		// Every end due here, in list order. An item is never ended before
+		// it has started: a zero-length item ends at the next entry of its time.
+		if (current != nullptr && !byStart)
+			editor->EndItem(current);
+		for (int32 i = 0; i < fList->CountItems(); i++) {
+			EventComposant* item = fList->ItemAt(i);
+			if (item == current || !item->start_done || item->end_done)
+				continue;
+			if (item_end(item) <= time) {
+				item->end_done = true;
+				editor->EndItem(item);
+			}
+		}
+
+		if (j == count - 1)
+			break;
+
+		if (current != nullptr && byStart) {
+			status = editor->StartItem(current);
+			if (status != B_OK) {
+				fFailed = current;
+				return status;
+			}
+		}
+		editor->FillBlack();
+
+		int64 first = fTiming.FramesBefore(time);
+		int64 end = fTiming.FramesBefore(fBoundaries[j + 1]);
+		int32 segment = static_cast<int32>(j);
+		bigtime_t start = fTiming.RollStart(first, segment);
+		bigtime_t stop = fTiming.RollStop(first, end, segment, editor->WriterFrameRate());
+		hooks->SegmentStarting(segment, first, end, start, stop);
+		editor->Roll(start, stop, fTiming.FrameTime(first));
+	}
+	return B_OK;
+}

@@ -1,0 +1,46 @@
+// The walk over a timeline's boundaries: at each one the ends and the start
+// found there are acted on, and the chain is rolled over the segment to the
+// next boundary. The walk waits for the previous segment through its hooks.
+#pragma once
+
+#include <vector>
+
+#include "render/OutputTiming.h"
+
+class ChainEditor;
+class EventList;
+struct EventComposant;
+
+class RenderWalk {
+public:
+	class Hooks {
+	public:
+		virtual ~Hooks() = default;
+		// Waits until the previous segment is written; an error ends the walk.
+		virtual status_t AcquireSegment() = 0;
+		// The chain is about to be rolled over segment `index`, which holds
+		// frames [first, end), from performance time `start` to `stop`.
+		virtual void SegmentStarting(int32 /*index*/, int64 /*first*/, int64 /*end*/,
+			bigtime_t /*start*/, bigtime_t /*stop*/) {}
+	};
+
+	// Clears every item's renderer marks and collects the sorted boundaries.
+	explicit RenderWalk(EventList* list);
+
+	const std::vector<bigtime_t>& Boundaries() const { return fBoundaries; }
+	const OutputTiming& Timing() const { return fTiming; }
+	int64 TotalFrames() const;
+
+	// B_OK at the end of the walk; an error when a hook fails or a clip's
+	// reader cannot be made (the failing item is then FailedItem()).
+	status_t Run(ChainEditor* editor, Hooks* hooks);
+	const EventComposant* FailedItem() const { return fFailed; }
+
+private:
+	EventComposant* FindCurrent(bigtime_t time, bool* byStart) const;
+
+	EventList* fList;
+	std::vector<bigtime_t> fBoundaries;
+	OutputTiming fTiming;
+	const EventComposant* fFailed;
+};

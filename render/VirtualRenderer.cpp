@@ -1,0 +1,358 @@
+#include "render/VirtualRenderer.h"
+
+#include <filesystem>
+#include <set>
+
+#include "media/DiskWriter.h"
+#include "model/EffectCatalogue.h"
+#include "model/EventList.h"
+#include "model/parameter_list.h"
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/media/MediaRoster.h"
+#include "platform/media/ParameterWeb.h"
+#include "platform/mediafile/MediaFile.h"
+#include "platform/support/Diagnostics.h"
+#include "render/ChainEditor.h"
+#include "render/ItemFields.h"
+#include "render/NodeChain.h"
+#include "render/OutputTiming.h"
+#include "render/RenderWalk.h"
+
+namespace fs = std::filesystem;
+
+static constexpr bigtime_t kPollInterval = 200000;
+static constexpr bigtime_t kDefaultStallTimeout = 60000000;
+
+// The walk's hooks: each boundary waits for the writer's stop of the
+// segment before; the segment's frames count as written once it has.
+class VirtualRenderer::Hooks : public RenderWalk::Hooks {
+public:
+	explicit Hooks(VirtualRenderer* renderer) : fRenderer(renderer) {}
+
+	status_t AcquireSegment() override
+	{
+		status_t status = fRenderer->AcquireSegment();
+		if (status == B_OK)
+			fRenderer->fFramesDone = fPendingEnd;
+		return status;
+	}
+	void SegmentStarting(int32, int64, int64 end, bigtime_t start, bigtime_t stop) override
+	{
+		fPendingEnd = end;
+		fRenderer->fSegmentEnd = end;
+		fRenderer->fSegmentStart = start;
+		fRenderer->fSegmentStop = stop;
+	}
+
+private:
+	VirtualRenderer* fRenderer;
+	int64 fPendingEnd = 0;
+};
+
+VirtualRenderer::VirtualRenderer(EventList* timeline, const output_settings* settings)
+	:
+	BLooper(nullptr, B_NORMAL_PRIORITY, 100),
+	fTimeline(timeline),
+	fRenderThread(-1),
+	fLockSem(-1),
+	fRoster(nullptr),
+	fWriter(nullptr),
+	fSettings(settings),
+	fTotalFrames(0),
+	fFramesDone(0),
+	fDone(false),
+	fStatus(B_OK),
+	fStallTimeout(kDefaultStallTimeout),
+	fSegmentStart(0),
+	fSegmentStop(INT64_MIN),
+	fEarlyStop(-1),
+	fSegmentEnd(0),
+	fWriterTime(0)
+{
+	Run();
+}
+
+VirtualRenderer::~VirtualRenderer()
+{
+	if (fRenderThread >= 0 && !fDone) {
+		status_t ignored;
+		wait_for_thread(fRenderThread, &ignored);
+	}
+	if (fLockSem >= 0)
+		delete_sem(fLockSem);
+}
+
+status_t
+VirtualRenderer::Start()
+{
+	fLockSem = create_sem(1, "Lock Sem");
+	if (fLockSem < 0)
+		return -1;
+	fRenderThread = spawn_thread(renderstart, "Renderer Thread", B_NORMAL_PRIORITY, this);
+	if (fRenderThread < 0)
+		return -1;
+	return resume_thread(fRenderThread);
+}
+
+status_t
+VirtualRenderer::renderstart(void* renderer)
+{
+	return static_cast<VirtualRenderer*>(renderer)->RenderLoop();
+}
+
+void
+VirtualRenderer::MessageReceived(BMessage* message)
+{
+	if (message->what == B_MEDIA_NODE_STOPPED) {
+		// A stop before the segment's end means frames were not written.
+		int64 when = 0;
+		if (message->FindInt64("be:performance_time", &when) == B_OK && when < fSegmentStop)
+			fEarlyStop = when;
+		release_sem(fLockSem);
+		return;
+	}
+}
+
+status_t
+VirtualRenderer::WaitForRender()
+{
+	if (fRenderThread < 0)
+		return B_BAD_THREAD_ID;
+	status_t result = B_OK;
+	wait_for_thread(fRenderThread, &result);
+	return fStatus;
+}
+
+std::string
+VirtualRenderer::ErrorText() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fError;
+}
+
+void
+VirtualRenderer::SetDoneHook(std::function<void(status_t, const std::string&)> hook)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fDoneHook = std::move(hook);
+}
+
+int64
+VirtualRenderer::FramesWritten() const
+{
+	if (fDone)
+		return fStatus == B_OK ? fTotalFrames.load() : fFramesDone.load();
+	// Within the segment being written, the writer's clock tells how far it is.
+	int64 done = fFramesDone;
+	double into = (fWriterTime - fSegmentStart) * (OutputTiming::kFrameRate / 1e6) - 1;
+	if (into > 0)
+		done += static_cast<int64>(into);
+	return std::min<int64>(done, std::max<int64>(fSegmentEnd, fFramesDone));
+}
+
+status_t
+VirtualRenderer::Fail(status_t status, const std::string& text)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fError.empty())
+		fError = text;
+	return status != B_OK ? status : B_ERROR;
+}
+
+// Waits for the writer's stop. A writer that writes nothing for the stall
+// timeout ends the render instead of hanging it.
+status_t
+VirtualRenderer::AcquireSegment()
+{
+	bigtime_t lastTime = fWriter != nullptr ? fWriter->OfflineTime() : 0;
+	bigtime_t lastChange = system_time();
+	while (true) {
+		status_t status = acquire_sem_etc(fLockSem, 1, B_RELATIVE_TIMEOUT, kPollInterval);
+		if (status == B_OK && fEarlyStop >= 0) {
+			char text[160];
+			snprintf(text, sizeof(text), "the writer stopped %.3f s before the end of a segment: "
+				"frames are missing", (fSegmentStop - fEarlyStop) / 1e6);
+			return Fail(B_ERROR, text);
+		}
+		if (status == B_OK)
+			return B_OK;
+		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+			return Fail(status, "the render was interrupted");
+		bigtime_t now = fWriter != nullptr ? fWriter->OfflineTime() : lastTime;
+		fWriterTime = now;
+		if (now != lastTime) {
+			lastTime = now;
+			lastChange = system_time();
+		} else if (system_time() - lastChange > fStallTimeout) {
+			char text[160];
+			snprintf(text, sizeof(text),
+				"the render stalled: no frame was written for %.0f s (at %.3f s of the timeline)",
+				fStallTimeout / 1e6, now / 1e6);
+			return Fail(B_TIMED_OUT, text);
+		}
+	}
+}
+
+status_t
+VirtualRenderer::CheckOutput()
+{
+	if (fSettings == nullptr || fSettings->output_ref.is_empty())
+		return Fail(B_ENTRY_NOT_FOUND, "no output file chosen");
+	if (fSettings->file_format.short_name[0] == '\0')
+		return Fail(B_BAD_VALUE, "no file format chosen for " + fSettings->output_ref.path());
+	if (fSettings->video_codec.short_name[0] == '\0')
+		return Fail(B_BAD_VALUE, "no video encoder chosen for " + fSettings->output_ref.path());
+	fs::path folder = fs::path(fSettings->output_ref.path()).parent_path();
+	std::error_code code;
+	if (!folder.empty() && !fs::is_directory(folder, code))
+		return Fail(B_ENTRY_NOT_FOUND, "cannot create the output file "
+			+ fSettings->output_ref.path() + ": the folder " + folder.string() + " does not exist");
+	if (fs::is_directory(fSettings->output_ref.path(), code))
+		return Fail(B_IS_A_DIRECTORY, "cannot create the output file "
+			+ fSettings->output_ref.path() + ": it is a folder");
+	return B_OK;
+}
+
+// Every clip must open before anything is made, so that a bad clip leaves
+// no output behind.
+status_t
+VirtualRenderer::CheckClips()
+{
+	std::set<std::string> checked;
+	for (int32 i = 0; i < fTimeline->CountItems(); i++) {
+		EventComposant* item = fTimeline->ItemAt(i);
+		if (!item_is_clip(item) || item->path == nullptr || !checked.insert(item->path).second)
+			continue;
+		entry_ref ref(item->path);
+		BMediaFile file(&ref);
+		if (file.InitCheck() != B_OK) {
+			return Fail(file.InitCheck(), std::string("cannot open clip ") + item->path + ": "
+				+ strerror_status(file.InitCheck()));
+		}
+		bool video = false;
+		for (int32 t = 0; t < file.CountTracks() && !video; t++) {
+			media_format format;
+			BMediaTrack* track = file.TrackAt(t);
+			video = track != nullptr && track->EncodedFormat(&format) == B_OK
+				&& format.type == B_MEDIA_ENCODED_VIDEO;
+		}
+		if (!video)
+			return Fail(B_MEDIA_BAD_FORMAT, std::string("cannot open clip ") + item->path
+				+ ": it has no video track");
+	}
+	return B_OK;
+}
+
+status_t
+VirtualRenderer::RenderLoop()
+{
+	RenderWalk walk(fTimeline);
+	fTotalFrames = walk.TotalFrames();
+	status_t status = CheckOutput();
+	if (status == B_OK)
+		status = CheckClips();
+
+	// The movie is written beside its place and moved there once complete,
+	// so a failed render leaves no file that looks finished and keeps the
+	// movie that was there.
+	std::string finalPath = fSettings != nullptr ? fSettings->output_ref.path() : "";
+	std::string partialPath = finalPath + ".partial";
+	bool created = false;
+
+	if (status == B_OK) {
+		fRoster = BMediaRoster::Roster();
+		entry_ref partial(partialPath.c_str());
+		fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
+			fSettings->audio_codec, 0);
+		media_node writerNode = fWriter->Node();
+		bigtime_t length = 0;
+		status = fRoster->SetRefFor(writerNode, partial, true, &length);
+		created = true;
+		if (status != B_OK) {
+			status = Fail(status, "cannot create the output file " + finalPath + ": "
+				+ (status == B_MEDIA_BAD_FORMAT
+					? std::string("the encoder ") + fSettings->video_codec.short_name
+						+ " cannot write a video track in the format "
+						+ fSettings->file_format.short_name
+					: std::string(strerror_status(status))));
+		}
+
+		BMessenger messenger(this);
+		if (status == B_OK) {
+			fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
+			fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
+
+			NodeChain chain(fRoster, writerNode);
+			ChainEditor editor(&chain, chain.Writer());
+			Hooks hooks(this);
+			status = walk.Run(&editor, &hooks);
+			if (status != B_OK && walk.FailedItem() != nullptr)
+				Fail(status, chain.ErrorText());
+			editor.ReleaseAll();
+			fRoster->StopWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
+		}
+		// Deleting the writer closes the file.
+		fRoster->ReleaseNode(writerNode);
+		fWriter = nullptr;
+	}
+
+	std::error_code code;
+	if (status == B_OK) {
+		fs::rename(partialPath, finalPath, code);
+		if (code)
+			status = Fail(B_IO_ERROR, "cannot create the output file " + finalPath + ": "
+				+ code.message());
+	}
+	if (status != B_OK && created)
+		fs::remove(partialPath, code);
+
+	if (status != B_OK && ErrorText().empty())
+		Fail(status, strerror_status(status));
+	fStatus = status;
+	std::function<void(status_t, const std::string&)> hook;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		hook = fDoneHook;
+	}
+	fDone = true;
+	if (hook)
+		hook(status, ErrorText());
+	return status == B_OK ? 0 : status;
+}
+
+// Effect nodes.
+
+void
+VirtualRenderer::FindFilter(int32 type, media_node* node)
+{
+	make_filter_node(type, node);
+}
+
+void
+VirtualRenderer::FindTransition(int32 type, media_node* node)
+{
+	make_transition_node(type, node);
+}
+
+void
+VirtualRenderer::SetFilterParameters(media_node node, parameter_list* list)
+{
+	if (list == nullptr || list->CountItems() == 0)
+		return;
+	BParameterWeb* web = nullptr;
+	if (BMediaRoster::Roster()->GetParameterWebFor(node, &web) != B_OK || web == nullptr)
+		return;
+	BParameterGroup* group = web->GroupAt(0);
+	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
+		BParameter* parameter = group->ParameterAt(i);
+		for (int32 j = 0; j < list->CountItems(); j++) {
+			parameter_list_elem* elem = list->ItemAt(j);
+			if (elem != nullptr && elem->id == parameter->ID()) {
+				parameter->SetValue(elem->value, elem->size, system_time());
+				break;
+			}
+		}
+	}
+	delete web;
+}

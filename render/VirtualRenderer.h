@@ -1,0 +1,91 @@
+// The renderer: turns a timeline into a movie file. A looper (it receives
+// the writer's stop notices) with a thread of its own, "Renderer Thread",
+// that walks the timeline's boundaries and edits and rolls the node chain
+// one segment at a time; "Lock Sem" lets the thread go on when the writer
+// has finished a segment.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/app/Looper.h"
+#include "platform/kernel/OS.h"
+#include "platform/media/MediaDefs.h"
+#include "render/OutputSettings.h"
+
+class BMediaRoster;
+class DiskWriter;
+class EventList;
+class parameter_list;
+
+class VirtualRenderer : public BLooper {
+public:
+	// Renders `timeline` into the output that `settings` names (neither is
+	// owned; both must outlive the render). The looper runs at once.
+	VirtualRenderer(EventList* timeline, const output_settings* settings);
+	~VirtualRenderer() override;
+
+	// Starts the render thread. -1 when the semaphore or the thread cannot
+	// be made.
+	status_t Start();
+	void MessageReceived(BMessage* message) override;
+	// The render itself, on the render thread. 0 when the movie was written.
+	status_t RenderLoop();
+
+	// Effect nodes by catalogue value; out of range: `node` is left as it is.
+	static void FindFilter(int32 type, media_node* node);
+	static void FindTransition(int32 type, media_node* node);
+	// Applies the item's stored values to the node's parameters.
+	static void SetFilterParameters(media_node node, parameter_list* list);
+
+	// Waits for the render thread to end; gives RenderLoop's result.
+	status_t WaitForRender();
+	// The result once the render is done: B_OK, or an error with its text.
+	status_t RenderStatus() const { return fStatus; }
+	std::string ErrorText() const;
+	bool IsDone() const { return fDone; }
+
+	// Progress: frames of the whole render, and frames written so far.
+	int64 TotalFrames() const { return fTotalFrames; }
+	int64 FramesWritten() const;
+
+	// Called on the render thread when the render has ended, with the
+	// result and the error text (empty on success).
+	void SetDoneHook(std::function<void(status_t, const std::string&)> hook);
+	// How long the writer may go without writing a frame before the render
+	// is given up as stalled (µs).
+	void SetStallTimeout(bigtime_t timeout) { fStallTimeout = timeout; }
+
+private:
+	static status_t renderstart(void* renderer);
+	status_t Fail(status_t status, const std::string& text);
+	status_t CheckOutput();
+	status_t CheckClips();
+	status_t AcquireSegment();
+
+	class Hooks;
+	friend class Hooks;
+
+	EventList* fTimeline;
+	thread_id fRenderThread;
+	sem_id fLockSem;
+	BMediaRoster* fRoster;
+	DiskWriter* fWriter;
+	const output_settings* fSettings;
+
+	std::atomic<int64> fTotalFrames;
+	std::atomic<int64> fFramesDone;  // frames of the segments already written
+	std::atomic<bool> fDone;
+	std::atomic<status_t> fStatus;
+	bigtime_t fStallTimeout;
+	std::atomic<bigtime_t> fSegmentStart;  // roll times of the segment being written
+	std::atomic<bigtime_t> fSegmentStop;
+	std::atomic<bigtime_t> fEarlyStop;     // when the writer stopped short, or -1
+	std::atomic<int64> fSegmentEnd;        // frames written once the segment is done
+	std::atomic<bigtime_t> fWriterTime;    // the writer's clock, as last seen
+	mutable std::mutex fLock;
+	std::string fError;
+	std::function<void(status_t, const std::string&)> fDoneHook;
+};

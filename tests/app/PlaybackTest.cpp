@@ -1,0 +1,86 @@
+#include "AppFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/interface/Alert.h"
+#include "platform/interface/AlertObserver.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+BWindow* window_titled(const char* title)
+{
+	for (int32 i = 0; i < BWindow::CountWindows(); i++)
+		if (std::strcmp(BWindow::WindowAt(i)->Title(), title) == 0)
+			return BWindow::WindowAt(i);
+	return nullptr;
+}
+
+uint32 centre_pixel(BWindow* window)
+{
+	BView* view = window->FindView("video");
+	if (view == nullptr)
+		return 0;
+	BBitmap* image = view->CopyBackingImage();
+	int x = image->PixelWidth() / 2, y = image->PixelHeight() / 2;
+	uint32 word = reinterpret_cast<const uint32*>(static_cast<const uint8*>(image->Bits())
+		+ size_t(y) * image->BytesPerRow())[x];
+	delete image;
+	return word & 0xffffff;
+}
+}  // namespace
+
+class PlaybackTest : public AppTest {};
+
+TEST_F(PlaybackTest, AMovieFilePlaysInAVideoWindowUntilTheWindowIsClosed)
+{
+	const char* base = std::getenv("KESTREL_TEST_TMP");
+	fs::path folder = fs::path(base ? base : "/tmp") / "app-play";
+	fs::create_directories(folder);
+	fs::path clip = folder / "blue.mkv";
+	fs::remove(clip);
+	// A lossless clip of one colour, made by the ffmpeg command as an independent writer.
+	std::string command = "ffmpeg -loglevel error -y -f lavfi -i color=c=0x3366cc:size=64x48:rate=10,format=bgr0 "
+		"-t 3 -c:v ffv1 -pix_fmt bgr0 '" + clip.string() + "'";
+	ASSERT_EQ(std::system(command.c_str()), 0);
+	app->playForReal = true;
+	entry_ref ref(clip.c_str());
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &ref);
+	Send(&refs);
+	app->playForReal = false;
+	ASSERT_TRUE(process_gui_events_until([] { return window_titled("blue.mkv") != nullptr; }, 5000000));
+	BWindow* video = window_titled("blue.mkv");
+	EXPECT_EQ(video->Bounds(), BRect(0, 0, 63, 47));
+	EXPECT_TRUE(process_gui_events_until([&] { return centre_pixel(video) == 0x3366cc; }, 5000000))
+		<< std::hex << centre_pixel(video);
+	// Closing the window ends this playback.
+	video->PostMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(process_gui_events_until([] { return window_titled("blue.mkv") == nullptr; }, 5000000));
+}
+
+TEST_F(PlaybackTest, AFileThatIsNotAMovieGetsAnAlertNamingIt)
+{
+	const char* base = std::getenv("KESTREL_TEST_TMP");
+	fs::path folder = fs::path(base ? base : "/tmp") / "app-play";
+	fs::create_directories(folder);
+	fs::path notes = folder / "notes.txt";
+	FILE* f = std::fopen(notes.c_str(), "w");
+	std::fputs("not a movie", f);
+	std::fclose(f);
+	std::vector<std::string> seen;
+	set_alert_observer([&](const BAlert& alert) { seen.push_back(std::string(alert.Title()) + "|" + alert.Text()); });
+	testing::internal::CaptureStderr();
+	app->DrawApp::PlayFile(notes.c_str());
+	testing::internal::GetCapturedStderr();
+	set_alert_observer(nullptr);
+	ASSERT_EQ(seen.size(), 1u);
+	EXPECT_EQ(seen[0].rfind("Attention|", 0), 0u);
+	EXPECT_NE(seen[0].find(notes.string()), std::string::npos);
+	EXPECT_EQ(window_titled("notes.txt"), nullptr);
+}

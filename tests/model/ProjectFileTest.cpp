@@ -1,0 +1,265 @@
+// The project file: what loading makes of a file, what saving writes, and
+// the one-line errors for everything a file can get wrong.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "model/EventComposant.h"
+#include "model/EventList.h"
+#include "model/parameter_list.h"
+#include "model/ProjectFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Loaded {
+	EventList list;
+	project_output output;
+	std::string error;
+	status_t status = B_ERROR;
+
+	~Loaded()
+	{
+		for (int32 i = 0; i < list.CountItems(); i++)
+			ProjectFile::DeleteItem(list.ItemAt(i));
+	}
+	EventComposant* At(int32 i) { return list.ItemAt(i); }
+};
+
+void
+Parse(const std::string& text, Loaded* loaded)
+{
+	loaded->status = ProjectFile::Parse(text, "demo.kestrel", "/projects/demo", &loaded->list,
+		&loaded->output, &loaded->error);
+}
+
+const char* kExample = R"({
+  "kestrel_project": 1,
+  "output": { "path": "out/demo.mov", "file_format": "mov", "video_codec": "libx264", "audio_codec": "aac" },
+  "items": [
+    { "kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 10000000, "source_begin": 0 },
+    { "kind": "filter", "effect_type": 0, "start": 2000000, "duration": 3000000, "parameters": [ { "id": 0, "float": 4 } ] },
+    { "kind": "transition", "effect_type": 1, "start": 8000000, "duration": 2000000, "name": "My Dissolve",
+      "parameters": [ { "id": 1, "int": -3 } ], "comment": "unknown keys are ignored" },
+    { "kind": "video2", "path": "/media/b.mov", "start": 8000000, "duration": 12000000, "source_begin": 500000 },
+    { "kind": "video1", "path": "c.mov", "start": -1000000, "duration": 0 }
+  ]
+})";
+
+float
+FloatValue(const parameter_list_elem* elem)
+{
+	float f;
+	memcpy(&f, elem->value, 4);
+	return f;
+}
+
+int32
+IntValue(const parameter_list_elem* elem)
+{
+	int32 k;
+	memcpy(&k, elem->value, 4);
+	return k;
+}
+
+TEST(ProjectFile, LoadsItemsInFileOrder)
+{
+	Loaded p;
+	Parse(kExample, &p);
+	ASSERT_EQ(p.status, B_OK) << p.error;
+	ASSERT_EQ(p.list.CountItems(), 5);
+
+	EXPECT_EQ(p.output.path, "/projects/demo/out/demo.mov");
+	EXPECT_EQ(p.output.file_format, "mov");
+	EXPECT_EQ(p.output.video_codec, "libx264");
+	EXPECT_EQ(p.output.audio_codec, "aac");
+
+	EXPECT_EQ(p.At(0)->kind, KIND_VIDEO1);
+	EXPECT_STREQ(p.At(0)->path, "/projects/demo/clips/a.mp4");
+	EXPECT_EQ(p.At(0)->duration, 10000000);
+
+	EXPECT_EQ(p.At(1)->kind, KIND_FILTER);
+	EXPECT_EQ(p.At(1)->effect_type, 0);
+	EXPECT_STREQ(p.At(1)->name, "Blur");  // the catalogue's name by default
+	ASSERT_EQ(p.At(1)->parameters->CountItems(), 1);
+	auto* blur = static_cast<parameter_list_elem*>(p.At(1)->parameters->ItemAt(0));
+	EXPECT_EQ(blur->id, 0);
+	EXPECT_EQ(blur->size, 4u);
+	EXPECT_EQ(FloatValue(blur), 4.0f);
+
+	EXPECT_EQ(p.At(2)->kind, KIND_TRANSITION);
+	EXPECT_STREQ(p.At(2)->name, "My Dissolve");
+	EXPECT_EQ(IntValue(static_cast<parameter_list_elem*>(p.At(2)->parameters->ItemAt(0))), -3);
+
+	EXPECT_EQ(p.At(3)->kind, KIND_VIDEO2);
+	EXPECT_STREQ(p.At(3)->path, "/media/b.mov");
+	EXPECT_EQ(p.At(3)->source_begin, 500000);
+
+	// Not sorted in by start: the list order decides at equal times.
+	EXPECT_EQ(p.At(4)->start, -1000000);
+	EXPECT_EQ(p.At(4)->source_begin, 0);
+}
+
+TEST(ProjectFile, OutputAndItsMembersAreOptional)
+{
+	Loaded p;
+	Parse(R"({"kestrel_project": 1, "items": []})", &p);
+	ASSERT_EQ(p.status, B_OK) << p.error;
+	EXPECT_TRUE(p.output.path.empty());
+	EXPECT_TRUE(p.output.file_format.empty());
+
+	Loaded q;
+	Parse(R"({"kestrel_project": 1, "output": {"video_codec": "ffv1"}, "items": []})", &q);
+	ASSERT_EQ(q.status, B_OK) << q.error;
+	EXPECT_EQ(q.output.video_codec, "ffv1");
+	EXPECT_TRUE(q.output.path.empty());
+}
+
+TEST(ProjectFile, SavedTextLoadsBackToTheSameItems)
+{
+	Loaded p;
+	Parse(kExample, &p);
+	ASSERT_EQ(p.status, B_OK) << p.error;
+	auto discrete = [](int32 kind, int32, int32 id) { return kind == KIND_TRANSITION && id == 1; };
+	std::string text = ProjectFile::Format(&p.list, p.output, "/projects/demo", discrete);
+
+	Loaded q;
+	Parse(text, &q);
+	ASSERT_EQ(q.status, B_OK) << q.error << "\n" << text;
+	ASSERT_EQ(q.list.CountItems(), p.list.CountItems());
+	for (int32 i = 0; i < p.list.CountItems(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(q.At(i)->kind, p.At(i)->kind);
+		EXPECT_EQ(q.At(i)->start, p.At(i)->start);
+		EXPECT_EQ(q.At(i)->duration, p.At(i)->duration);
+	}
+	EXPECT_STREQ(q.At(3)->path, "/media/b.mov");
+	EXPECT_EQ(q.At(3)->source_begin, 500000);
+	EXPECT_EQ(IntValue(static_cast<parameter_list_elem*>(q.At(2)->parameters->ItemAt(0))), -3);
+	EXPECT_EQ(q.output.path, p.output.path);
+	// Paths inside the project's folder are written relative to it.
+	EXPECT_NE(text.find("\"clips/a.mp4\""), std::string::npos) << text;
+	// Formatting is stable.
+	EXPECT_EQ(ProjectFile::Format(&q.list, q.output, "/projects/demo", discrete), text);
+}
+
+TEST(ProjectFile, SaveAndLoadThroughAFile)
+{
+	fs::path dir = fs::temp_directory_path() / ("kestrel-project-" + std::to_string(getpid()));
+	fs::create_directories(dir);
+	Loaded p;
+	Parse(kExample, &p);
+	ASSERT_EQ(p.status, B_OK);
+	std::string file = (dir / "saved.kestrel").string();
+	std::string error;
+	ASSERT_EQ(ProjectFile::Save(file.c_str(), &p.list, p.output, nullptr, &error), B_OK) << error;
+
+	Loaded q;
+	q.status = ProjectFile::Load(file.c_str(), &q.list, &q.output, &q.error);
+	ASSERT_EQ(q.status, B_OK) << q.error;
+	EXPECT_EQ(q.list.CountItems(), 5);
+	EXPECT_FALSE(fs::exists(file + ".saving"));
+
+	// Saving where no file can be made says so and keeps nothing half-written.
+	std::string bad = (dir / "missing-folder" / "x.kestrel").string();
+	EXPECT_NE(ProjectFile::Save(bad.c_str(), &p.list, p.output, nullptr, &error), B_OK);
+	EXPECT_NE(error.find(bad), std::string::npos) << error;
+	fs::remove_all(dir);
+}
+
+TEST(ProjectFile, MissingFileNamesIt)
+{
+	Loaded p;
+	p.status = ProjectFile::Load("/nonexistent/demo.kestrel", &p.list, &p.output, &p.error);
+	EXPECT_NE(p.status, B_OK);
+	EXPECT_EQ(p.error.rfind("/nonexistent/demo.kestrel: cannot read the file", 0), 0u) << p.error;
+}
+
+// Each bad file gives one error naming the file, the item and the field, and
+// loads nothing.
+TEST(ProjectFile, BadFilesAreRefusedWithTheField)
+{
+	const std::string clip = R"({"kind": "video1", "path": "a.mov", "start": 0, "duration": 5})";
+	auto items = [](const std::string& list) {
+		return R"({"kestrel_project": 1, "items": [)" + list + "]}";
+	};
+	struct Case {
+		std::string text;
+		std::string error;
+	};
+	const Case cases[] = {
+		{"not json at all", "demo.kestrel: not a JSON file"},
+		{"[1, 2]", "demo.kestrel: not a Kestrel project (no \"kestrel_project\" member)"},
+		{R"({"items": []})", "demo.kestrel: not a Kestrel project (no \"kestrel_project\" member)"},
+		{R"({"kestrel_project": 2, "items": []})",
+			"demo.kestrel: kestrel_project: version 2 is not supported (this program reads version 1)"},
+		{R"({"kestrel_project": "1", "items": []})", "demo.kestrel: .kestrel_project: expected an integer"},
+		{R"({"kestrel_project": 1})", "demo.kestrel: items: missing"},
+		{R"({"kestrel_project": 1, "items": {}})", "demo.kestrel: items: expected an array"},
+		{R"({"kestrel_project": 1, "output": [], "items": []})", "demo.kestrel: output: expected an object"},
+		{R"({"kestrel_project": 1, "output": {"path": 3}, "items": []})",
+			"demo.kestrel: output.path: expected a string"},
+		{items(clip + ", 7"), "demo.kestrel: items[1]: expected an object"},
+		{items(R"({"path": "a.mov", "start": 0, "duration": 5})"), "demo.kestrel: items[0].kind: missing"},
+		{items(R"({"kind": "audio", "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].kind: unknown kind \"audio\" (expected video1, video2, filter or transition)"},
+		{items(clip + "," + clip + "," + clip + R"(, {"kind": "video1", "path": "a.mov", "start": 0, "duration": "5"})"),
+			"demo.kestrel: items[3].duration: expected an integer"},
+		{items(R"({"kind": "video1", "path": "a.mov", "start": 0.5, "duration": 5})"),
+			"demo.kestrel: items[0].start: expected an integer"},
+		{items(R"({"kind": "video1", "path": "a.mov", "start": 9223372036854775808, "duration": 5})"),
+			"demo.kestrel: items[0].start: does not fit in 64 bits"},
+		{items(R"({"kind": "video1", "path": "a.mov", "start": 0, "duration": 123456789012345678901234})"),
+			"demo.kestrel: items[0].duration: does not fit in 64 bits"},
+		{items(R"({"kind": "video1", "path": "a.mov", "start": 9223372036854775000, "duration": 1000})"),
+			"demo.kestrel: items[0].duration: the item's end does not fit in 64 bits"},
+		{items(R"({"kind": "video1", "path": "a.mov", "start": 0, "duration": -1})"),
+			"demo.kestrel: items[0].duration: must not be negative"},
+		{items(R"({"kind": "video2", "start": 0, "duration": 5})"), "demo.kestrel: items[0].path: missing"},
+		{items(R"({"kind": "video2", "path": "", "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].path: expected a file path"},
+		{items(R"({"kind": "video2", "path": "a.mov", "start": 0, "duration": 5, "source_begin": -2})"),
+			"demo.kestrel: items[0].source_begin: must not be negative"},
+		{items(R"({"kind": "filter", "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].effect_type: missing"},
+		{items(R"({"kind": "filter", "effect_type": 23, "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].effect_type: 23 is out of range (0 to 22)"},
+		{items(R"({"kind": "transition", "effect_type": -1, "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].effect_type: -1 is out of range (0 to 6)"},
+		{items(R"({"kind": "transition", "effect_type": 7, "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].effect_type: 7 is out of range (0 to 6)"},
+		{items(R"({"kind": "filter", "effect_type": 1, "name": 5, "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].name: expected a string"},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": {}})"),
+			"demo.kestrel: items[0].parameters: expected an array"},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"float": 1}]})"),
+			"demo.kestrel: items[0].parameters[0].id: missing"},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0}]})"),
+			"demo.kestrel: items[0].parameters[0]: expected one of \"float\" or \"int\""},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1.5}]})"),
+			"demo.kestrel: items[0].parameters[0].int: expected an integer"},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": "x"}]})"),
+			"demo.kestrel: items[0].parameters[0].float: expected a number"},
+		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1}, {"id": 0, "int": 2}]})"),
+			"demo.kestrel: items[0].parameters[1].id: parameter 0 is given twice"},
+		{"{\"kestrel_project\": 1, \"items\": [{\"kind\": \"video1\", \"path\": \"\xff\xfe\", \"start\": 0, \"duration\": 5}]}",
+			"demo.kestrel: not a JSON file"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		Loaded p;
+		Parse(c.text, &p);
+		EXPECT_NE(p.status, B_OK);
+		const std::string& expected = c.error;
+		if (expected.find("not a JSON file") != std::string::npos)
+			EXPECT_EQ(p.error.rfind(expected, 0), 0u) << p.error;
+		else
+			EXPECT_EQ(p.error, expected);
+		EXPECT_EQ(p.list.CountItems(), 0);
+	}
+}
+
+}  // namespace

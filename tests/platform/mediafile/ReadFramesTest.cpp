@@ -1,0 +1,259 @@
+// Reading movie files: exact round trips through lossless encoders, frame
+// timing at other output rates, frame-accurate seeks, the end of the track.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mediafile/MediaFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct OpenClip {
+	std::unique_ptr<BMediaFile> file;
+	BMediaTrack* track = nullptr;
+	int32 width = 0, height = 0;
+};
+
+// Opens a clip's first video track decoded to B_RGB32.
+OpenClip open_video(const std::string& path)
+{
+	OpenClip clip;
+	entry_ref ref(path.c_str());
+	clip.file = std::make_unique<BMediaFile>(&ref);
+	if (clip.file->InitCheck() != B_OK)
+		return clip;
+	for (int32 i = 0; i < clip.file->CountTracks(); i++) {
+		BMediaTrack* track = clip.file->TrackAt(i);
+		media_format format;
+		if (track->EncodedFormat(&format) == B_OK && format.type == B_MEDIA_ENCODED_VIDEO) {
+			media_format decoded;
+			if (track->DecodedFormat(&decoded) != B_OK)
+				return clip;
+			clip.track = track;
+			clip.width = int32(decoded.u.raw_video.display.line_width);
+			clip.height = int32(decoded.u.raw_video.display.line_count);
+			break;
+		}
+	}
+	return clip;
+}
+
+struct LosslessCase {
+	const char* format;
+	const char* codec;
+	const char* extension;
+	int32 width, height;
+	bool keepsAlpha;
+};
+
+class LosslessRoundTrip : public testing::TestWithParam<LosslessCase> {};
+
+TEST_P(LosslessRoundTrip, GivesBackExactlyThePixelsWritten)
+{
+	const LosslessCase& c = GetParam();
+	ClipSpec spec;
+	spec.width = c.width;
+	spec.height = c.height;
+	spec.frames = 6;
+	spec.format = c.format;
+	spec.codec = c.codec;
+	std::string path = testsupport::make_clip(std::string("lossless-") + c.codec + "-"
+		+ std::to_string(c.width) + "." + c.extension, spec);
+	ASSERT_FALSE(path.empty());
+	OpenClip clip = open_video(path);
+	ASSERT_NE(clip.track, nullptr);
+	ASSERT_EQ(clip.width, c.width);
+	ASSERT_EQ(clip.height, c.height);
+	size_t pixels = size_t(c.width) * c.height;
+	std::vector<uint32> expected(pixels), got(pixels + 1, 0xDEADBEEF);
+	for (int64 i = 0; i < spec.frames; i++) {
+		SCOPED_TRACE(i);
+		draw_test_frame(expected.data(), c.width, c.height, i);
+		int64 count = 0;
+		ASSERT_EQ(clip.track->ReadFrames(got.data(), &count), B_OK);
+		EXPECT_EQ(count, 1);
+		uint32 mask = c.keepsAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+		size_t mismatches = 0;
+		for (size_t p = 0; p < pixels; p++)
+			mismatches += (expected[p] & mask) != (got[p] & mask);
+		EXPECT_EQ(mismatches, 0u);
+		EXPECT_EQ(got[pixels], 0xDEADBEEFu);  // nothing written past the frame
+	}
+	int64 count = 1;
+	EXPECT_EQ(clip.track->ReadFrames(got.data(), &count), B_LAST_BUFFER_ERROR);
+	EXPECT_EQ(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, LosslessRoundTrip, testing::Values(
+	LosslessCase{"matroska", "ffv1", "mkv", 64, 48, true},
+	LosslessCase{"matroska", "ffv1", "mkv", 641, 479, true},
+	LosslessCase{"mov", "png", "mov", 95, 33, true},
+	LosslessCase{"mov", "qtrle", "mov", 64, 48, true},
+	LosslessCase{"avi", "utvideo", "avi", 64, 48, true},
+	LosslessCase{"avi", "huffyuv", "avi", 64, 48, true},
+	LosslessCase{"nut", "rawvideo", "nut", 33, 17, true}));
+
+TEST(ReadFrames, LossyClipKeepsFormatCountDurationAndOrder)
+{
+	ClipSpec spec;
+	spec.width = 640;
+	spec.height = 480;
+	spec.frames = 50;
+	std::string path = testsupport::make_clip("lossy.mp4", spec);
+	ASSERT_FALSE(path.empty());
+	OpenClip clip = open_video(path);
+	ASSERT_NE(clip.track, nullptr);
+	media_format encoded;
+	ASSERT_EQ(clip.track->EncodedFormat(&encoded), B_OK);
+	EXPECT_FLOAT_EQ(encoded.u.encoded_video.output.field_rate, 25.0f);
+	EXPECT_EQ(encoded.u.encoded_video.output.display.line_width, 640u);
+	EXPECT_EQ(encoded.u.encoded_video.output.display.line_count, 480u);
+	EXPECT_EQ(clip.track->CountFrames(), 50);
+	EXPECT_EQ(clip.track->Duration(), 2000000);
+	std::vector<uint32> frame(640 * 480);
+	for (int64 i = 0; i < 50; i++) {
+		media_header header;
+		int64 count = 0;
+		ASSERT_EQ(clip.track->ReadFrames(frame.data(), &count, &header), B_OK);
+		EXPECT_EQ(read_frame_number(frame.data(), 640, 480), i);
+		EXPECT_EQ(header.start_time, i * 40000);
+	}
+}
+
+// Frames picked for each tick of a 29.97 output follow the source's own
+// clock, whatever its rate.
+class RateConversion : public testing::TestWithParam<double> {};
+
+TEST_P(RateConversion, ShowsTheSourceFrameOfEachTick)
+{
+	double fps = GetParam();
+	ClipSpec spec;
+	spec.width = 64;
+	spec.height = 48;
+	spec.fps = fps;
+	spec.frames = int64(std::lround(fps * 2));
+	spec.format = "nut";  // keeps exact timestamps at every rate
+	spec.codec = "ffv1";
+	std::string path = testsupport::make_clip("rate-" + std::to_string(int(fps * 1000)) + ".nut", spec);
+	ASSERT_FALSE(path.empty());
+	OpenClip clip = open_video(path);
+	ASSERT_NE(clip.track, nullptr);
+	std::vector<uint32> frame(64 * 48);
+	double duration = spec.frames / fps;
+	int64 ticks = 0;
+	for (int64 k = 0;; k++) {
+		bigtime_t time = bigtime_t(k * (1000000.0 / 29.97));
+		status_t status = clip.track->ReadFrameAt(time, frame.data());
+		if (status == B_LAST_BUFFER_ERROR)
+			break;
+		ASSERT_EQ(status, B_OK);
+		// The last frame whose own timestamp (in whole microseconds) is not
+		// after the tick's time.
+		double exact = std::fabs(fps - 23.976) < 1e-3 ? 24000.0 / 1001.0 : fps;
+		int64 expected = int64(std::floor(time * exact / 1000000.0));
+		while (std::llround((expected + 1) * 1000000.0 / exact) <= time)
+			expected++;
+		ASSERT_EQ(read_frame_number(frame.data(), 64, 48), expected) << "tick " << k;
+		ticks++;
+	}
+	// The clip fills its own length of the output.
+	EXPECT_NEAR(double(ticks), duration * 29.97, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceRates, RateConversion, testing::Values(25.0, 30.0, 50.0, 23.976));
+
+TEST(ReadFrames, SeekLandsOnTheFrameAtThatTimeNotTheKeyFrame)
+{
+	ClipSpec spec;
+	spec.width = 320;
+	spec.height = 240;
+	spec.frames = 100;  // one key frame at the start
+	std::string path = testsupport::make_clip("seek.mp4", spec);
+	ASSERT_FALSE(path.empty());
+	OpenClip clip = open_video(path);
+	ASSERT_NE(clip.track, nullptr);
+	std::vector<uint32> frame(320 * 240);
+	const bigtime_t targets[] = {1520000, 400000, 3960000, 0, 2000000};
+	for (bigtime_t target : targets) {
+		SCOPED_TRACE(target);
+		bigtime_t time = target;
+		ASSERT_EQ(clip.track->SeekToTime(&time, B_MEDIA_SEEK_CLOSEST_BACKWARD), B_OK);
+		EXPECT_EQ(time, target);
+		int64 count = 0;
+		ASSERT_EQ(clip.track->ReadFrames(frame.data(), &count), B_OK);
+		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), target / 40000);
+		status_t next = clip.track->ReadFrames(frame.data(), &count);
+		if (target < 3960000) {
+			ASSERT_EQ(next, B_OK);
+			EXPECT_EQ(read_frame_number(frame.data(), 320, 240), target / 40000 + 1);
+		} else {
+			EXPECT_EQ(next, B_LAST_BUFFER_ERROR);
+		}
+	}
+	// Reading at a time before the last one read goes back too.
+	ASSERT_EQ(clip.track->ReadFrameAt(3000000, frame.data()), B_OK);
+	EXPECT_EQ(read_frame_number(frame.data(), 320, 240), 75);
+	ASSERT_EQ(clip.track->ReadFrameAt(1000000, frame.data()), B_OK);
+	EXPECT_EQ(read_frame_number(frame.data(), 320, 240), 25);
+}
+
+TEST(ReadFrames, PastTheEndNothingIsWritten)
+{
+	ClipSpec spec;
+	spec.width = 64;
+	spec.height = 48;
+	spec.frames = 10;
+	spec.format = "matroska";
+	spec.codec = "ffv1";
+	std::string path = testsupport::make_clip("end.mkv", spec);
+	OpenClip clip = open_video(path);
+	ASSERT_NE(clip.track, nullptr);
+	std::vector<uint32> frame(64 * 48, 0x12345678);
+	EXPECT_EQ(clip.track->ReadFrameAt(395000, frame.data()), B_OK);
+	EXPECT_EQ(read_frame_number(frame.data(), 64, 48), 9);
+	std::fill(frame.begin(), frame.end(), 0x12345678);
+	EXPECT_EQ(clip.track->ReadFrameAt(400000, frame.data()), B_LAST_BUFFER_ERROR);
+	EXPECT_EQ(clip.track->ReadFrameAt(60000000, frame.data()), B_LAST_BUFFER_ERROR);
+	EXPECT_EQ(frame[0], 0x12345678u);
+	EXPECT_EQ(frame.back(), 0x12345678u);
+	// Seeking back still works after the end.
+	ASSERT_EQ(clip.track->ReadFrameAt(80000, frame.data()), B_OK);
+	EXPECT_EQ(read_frame_number(frame.data(), 64, 48), 2);
+}
+
+TEST(ReadFrames, DecodedFormatAtAnotherSizeFitsThePicture)
+{
+	ClipSpec spec;
+	spec.width = 64;
+	spec.height = 24;  // wider than 4:3
+	spec.frames = 2;
+	spec.format = "matroska";
+	spec.codec = "ffv1";
+	std::string path = testsupport::make_clip("fit.mkv", spec);
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	BMediaTrack* track = file.TrackAt(0);
+	ASSERT_NE(track, nullptr);
+	media_format asked;
+	asked.type = B_MEDIA_RAW_VIDEO;
+	asked.u.raw_video.display.line_width = 32;
+	asked.u.raw_video.display.line_count = 24;
+	ASSERT_EQ(track->DecodedFormat(&asked), B_OK);
+	EXPECT_EQ(asked.u.raw_video.display.line_width, 32u);
+	EXPECT_EQ(asked.u.raw_video.display.line_count, 24u);
+	EXPECT_EQ(asked.u.raw_video.display.format, B_RGB32);
+	std::vector<uint32> frame(32 * 24 + 1, 0xDEADBEEF);
+	int64 count;
+	ASSERT_EQ(track->ReadFrames(frame.data(), &count), B_OK);
+	EXPECT_EQ(frame[0], 0u);                   // black band above
+	EXPECT_EQ(frame[23 * 32 + 31], 0u);        // and below
+	EXPECT_NE(frame[12 * 32 + 16] & 0xFFFFFF, 0u);
+	EXPECT_EQ(frame[32 * 24], 0xDEADBEEFu);
+}
+
+}  // namespace

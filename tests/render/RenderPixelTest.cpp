@@ -1,0 +1,270 @@
+// Whole renders on the real nodes, read back as pixels: solid-colour clips
+// in a lossless codec show, segment by segment, the clip, the filtered clip,
+// the transition from one track to the other, and the other track.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "model/parameter_list.h"
+#include "tests/render/ChainRecorder.h"
+#include "tests/render/MovieFixtures.h"
+#include "tools/ClipMaker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr bigtime_t S = 1000000;
+constexpr uint32 kRed = 0xff0000, kBlue = 0x0000ff, kGreen = 0x00ff00, kBlack = 0x000000;
+
+// Frame n of the output is shown at n / 29.97 s.
+int64
+FrameAt(double seconds)
+{
+	return static_cast<int64>(seconds * 29.97);
+}
+
+class RenderPixels : public ::testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		sFolder = test_folder() + "/pixels";
+		fs::create_directories(sFolder);
+		ASSERT_EQ(write_solid_clip(Clip("red"), 160, 120, 25, 100, kRed), B_OK);
+		ASSERT_EQ(write_solid_clip(Clip("blue"), 320, 240, 30, 120, kBlue), B_OK);
+		ASSERT_EQ(write_solid_clip(Clip("green"), 320, 240, 29.97, 60, kGreen), B_OK);
+		ClipSpec spec;
+		spec.width = 320;
+		spec.height = 240;
+		spec.fps = 25;
+		spec.frames = 100;
+		spec.format = "matroska";
+		spec.codec = "ffv1";
+		ASSERT_EQ(write_test_clip(Clip("count25").c_str(), spec), B_OK);
+		spec.fps = 30;
+		spec.frames = 150;
+		ASSERT_EQ(write_test_clip(Clip("count30").c_str(), spec), B_OK);
+	}
+	static std::string Clip(const char* name) { return sFolder + "/" + name + ".mkv"; }
+	static std::string Out(const char* name) { return sFolder + "/" + name + "-out.mkv"; }
+
+	static MovieFrames Render(TestTimeline& timeline, const char* name, RenderResult* result)
+	{
+		std::string out = Out(name);
+		*result = render_timeline(timeline.List(), lossless_output(out));
+		EXPECT_EQ(result->status, B_OK) << result->error;
+		return read_movie(out);
+	}
+
+	static std::string sFolder;
+};
+
+std::string RenderPixels::sFolder;
+
+void
+AddParameter(EventComposant* item, int32 id, const void* value)
+{
+	if (item->parameters == nullptr)
+		item->parameters = new parameter_list;
+	item->parameters->AddItem(make_parameter_list_elem(id, value, 4));
+}
+
+void
+FreeParameters(TestTimeline& t)
+{
+	for (int32 i = 0; i < t.List()->CountItems(); i++) {
+		EventComposant* item = t.List()->ItemAt(i);
+		if (item->kind != KIND_FILTER && item->kind != KIND_TRANSITION)
+			continue;
+		parameter_list* list = item->parameters;
+		for (int32 j = 0; list != nullptr && j < list->CountItems(); j++)
+			free_parameter_list_elem(list->ItemAt(j));
+		delete list;
+		item->parameters = nullptr;
+	}
+}
+
+TEST_F(RenderPixels, SegmentsShowClipFilterTransitionOtherTrackAndBlack)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 3 * S, 0, Clip("red").c_str());
+	t.Filter(S / 2, S / 2, 8);  // Negatif
+	t.Transition(2 * S, S, 0);  // Cross Fader, listed before its incoming clip
+	t.Clip(2, 2 * S, 2 * S, 0, Clip("blue").c_str());
+	// After the transition track 2 is the main track.
+	t.Clip(2, 5 * S, S, 0, Clip("green").c_str());
+	RenderResult result;
+	MovieFrames movie = Render(t, "segments", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	ASSERT_EQ(static_cast<int64>(movie.frames.size()), result.total_frames);
+	EXPECT_EQ(result.total_frames, 180);  // 6 s at 29.97
+	EXPECT_EQ(movie.width, 320);
+	EXPECT_EQ(movie.height, 240);
+
+	struct Expect {
+		double at;
+		uint32 colour;
+	};
+	const Expect expected[] = {
+		{0.1, kRed}, {0.4, kRed}, {0.6, 0x00ffff}, {0.9, 0x00ffff}, {1.2, kRed}, {1.9, kRed},
+		{3.1, kBlue}, {3.9, kBlue}, {4.1, kBlack}, {4.9, kBlack}, {5.1, kGreen}, {5.9, kGreen},
+	};
+	for (const Expect& e : expected) {
+		uint32 got = movie.Centre(FrameAt(e.at));
+		EXPECT_TRUE(colour_near(got, e.colour))
+			<< "at " << e.at << " s: " << colour_text(got) << ", expected " << colour_text(e.colour);
+	}
+
+	// The transition starts on the main track's picture and moves towards
+	// the other track's.
+	int64 first = FrameAt(2.0) + 1, later = FrameAt(2.9);
+	uint32 start = movie.Centre(first), end = movie.Centre(later);
+	EXPECT_GT((start >> 16) & 0xff, 220u) << colour_text(start);
+	EXPECT_LT(start & 0xff, 35u) << colour_text(start);
+	EXPECT_GT(end & 0xff, start & 0xff) << colour_text(start) << " then " << colour_text(end);
+	EXPECT_LT((end >> 16) & 0xff, (start >> 16) & 0xff);
+}
+
+// The output runs at 29.97 frames per second whatever the clips' rates, and
+// each clip plays at its own speed; a reader that joins the chain late starts
+// where the timeline is in its clip.
+TEST_F(RenderPixels, ClipsPlayAtTheirOwnSpeed)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, Clip("count25").c_str());
+	t.Clip(2, S, 3 * S, S / 2, Clip("count30").c_str());
+	t.Transition(2 * S - S / 10, S / 10, 0);
+	RenderResult result;
+	MovieFrames movie = Render(t, "speed", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	ASSERT_EQ(static_cast<int64>(movie.frames.size()), 120);
+
+	for (int64 n = 0; n < 120; n++) {
+		double time = n / 29.97;
+		if (time > 1.85 && time < 2.05)
+			continue;  // inside the transition
+		int64 expected = time < 1.9 ? static_cast<int64>(time * 25)
+			: static_cast<int64>((0.5 + time - 1.0) * 30);
+		int64 got = read_frame_number(movie.frames[n].data(), movie.width, movie.height);
+		EXPECT_NEAR(got, expected, 1) << "output frame " << n << " at " << time << " s";
+	}
+}
+
+TEST_F(RenderPixels, SameProjectGivesTheSameFrames)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, Clip("count25").c_str());
+	t.Filter(S / 3, S, 0);  // Blur
+	t.Transition(S, S, 1);  // Disolve
+	t.Clip(2, S, 2 * S, 0, Clip("count30").c_str());
+	RenderResult first, second;
+	MovieFrames a = Render(t, "same-a", &first);
+	MovieFrames b = Render(t, "same-b", &second);
+	ASSERT_EQ(a.status, B_OK);
+	ASSERT_EQ(a.frames.size(), b.frames.size());
+	for (size_t i = 0; i < a.frames.size(); i++)
+		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+}
+
+// Stored parameters reach the node, for transitions as for filters.
+TEST_F(RenderPixels, StoredParametersAreApplied)
+{
+	auto render = [&](const char* name, int32 mode, float red) {
+		TestTimeline t;
+		t.Clip(1, 0, 2 * S, 0, Clip("red").c_str());
+		EventComposant* filter = t.Filter(0, S / 2, 17);  // RGB Intensity
+		if (red != 0)
+			AddParameter(filter, 0, &red);
+		EventComposant* wipe = t.Transition(S, S, 6);  // Wipe
+		if (mode != 0)
+			AddParameter(wipe, 1, &mode);
+		t.Clip(2, S, S, 0, Clip("blue").c_str());
+		RenderResult result;
+		MovieFrames movie = Render(t, name, &result);
+		FreeParameters(t);
+		return movie;
+	};
+	MovieFrames plain = render("params-plain", 0, 0);
+	MovieFrames set = render("params-set", 2, -255);
+	ASSERT_EQ(plain.status, B_OK);
+	ASSERT_EQ(plain.frames.size(), set.frames.size());
+	// The filter's red intensity took the red out.
+	EXPECT_TRUE(colour_near(plain.Centre(FrameAt(0.25)), kRed));
+	EXPECT_FALSE(colour_near(set.Centre(FrameAt(0.25)), kRed)) << colour_text(set.Centre(FrameAt(0.25)));
+	// Another wipe mode draws other frames; outside the transition nothing changes.
+	int64 inside = FrameAt(1.5);
+	EXPECT_NE(plain.frames[inside], set.frames[inside]);
+	EXPECT_EQ(plain.frames[FrameAt(0.75)], set.frames[FrameAt(0.75)]);
+}
+
+TEST_F(RenderPixels, UnreadableClipStopsTheRenderAndLeavesNoFile)
+{
+	std::string out = Out("unreadable");
+	// A movie from an earlier render is kept.
+	ASSERT_EQ(write_solid_clip(out, 32, 32, 25, 2, kGreen), B_OK);
+	uintmax_t size = fs::file_size(out);
+	std::string bad = sFolder + "/not-a-movie.mov";
+	FILE* file = fopen(bad.c_str(), "w");
+	fputs("this is not a movie", file);
+	fclose(file);
+
+	struct Case {
+		std::string path;
+	};
+	for (const std::string& path : {bad, sFolder + "/missing.mov"}) {
+		SCOPED_TRACE(path);
+		TestTimeline t;
+		t.Clip(1, 0, S, 0, Clip("red").c_str());
+		t.Clip(1, S, S, 0, path.c_str());
+		RenderResult result = render_timeline(t.List(), lossless_output(out));
+		EXPECT_NE(result.status, B_OK);
+		EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+		EXPECT_EQ(fs::file_size(out), size);
+		EXPECT_FALSE(fs::exists(out + ".partial"));
+	}
+}
+
+TEST_F(RenderPixels, NothingToWriteToDoesNotStart)
+{
+	TestTimeline t;
+	t.Clip(1, 0, S, 0, Clip("red").c_str());
+	struct Case {
+		const char* name;
+		output_settings settings;
+		const char* error;
+	};
+	output_settings none;
+	output_settings noFolder = lossless_output(sFolder + "/no/such/folder/out.mkv");
+	output_settings folder = lossless_output(sFolder);
+	output_settings noCodec = lossless_output(Out("nocodec"));
+	memset(&noCodec.video_codec, 0, sizeof(noCodec.video_codec));
+	output_settings badCodec = lossless_output(Out("badcodec"));
+	get_encoder_by_name("libx264", &badCodec.video_codec);
+	get_file_format_by_name("webm", &badCodec.file_format);
+	const Case cases[] = {
+		{"no output chosen", none, "no output file chosen"},
+		{"missing folder", noFolder, "does not exist"},
+		{"a folder", folder, "is a folder"},
+		{"no encoder", noCodec, "no video encoder chosen"},
+		{"encoder the format refuses", badCodec, "cannot create the output file"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		RenderResult result = render_timeline(t.List(), c.settings);
+		EXPECT_NE(result.status, B_OK);
+		EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+	}
+	EXPECT_FALSE(fs::exists(Out("badcodec")));
+	EXPECT_FALSE(fs::exists(Out("badcodec") + ".partial"));
+}
+
+TEST_F(RenderPixels, EmptyTimelineWritesAnEmptyMovie)
+{
+	TestTimeline t;
+	RenderResult result = render_timeline(t.List(), lossless_output(Out("empty")));
+	EXPECT_EQ(result.status, B_OK) << result.error;
+	EXPECT_EQ(result.total_frames, 0);
+	EXPECT_TRUE(fs::exists(Out("empty")));
+}
+
+}  // namespace

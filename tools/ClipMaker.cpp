@@ -1,0 +1,97 @@
+#include "tools/ClipMaker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/mediafile/MediaFile.h"
+
+static constexpr int kCells = 16;
+
+static int32 band_height(int32 height)
+{
+	return height >= 64 ? height / 8 : std::max<int32>(height / 4, 1);
+}
+
+void draw_test_frame(uint32* pixels, int32 width, int32 height, int64 index)
+{
+	int32 band = band_height(height);
+	int32 barX = int32((index * 4) % std::max<int32>(width, 1));
+	int32 barW = std::max<int32>(width / 16, 1);
+	for (int32 y = 0; y < height; y++) {
+		uint32* row = pixels + size_t(y) * width;
+		for (int32 x = 0; x < width; x++) {
+			uint32 value;
+			if (y < band) {
+				int cell = int(int64(x) * kCells / width);
+				bool bit = (index >> (kCells - 1 - cell)) & 1;
+				value = bit ? 0xFFFFFFFFu : 0xFF000000u;
+			} else if (x >= barX && x < barX + barW) {
+				value = 0xFFFFFF00u;
+			} else {
+				uint32 r = uint32(x * 255 / std::max<int32>(width - 1, 1));
+				uint32 g = uint32(y * 255 / std::max<int32>(height - 1, 1));
+				uint32 b = uint32((index * 7) & 0xFF);
+				value = 0xFF000000u | (r << 16) | (g << 8) | b;
+			}
+			row[x] = value;
+		}
+	}
+}
+
+int64 read_frame_number(const uint32* pixels, int32 width, int32 height)
+{
+	if (width < kCells || height < 4)
+		return -1;
+	int32 y = band_height(height) / 2;
+	int64 number = 0;
+	for (int cell = 0; cell < kCells; cell++) {
+		int32 x = int32((int64(cell) * 2 + 1) * width / (kCells * 2));
+		uint32 p = pixels[size_t(y) * width + x];
+		uint32 luma = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+		if (luma > 96 && luma < 160)
+			return -1;
+		number = (number << 1) | (luma >= 160 ? 1 : 0);
+	}
+	return number;
+}
+
+status_t write_test_clip(const char* path, const ClipSpec& spec)
+{
+	media_file_format fileFormat;
+	status_t status = get_file_format_by_name(spec.format.c_str(), &fileFormat);
+	if (status != B_OK)
+		return status;
+	media_codec_info codec;
+	status = get_encoder_by_name(spec.codec.c_str(), &codec);
+	if (status != B_OK)
+		return status;
+	entry_ref ref(path);
+	BMediaFile file(&ref, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
+	if ((status = file.InitCheck()) != B_OK)
+		return status;
+	media_format format;
+	format.type = B_MEDIA_RAW_VIDEO;
+	media_raw_video_format& video = format.u.raw_video;
+	video.field_rate = float(spec.fps);
+	video.interlace = 1;
+	video.last_active = uint32(spec.height - 1);
+	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+	video.pixel_width_aspect = spec.pixel_width_aspect;
+	video.pixel_height_aspect = spec.pixel_height_aspect;
+	video.display.format = B_RGB32;
+	video.display.line_width = uint32(spec.width);
+	video.display.line_count = uint32(spec.height);
+	video.display.bytes_per_row = uint32(spec.width) * 4;
+	BMediaTrack* track = file.CreateTrack(&format, &codec);
+	if (track == nullptr)
+		return B_MEDIA_BAD_FORMAT;
+	if ((status = file.CommitHeader()) != B_OK)
+		return status;
+	std::vector<uint32> pixels(size_t(spec.width) * spec.height);
+	for (int64 i = 0; i < spec.frames; i++) {
+		draw_test_frame(pixels.data(), spec.width, spec.height, i);
+		if ((status = track->WriteFrames(pixels.data(), 1)) != B_OK)
+			return status;
+	}
+	return file.CloseFile();
+}

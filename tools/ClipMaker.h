@@ -1,0 +1,30 @@
+// Sample clips with moving, numbered test patterns, written with our own
+// movie file writer. Used by kestrel-make-clip, the tests and the benchmarks.
+#pragma once
+
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+struct ClipSpec {
+	int32 width = 320;
+	int32 height = 240;
+	double fps = 25.0;
+	int64 frames = 25;
+	std::string format = "mp4";     // container short name
+	std::string codec = "libx264";  // encoder short name
+	uint16 pixel_width_aspect = 1;
+	uint16 pixel_height_aspect = 1;
+};
+
+// Draws frame `index` of the test pattern into `pixels` (B_RGB32, rows of
+// 4 x width bytes): a gradient, a bar that moves one step per frame and, in
+// the top band, the frame number in 16 black or white cells.
+void draw_test_frame(uint32* pixels, int32 width, int32 height, int64 index);
+
+// Reads the frame number back from a picture of the pattern (it survives
+// lossy coding at sizes of 64 x 32 and above); -1 when it cannot be read.
+int64 read_frame_number(const uint32* pixels, int32 width, int32 height);
+
+// Writes a clip of the pattern; B_OK or the first error.
+status_t write_test_clip(const char* path, const ClipSpec& spec);

@@ -24,7 +24,7 @@
 #include "platform/media/BufferGroup.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/support/Diagnostics.h"
-#include "tests/effects/transitions/TestNodes.h"
+#include "tests/support/EffectTestNodes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/media/MediaRoster.h"
 #include "platform/media/ParameterWeb.h"
 #include "platform/support/Diagnostics.h"
-#include "tests/effects/transitions/TestNodes.h"
+#include "tests/support/EffectTestNodes.h"
 #include "tests/effects/transitions/TransitionReference.h"
 
 using namespace transition_reference;

@@ -1,4 +1,4 @@
-// Two small nodes that surround a transition in the tests: a producer that
+// Two small nodes that surround an effect node in the tests: a producer that
 // sends frames on request, and a consumer that keeps what it receives.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "tests/effects/transitions/TestNodes.h"
+#include "tests/support/EffectTestNodes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -55,14 +55,14 @@ int64 read_frame_number(const uint32* pixels, int32 width, int32 height)
 	return number;
 }
 
-status_t write_test_clip(const char* path, const ClipSpec& spec)
+status_t write_test_clip(const char* path, const ClipSpec& recipe)
 {
 	media_file_format fileFormat;
-	status_t status = get_file_format_by_name(spec.format.c_str(), &fileFormat);
+	status_t status = get_file_format_by_name(recipe.format.c_str(), &fileFormat);
 	if (status != B_OK)
 		return status;
 	media_codec_info codec;
-	status = get_encoder_by_name(spec.codec.c_str(), &codec);
+	status = get_encoder_by_name(recipe.codec.c_str(), &codec);
 	if (status != B_OK)
 		return status;
 	entry_ref ref(path);
@@ -72,24 +72,24 @@ status_t write_test_clip(const char* path, const ClipSpec& spec)
 	media_format format;
 	format.type = B_MEDIA_RAW_VIDEO;
 	media_raw_video_format& video = format.u.raw_video;
-	video.field_rate = float(spec.fps);
+	video.field_rate = float(recipe.fps);
 	video.interlace = 1;
-	video.last_active = uint32(spec.height - 1);
+	video.last_active = uint32(recipe.height - 1);
 	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	video.pixel_width_aspect = spec.pixel_width_aspect;
-	video.pixel_height_aspect = spec.pixel_height_aspect;
+	video.pixel_width_aspect = recipe.pixel_width_aspect;
+	video.pixel_height_aspect = recipe.pixel_height_aspect;
 	video.display.format = B_RGB32;
-	video.display.line_width = uint32(spec.width);
-	video.display.line_count = uint32(spec.height);
-	video.display.bytes_per_row = uint32(spec.width) * 4;
+	video.display.line_width = uint32(recipe.width);
+	video.display.line_count = uint32(recipe.height);
+	video.display.bytes_per_row = uint32(recipe.width) * 4;
 	BMediaTrack* track = file.CreateTrack(&format, &codec);
 	if (track == nullptr)
 		return B_MEDIA_BAD_FORMAT;
 	if ((status = file.CommitHeader()) != B_OK)
 		return status;
-	std::vector<uint32> pixels(size_t(spec.width) * spec.height);
-	for (int64 i = 0; i < spec.frames; i++) {
-		draw_test_frame(pixels.data(), spec.width, spec.height, i);
+	std::vector<uint32> pixels(size_t(recipe.width) * recipe.height);
+	for (int64 i = 0; i < recipe.frames; i++) {
+		draw_test_frame(pixels.data(), recipe.width, recipe.height, i);
 		if ((status = track->WriteFrames(pixels.data(), 1)) != B_OK)
 			return status;
 	}

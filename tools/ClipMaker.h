@@ -27,4 +27,4 @@ void draw_test_frame(uint32* pixels, int32 width, int32 height, int64 index);
 int64 read_frame_number(const uint32* pixels, int32 width, int32 height);
 
 // Writes a clip of the pattern; B_OK or the first error.
-status_t write_test_clip(const char* path, const ClipSpec& spec);
+status_t write_test_clip(const char* path, const ClipSpec& recipe);

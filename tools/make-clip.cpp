@@ -17,33 +17,33 @@ static int usage()
 
 int main(int argc, char** argv)
 {
-	ClipSpec spec;
+	ClipSpec recipe;
 	double seconds = 2.0;
 	const char* path = nullptr;
 	for (int i = 1; i < argc; i++) {
 		std::string arg = argv[i];
 		bool hasValue = i + 1 < argc;
 		if (arg == "-s" && hasValue) {
-			if (sscanf(argv[++i], "%dx%d", &spec.width, &spec.height) != 2)
+			if (sscanf(argv[++i], "%dx%d", &recipe.width, &recipe.height) != 2)
 				return usage();
 		} else if (arg == "-r" && hasValue) {
-			spec.fps = atof(argv[++i]);
+			recipe.fps = atof(argv[++i]);
 		} else if (arg == "-t" && hasValue) {
 			seconds = atof(argv[++i]);
 		} else if (arg == "-c" && hasValue) {
-			spec.codec = argv[++i];
+			recipe.codec = argv[++i];
 		} else if (arg == "-f" && hasValue) {
-			spec.format = argv[++i];
+			recipe.format = argv[++i];
 		} else if (arg[0] != '-' && path == nullptr) {
 			path = argv[i];
 		} else {
 			return usage();
 		}
 	}
-	if (path == nullptr || spec.width <= 0 || spec.height <= 0 || !(spec.fps > 0) || !(seconds > 0))
+	if (path == nullptr || recipe.width <= 0 || recipe.height <= 0 || !(recipe.fps > 0) || !(seconds > 0))
 		return usage();
-	spec.frames = int64(seconds * spec.fps + 0.5);
-	status_t status = write_test_clip(path, spec);
+	recipe.frames = int64(seconds * recipe.fps + 0.5);
+	status_t status = write_test_clip(path, recipe);
 	if (status != B_OK) {
 		fprintf(stderr, "kestrel-make-clip: cannot write %s (error %d)\n", path, int(status));
 		return 1;

@@ -109,13 +109,13 @@ int main(int argc, char** argv)
 			double(readerKb) / double(cliKb));
 	}
 	// Decoding.
-	ClipSpec spec;
-	spec.width = 1280;
-	spec.height = 720;
-	spec.fps = 25;
-	spec.frames = 250;
+	ClipSpec recipe;
+	recipe.width = 1280;
+	recipe.height = 720;
+	recipe.fps = 25;
+	recipe.frames = 250;
 	std::string clip720 = (dir / "clip720.mp4").string();
-	if (write_test_clip(clip720.c_str(), spec) != B_OK) {
+	if (write_test_clip(clip720.c_str(), recipe) != B_OK) {
 		fprintf(stderr, "cannot write %s\n", clip720.c_str());
 		return 1;
 	}

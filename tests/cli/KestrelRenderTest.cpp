@@ -52,12 +52,12 @@ protected:
 		sFolder = fs::absolute(fs::path(getenv("KESTREL_TEST_TMP") ? getenv("KESTREL_TEST_TMP")
 			: fs::temp_directory_path().string()) / ("cli-" + std::to_string(getpid()))).string();
 		fs::create_directories(sFolder + "/clips");
-		ClipSpec spec;
-		spec.width = 160;
-		spec.height = 120;
-		spec.fps = 25;
-		spec.frames = 50;
-		ASSERT_EQ(write_test_clip((sFolder + "/clips/a.mp4").c_str(), spec), B_OK);
+		ClipSpec recipe;
+		recipe.width = 160;
+		recipe.height = 120;
+		recipe.fps = 25;
+		recipe.frames = 50;
+		ASSERT_EQ(write_test_clip((sFolder + "/clips/a.mp4").c_str(), recipe), B_OK);
 	}
 	static void Write(const std::string& name, const std::string& text)
 	{

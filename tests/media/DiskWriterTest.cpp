@@ -135,12 +135,12 @@ TEST(DiskWriterNode, SetRefReportsAFileOrTrackThatCannotBeCreated)
 // two seconds; the file is checked with ffprobe and with our reader.
 TEST(DiskWriterNode, WritesARenderThatOtherPlayersOpen)
 {
-	ClipSpec spec;
-	spec.width = 640;
-	spec.height = 480;
-	spec.fps = 25;
-	spec.frames = 75;
-	std::string clip = testsupport::make_clip("render-source.mp4", spec);
+	ClipSpec recipe;
+	recipe.width = 640;
+	recipe.height = 480;
+	recipe.fps = 25;
+	recipe.frames = 75;
+	std::string clip = testsupport::make_clip("render-source.mp4", recipe);
 	ASSERT_FALSE(clip.empty());
 	std::string out = testsupport::scratch_path("render.mp4");
 	DiagCapture diag;

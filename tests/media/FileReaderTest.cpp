@@ -24,14 +24,14 @@ BMediaRoster* roster()
 std::string clip(const char* name, double fps, int64 frames, int32 width = 64, int32 height = 48,
 	const char* codec = "ffv1", const char* format = "nut")
 {
-	ClipSpec spec;
-	spec.width = width;
-	spec.height = height;
-	spec.fps = fps;
-	spec.frames = frames;
-	spec.codec = codec;
-	spec.format = format;
-	return testsupport::make_clip(name, spec);
+	ClipSpec recipe;
+	recipe.width = width;
+	recipe.height = height;
+	recipe.fps = fps;
+	recipe.frames = frames;
+	recipe.codec = codec;
+	recipe.format = format;
+	return testsupport::make_clip(name, recipe);
 }
 
 media_output output_of(BMediaNode* node)

@@ -11,14 +11,14 @@ namespace {
 
 TEST(MediaFiles, DurationIsTheLongestTrack)
 {
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 48;
-	spec.fps = 25;
-	spec.frames = 50;  // 2 s of video
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	std::string video = testsupport::make_clip("duration-video.mkv", spec);
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.fps = 25;
+	recipe.frames = 50;  // 2 s of video
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	std::string video = testsupport::make_clip("duration-video.mkv", recipe);
 	ASSERT_FALSE(video.empty());
 	// The same video with 3 s of sound beside it.
 	std::string both = testsupport::scratch_path("duration-both.mkv");
@@ -40,13 +40,13 @@ TEST(MediaFiles, DurationIsTheLongestTrack)
 
 TEST(MediaFiles, FirstPictureOfVideoSoundAndOtherFiles)
 {
-	ClipSpec spec;
-	spec.width = 95;
-	spec.height = 33;
-	spec.frames = 3;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	std::string video = testsupport::make_clip("thumb.mkv", spec);
+	ClipSpec recipe;
+	recipe.width = 95;
+	recipe.height = 33;
+	recipe.frames = 3;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	std::string video = testsupport::make_clip("thumb.mkv", recipe);
 	entry_ref ref(video.c_str());
 	BBitmap* bitmap = nullptr;
 	ASSERT_EQ(ReadFirstPicture(&ref, &bitmap), 0);

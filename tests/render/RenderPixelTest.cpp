@@ -33,17 +33,17 @@ protected:
 		ASSERT_EQ(write_solid_clip(Clip("red"), 160, 120, 25, 100, kRed), B_OK);
 		ASSERT_EQ(write_solid_clip(Clip("blue"), 320, 240, 30, 120, kBlue), B_OK);
 		ASSERT_EQ(write_solid_clip(Clip("green"), 320, 240, 29.97, 60, kGreen), B_OK);
-		ClipSpec spec;
-		spec.width = 320;
-		spec.height = 240;
-		spec.fps = 25;
-		spec.frames = 100;
-		spec.format = "matroska";
-		spec.codec = "ffv1";
-		ASSERT_EQ(write_test_clip(Clip("count25").c_str(), spec), B_OK);
-		spec.fps = 30;
-		spec.frames = 150;
-		ASSERT_EQ(write_test_clip(Clip("count30").c_str(), spec), B_OK);
+		ClipSpec recipe;
+		recipe.width = 320;
+		recipe.height = 240;
+		recipe.fps = 25;
+		recipe.frames = 100;
+		recipe.format = "matroska";
+		recipe.codec = "ffv1";
+		ASSERT_EQ(write_test_clip(Clip("count25").c_str(), recipe), B_OK);
+		recipe.fps = 30;
+		recipe.frames = 150;
+		ASSERT_EQ(write_test_clip(Clip("count30").c_str(), recipe), B_OK);
 	}
 	static std::string Clip(const char* name) { return sFolder + "/" + name + ".mkv"; }
 	static std::string Out(const char* name) { return sFolder + "/" + name + "-out.mkv"; }

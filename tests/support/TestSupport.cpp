@@ -29,10 +29,10 @@ std::string scratch_path(const std::string& name)
 	return scratch_dir() + "/" + name;
 }
 
-std::string make_clip(const std::string& name, const ClipSpec& spec)
+std::string make_clip(const std::string& name, const ClipSpec& recipe)
 {
 	std::string path = scratch_path(name);
-	return write_test_clip(path.c_str(), spec) == B_OK ? path : std::string();
+	return write_test_clip(path.c_str(), recipe) == B_OK ? path : std::string();
 }
 
 std::string write_file(const std::string& name, const void* data, size_t bytes)

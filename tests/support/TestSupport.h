@@ -15,7 +15,7 @@ std::string scratch_path(const std::string& name);
 
 // Writes a test clip into the scratch folder; returns its path, or "" when
 // writing failed.
-std::string make_clip(const std::string& name, const ClipSpec& spec);
+std::string make_clip(const std::string& name, const ClipSpec& recipe);
 
 // Writes `bytes` bytes of `data` into a scratch file; returns its path.
 std::string write_file(const std::string& name, const void* data, size_t bytes);

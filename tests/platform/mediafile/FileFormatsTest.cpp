@@ -104,13 +104,13 @@ TEST(FileFormats, EveryListedEncoderWritesAFileOthersRead)
 	for (const media_file_format& format : all_formats()) {
 		for (const media_codec_info& codec : encoders_for(format, raw_video_input())) {
 			SCOPED_TRACE(std::string(format.short_name) + " / " + codec.short_name);
-			ClipSpec spec;
-			spec.fps = 29.97;
-			spec.frames = kFrames;
-			spec.format = format.short_name;
-			spec.codec = codec.short_name;
+			ClipSpec recipe;
+			recipe.fps = 29.97;
+			recipe.frames = kFrames;
+			recipe.format = format.short_name;
+			recipe.codec = codec.short_name;
 			std::string path = testsupport::make_clip(
-				std::string("all-") + format.short_name + "-" + codec.short_name + "." + format.file_extension, spec);
+				std::string("all-") + format.short_name + "-" + codec.short_name + "." + format.file_extension, recipe);
 			ASSERT_FALSE(path.empty());
 
 			testsupport::ProbeInfo probe = testsupport::probe_video(path);

@@ -56,14 +56,14 @@ class LosslessRoundTrip : public testing::TestWithParam<LosslessCase> {};
 TEST_P(LosslessRoundTrip, GivesBackExactlyThePixelsWritten)
 {
 	const LosslessCase& c = GetParam();
-	ClipSpec spec;
-	spec.width = c.width;
-	spec.height = c.height;
-	spec.frames = 6;
-	spec.format = c.format;
-	spec.codec = c.codec;
+	ClipSpec recipe;
+	recipe.width = c.width;
+	recipe.height = c.height;
+	recipe.frames = 6;
+	recipe.format = c.format;
+	recipe.codec = c.codec;
 	std::string path = testsupport::make_clip(std::string("lossless-") + c.codec + "-"
-		+ std::to_string(c.width) + "." + c.extension, spec);
+		+ std::to_string(c.width) + "." + c.extension, recipe);
 	ASSERT_FALSE(path.empty());
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
@@ -71,7 +71,7 @@ TEST_P(LosslessRoundTrip, GivesBackExactlyThePixelsWritten)
 	ASSERT_EQ(clip.height, c.height);
 	size_t pixels = size_t(c.width) * c.height;
 	std::vector<uint32> expected(pixels), got(pixels + 1, 0xDEADBEEF);
-	for (int64 i = 0; i < spec.frames; i++) {
+	for (int64 i = 0; i < recipe.frames; i++) {
 		SCOPED_TRACE(i);
 		draw_test_frame(expected.data(), c.width, c.height, i);
 		int64 count = 0;
@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Encoders, LosslessRoundTrip, testing::Values(
 
 TEST(ReadFrames, LossyClipKeepsFormatCountDurationAndOrder)
 {
-	ClipSpec spec;
-	spec.width = 640;
-	spec.height = 480;
-	spec.frames = 50;
-	std::string path = testsupport::make_clip("lossy.mp4", spec);
+	ClipSpec recipe;
+	recipe.width = 640;
+	recipe.height = 480;
+	recipe.frames = 50;
+	std::string path = testsupport::make_clip("lossy.mp4", recipe);
 	ASSERT_FALSE(path.empty());
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
@@ -132,19 +132,19 @@ class RateConversion : public testing::TestWithParam<double> {};
 TEST_P(RateConversion, ShowsTheSourceFrameOfEachTick)
 {
 	double fps = GetParam();
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 48;
-	spec.fps = fps;
-	spec.frames = int64(std::lround(fps * 2));
-	spec.format = "nut";  // keeps exact timestamps at every rate
-	spec.codec = "ffv1";
-	std::string path = testsupport::make_clip("rate-" + std::to_string(int(fps * 1000)) + ".nut", spec);
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.fps = fps;
+	recipe.frames = int64(std::lround(fps * 2));
+	recipe.format = "nut";  // keeps exact timestamps at every rate
+	recipe.codec = "ffv1";
+	std::string path = testsupport::make_clip("rate-" + std::to_string(int(fps * 1000)) + ".nut", recipe);
 	ASSERT_FALSE(path.empty());
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
 	std::vector<uint32> frame(64 * 48);
-	double duration = spec.frames / fps;
+	double duration = recipe.frames / fps;
 	int64 ticks = 0;
 	for (int64 k = 0;; k++) {
 		bigtime_t time = bigtime_t(k * (1000000.0 / 29.97));
@@ -169,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(SourceRates, RateConversion, testing::Values(25.0, 30.0
 
 TEST(ReadFrames, SeekLandsOnTheFrameAtThatTimeNotTheKeyFrame)
 {
-	ClipSpec spec;
-	spec.width = 320;
-	spec.height = 240;
-	spec.frames = 100;  // one key frame at the start
-	std::string path = testsupport::make_clip("seek.mp4", spec);
+	ClipSpec recipe;
+	recipe.width = 320;
+	recipe.height = 240;
+	recipe.frames = 100;  // one key frame at the start
+	std::string path = testsupport::make_clip("seek.mp4", recipe);
 	ASSERT_FALSE(path.empty());
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
@@ -204,13 +204,13 @@ TEST(ReadFrames, SeekLandsOnTheFrameAtThatTimeNotTheKeyFrame)
 
 TEST(ReadFrames, PastTheEndNothingIsWritten)
 {
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 48;
-	spec.frames = 10;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	std::string path = testsupport::make_clip("end.mkv", spec);
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.frames = 10;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	std::string path = testsupport::make_clip("end.mkv", recipe);
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
 	std::vector<uint32> frame(64 * 48, 0x12345678);
@@ -228,13 +228,13 @@ TEST(ReadFrames, PastTheEndNothingIsWritten)
 
 TEST(ReadFrames, DecodedFormatAtAnotherSizeFitsThePicture)
 {
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 24;  // wider than 4:3
-	spec.frames = 2;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	std::string path = testsupport::make_clip("fit.mkv", spec);
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 24;  // wider than 4:3
+	recipe.frames = 2;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	std::string path = testsupport::make_clip("fit.mkv", recipe);
 	entry_ref ref(path.c_str());
 	BMediaFile file(&ref);
 	BMediaTrack* track = file.TrackAt(0);

@@ -19,13 +19,13 @@ namespace {
 std::string source_clip()
 {
 	static const std::string path = [] {
-		ClipSpec spec;
-		spec.width = 320;
-		spec.height = 240;
-		spec.frames = 25;
-		spec.format = "matroska";
-		spec.codec = "ffv1";
-		return testsupport::make_clip("source.mkv", spec);
+		ClipSpec recipe;
+		recipe.width = 320;
+		recipe.height = 240;
+		recipe.frames = 25;
+		recipe.format = "matroska";
+		recipe.codec = "ffv1";
+		return testsupport::make_clip("source.mkv", recipe);
 	}();
 	return path;
 }
@@ -186,9 +186,9 @@ status_t open_and_decode(const std::string& path)
 
 TEST(BadInput, EachFileGivesAClearError)
 {
-	ClipSpec spec;
-	spec.frames = 30;
-	std::string good = testsupport::make_clip("good.mp4", spec);
+	ClipSpec recipe;
+	recipe.frames = 30;
+	std::string good = testsupport::make_clip("good.mp4", recipe);
 	ASSERT_FALSE(good.empty());
 	std::vector<char> bytes = slurp(good);
 	ASSERT_GT(bytes.size(), 1000u);
@@ -231,23 +231,23 @@ TEST(BadInput, APlaylistCannotMakeTheReaderOpenOtherFiles)
 	std::string path = testsupport::write_file("list.m3u8", playlist.data(), playlist.size());
 	EXPECT_NE(open_and_decode(path), B_OK);
 	// A colon in a path is part of the name, not a protocol.
-	ClipSpec spec;
-	spec.width = 32;
-	spec.height = 16;
-	spec.frames = 5;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	std::string odd = testsupport::make_clip("concat:odd|name.mkv", spec);
+	ClipSpec recipe;
+	recipe.width = 32;
+	recipe.height = 16;
+	recipe.frames = 5;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	std::string odd = testsupport::make_clip("concat:odd|name.mkv", recipe);
 	ASSERT_FALSE(odd.empty());
 	EXPECT_EQ(open_and_decode(odd), B_OK);
 }
 
 TEST(BadInput, TruncatedStreamEndsWithoutCrashing)
 {
-	ClipSpec spec;
-	spec.frames = 40;
-	spec.format = "matroska";
-	std::string good = testsupport::make_clip("good.mkv", spec);
+	ClipSpec recipe;
+	recipe.frames = 40;
+	recipe.format = "matroska";
+	std::string good = testsupport::make_clip("good.mkv", recipe);
 	std::vector<char> bytes = slurp(good);
 	for (size_t part : {size_t(3), size_t(2)}) {
 		SCOPED_TRACE(part);
@@ -269,13 +269,13 @@ TEST(BadInput, TruncatedStreamEndsWithoutCrashing)
 
 TEST(BadInput, EnormousDeclaredFrameCountIsOnlyANumber)
 {
-	ClipSpec spec;
-	spec.width = 32;
-	spec.height = 16;
-	spec.frames = 3;
-	spec.format = "avi";
-	spec.codec = "rawvideo";
-	std::string good = testsupport::make_clip("count.avi", spec);
+	ClipSpec recipe;
+	recipe.width = 32;
+	recipe.height = 16;
+	recipe.frames = 3;
+	recipe.format = "avi";
+	recipe.codec = "rawvideo";
+	std::string good = testsupport::make_clip("count.avi", recipe);
 	std::vector<char> bytes = slurp(good);
 	// Patch the total frame count of the main header and the stream length.
 	auto patch = [&](const char* tag, size_t offset) {

@@ -36,7 +36,7 @@ inline uint32 whole_rows(const filter_frame& frame)
 // of the frame while they write it; reused from frame to frame.
 struct filter_scratch {
 	std::vector<uint32> pixels;
-	std::vector<uint64> sums;
+	std::vector<uint16> sums;  // the blur's window sums, one per channel
 
 	// `words` words to copy a frame into. They start 256 bytes into the
 	// block: a copy between two blocks that start at the same offset within

@@ -75,11 +75,15 @@ FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 thr
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
 	uint32* p = kept.pixels.data();
-	const int64 t = threshold;
+	// The brightness differences lie in 0..255, so a threshold beyond
+	// -1..255 gives the same results as the nearest end of that range.
+	const int32 t = int32(clamp64(threshold, -1, 255));
+	// s / 3 for a channel sum s up to 765, as one multiply.
+	auto third = [](uint32 s) { return int32((s * 683) >> 11); };
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 in = f[i];
-		const int32 d = int32((red_of(in) + green_of(in) + blue_of(in)) / 3)
-			- int32((red_of(p[i]) + green_of(p[i]) + blue_of(p[i])) / 3);
+		const int32 d = third(red_of(in) + green_of(in) + blue_of(in))
+			- third(red_of(p[i]) + green_of(p[i]) + blue_of(p[i]));
 		f[i] = (d < 0 ? -d : d) > t ? 0x00ffffffu : 0u;
 		p[i] = in;
 	}
@@ -91,12 +95,17 @@ FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 r
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
 	uint32* p = kept.pixels.data();
+	// Changes lie in 0..255, so thresholds are taken within 0..255, which
+	// lets the comparisons work on signed 32-bit values.
+	const int32 tr = int32(std::min(red, 255u));
+	const int32 tg = int32(std::min(green, 255u));
+	const int32 tb = int32(std::min(blue, 255u));
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 in = f[i];
 		const uint32 old = p[i];
-		f[i] = (absdiff(red_of(in), red_of(old)) > red ? 0xff0000u : 0u)
-			| (absdiff(green_of(in), green_of(old)) > green ? 0x00ff00u : 0u)
-			| (absdiff(blue_of(in), blue_of(old)) > blue ? 0x0000ffu : 0u);
+		f[i] = (int32(absdiff(red_of(in), red_of(old))) > tr ? 0xff0000u : 0u)
+			| (int32(absdiff(green_of(in), green_of(old))) > tg ? 0x00ff00u : 0u)
+			| (int32(absdiff(blue_of(in), blue_of(old))) > tb ? 0x0000ffu : 0u);
 		p[i] = in;
 	}
 }

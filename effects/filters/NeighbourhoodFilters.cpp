@@ -11,78 +11,123 @@ namespace {
 
 constexpr int32 kMaxBlurRange = 100;
 
-// Sums of the red and blue channels kept in the two 16-bit halves of one
-// 32-bit word (pixel & 0x00ff00ff) and of green in another: a window sum is
-// below 255 * 201 < 2^16, so a half never carries into the other, and the
-// sum of a whole window never borrows either.
-inline uint32 red_blue(uint32 p) { return p & 0x00ff00ffu; }
-inline uint32 green(uint32 p) { return (p >> 8) & 0xffu; }
+// The blur sums pixels in groups of 8: the 32 channel bytes of a group, the
+// fourth bytes included, each summed in a 16-bit lane (a window sum plus the
+// divider's bias is at most 255 * 201 + 1 < 2^16).
+constexpr uint32 kGroup = 8;
+constexpr uint32 kLanes = 4 * kGroup;
+// Rows that the row pass takes at once.
+constexpr uint32 kStripRows = 16;
 
-// v / n for v up to 255 * n and n up to 2 * kMaxBlurRange + 1: (v * m) >> 24
-// with m rounded up, exact because 255 * n * (n - 1) < 2^24, and v * m < 2^32.
-struct blur_divider {
-	uint32 factor;
-	explicit blur_divider(uint32 n) : factor(uint32(((uint64(1) << 24) + n - 1) / n)) {}
-	uint32 operator()(uint32 v) const { return (v * factor) >> 24; }
-	uint32 average(uint32 rb, uint32 g) const
+// A box_divider for the 32 bytes of a group: the factor is 0 for the fourth
+// bytes, which the blur sets to 0.
+struct group_divider {
+	uint16 factor[kLanes];
+	uint16 bias;
+	uint16 scale;
+	explicit group_divider(const box_divider& d) : bias(d.bias), scale(d.scale)
 	{
-		return compose((*this)(rb >> 16), (*this)(g), (*this)(rb & 0xffffu));
+		const uint32 words[kGroup] = {0x00ffffffu, 0x00ffffffu, 0x00ffffffu, 0x00ffffffu,
+			0x00ffffffu, 0x00ffffffu, 0x00ffffffu, 0x00ffffffu};
+		uint8 channels[kLanes];
+		memcpy(channels, words, sizeof channels);
+		for (uint32 j = 0; j < kLanes; j++)
+			factor[j] = channels[j] != 0 ? d.factor : 0;
 	}
 };
 
-// The window sums of 2r + 1 positions centred on 0 along a line of `length`
-// values, the ends repeated outward: r copies of value 0, values
-// 0..min(r, length - 1), and the copies of the last value that the window
-// reaches past the end.
-template <typename Get>
-auto window_start_sum(Get get, uint32 length, uint32 r)
+// One step of a window along a line of groups: adds group `in`, removes
+// group `out` and writes the averages of the new sums to `dst`.
+inline void box_step(uint16* __restrict sums, const uint32* __restrict in,
+	const uint32* __restrict out, uint32* __restrict dst, const group_divider& d)
 {
-	const uint32 last = length - 1;
-	decltype(get(0)) sum = r * get(0);
-	const uint32 inside = std::min(r, last);
-	for (uint32 i = 0; i <= inside; i++)
-		sum += get(i);
-	if (r > last)
-		sum += (r - last) * get(last);
-	return sum;
+	const uint8* add = reinterpret_cast<const uint8*>(in);
+	const uint8* remove = reinterpret_cast<const uint8*>(out);
+	uint8* average = reinterpret_cast<uint8*>(dst);
+	for (uint32 j = 0; j < kLanes; j++) {
+		const uint16 sum = uint16(sums[j] + add[j] - remove[j]);
+		sums[j] = sum;
+		// As box_divider: a high multiply, then a multiply and a shift by 8.
+		const uint16 high = uint16((uint32(sum) * d.factor[j]) >> 16);
+		average[j] = uint8(uint16(high * d.scale) >> 8);
+	}
 }
 
-// Red and blue sums in the low word, green in the high word of one 64-bit
-// value, so that the serial part of the row pass is one add and one
-// subtract per pixel.
-inline uint64 widen(uint32 p) { return uint64(red_blue(p)) | (uint64(green(p)) << 32); }
-
-// One row of the row pass: the pixels widened (vectorised), the window sums
-// (a short serial loop), then the averages (vectorised).
-FILTER_HOT void blur_row(const uint32* src, uint32* dst, uint64* wide, uint64* sums, uint32 width,
-	uint32 r, const blur_divider& divide)
+// Box averages over 2r + 1 lines, the end lines repeated outward: line y of
+// `dst` from lines y - r .. y + r of `src`, out of `length` lines of `width`
+// pixels. Source lines hold whole groups (width rounded up to 8 words);
+// `sums` has room for 32 per group. box_start sets the sums up from lines
+// 0 .. r - 1; box_lines then writes lines `begin` to `end` (the first call
+// from line 0), each from the sums of the line before, so the cost does not
+// depend on r, and needs the source up to line min(end - 1 + r, length - 1).
+void box_start(uint16* sums, const uint32* src, size_t src_stride, uint32 width, uint32 length,
+	uint32 r, const group_divider& d)
 {
-	for (uint32 x = 0; x < width; x++)
-		wide[x] = widen(src[x]);
-	const uint32 last = width - 1;
-	// sums[x] first holds the change of the window sum from x - 1 to x,
-	// then a running total turns the changes into the sums: the only serial
-	// part, one add per pixel.
-	auto change = [&](uint32 x) {
-		return wide[std::min<uint64>(uint64(x) + r, last)] - wide[x > r + 1 ? x - r - 1 : 0];
-	};
-	sums[0] = window_start_sum([&](uint32 i) { return wide[i]; }, width, r);
-	// Between middle_begin and middle_end no index is clamped (vectorised).
-	const uint32 middle_begin = uint32(std::clamp<uint64>(uint64(r) + 1, 1, width));
-	const uint32 middle_end = last >= r ? std::max(middle_begin, last - r + 1) : middle_begin;
-	for (uint32 x = 1; x < middle_begin; x++)
-		sums[x] = change(x);
-	for (uint32 x = middle_begin; x < middle_end; x++)
-		sums[x] = wide[x + r] - wide[x - r - 1];
-	for (uint32 x = middle_end; x < width; x++)
-		sums[x] = change(x);
-	uint64 sum = 0;
-	for (uint32 x = 0; x < width; x++) {
-		sum += sums[x];
-		sums[x] = sum;
+	const uint32 groups = (width + kGroup - 1) / kGroup;
+	const uint32 last = length - 1;
+	// The sums of the window before line 0, lines -r - 1 .. r - 1: r + 1
+	// copies of line 0, then lines 0 .. r - 1.
+	for (uint32 g = 0; g < groups; g++) {
+		uint16* s = sums + g * kLanes;
+		const uint8* first = reinterpret_cast<const uint8*>(src + g * kGroup);
+		for (uint32 j = 0; j < kLanes; j++)
+			s[j] = uint16(d.bias + (r + 1) * first[j]);
+		for (uint32 k = 0; k < r; k++) {
+			const uint8* line =
+				reinterpret_cast<const uint8*>(src + std::min(k, last) * src_stride + g * kGroup);
+			for (uint32 j = 0; j < kLanes; j++)
+				s[j] = uint16(s[j] + line[j]);
+		}
 	}
-	for (uint32 x = 0; x < width; x++)
-		dst[x] = divide.average(uint32(sums[x]), uint32(sums[x] >> 32));
+}
+
+FILTER_HOT void box_lines(uint16* sums, const uint32* src, size_t src_stride, uint32* dst,
+	size_t dst_stride, uint32 width, uint32 length, uint32 r, const group_divider& d, uint32 begin,
+	uint32 end)
+{
+	const uint32 full = width / kGroup;
+	const uint32 last = length - 1;
+	for (uint32 y = begin; y < end; y++) {
+		const uint32* in = src + std::min(y + r, last) * src_stride;
+		const uint32* out = src + (y > r ? y - r - 1 : 0) * src_stride;
+		uint32* line = dst + y * dst_stride;
+		for (uint32 g = 0; g < full; g++)
+			box_step(sums + g * kLanes, in + g * kGroup, out + g * kGroup, line + g * kGroup, d);
+		if (full * kGroup < width) {
+			uint32 tail[kGroup];
+			box_step(sums + full * kLanes, in + full * kGroup, out + full * kGroup, tail, d);
+			memcpy(line + full * kGroup, tail, (width - full * kGroup) * sizeof(uint32));
+		}
+	}
+}
+
+// Eight words read and written in place, at any word boundary.
+typedef uint32 words8 __attribute__((vector_size(32), aligned(4), may_alias));
+
+// Transposes the 8 x 8 block of words whose rows start `in_stride` words
+// apart into the block whose rows start `out_stride` words apart: word k of
+// row j of the output is word j of row k of the input.
+inline void transpose8(const uint32* in, size_t in_stride, uint32* out, size_t out_stride)
+{
+	words8 a[kGroup], b[kGroup];
+	for (uint32 k = 0; k < kGroup; k++)
+		a[k] = *reinterpret_cast<const words8*>(in + k * in_stride);
+	// Interleave words, then pairs of words, then halves.
+	for (uint32 k = 0; k < kGroup; k += 2) {
+		b[k] = __builtin_shufflevector(a[k], a[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+		b[k + 1] = __builtin_shufflevector(a[k], a[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+	}
+	for (uint32 k = 0; k < kGroup; k += 4)
+		for (uint32 h = 0; h < 2; h++) {
+			a[k + 2 * h] = __builtin_shufflevector(b[k + h], b[k + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+			a[k + 2 * h + 1] = __builtin_shufflevector(b[k + h], b[k + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+		}
+	for (uint32 k = 0; k < kGroup / 2; k++) {
+		b[k] = __builtin_shufflevector(a[k], a[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+		b[k + 4] = __builtin_shufflevector(a[k], a[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+	}
+	for (uint32 k = 0; k < kGroup; k++)
+		*reinterpret_cast<words8*>(out + k * out_stride) = b[k];
 }
 
 }  // namespace
@@ -94,54 +139,60 @@ FILTER_HOT void blur_picture(const filter_frame& frame, int32 range, filter_scra
 	if (rows == 0)
 		return;
 	const uint32 r = uint32(std::clamp(range, int32(0), kMaxBlurRange));
-	const blur_divider divide(2 * r + 1);
-	const size_t pixels = size_t(width) * rows;
+	const group_divider divide{box_divider(2 * r + 1)};
 
-	// Scratch: the row pass result and the column sums (red and blue,
-	// green); one row of widened pixels and row sums.
-	scratch.pixels.resize(pixels + 2 * size_t(width));
-	uint32* s = scratch.pixels.data();
-	uint32* column_rb = s + pixels;
-	uint32* column_g = column_rb + width;
+	// Scratch: the row pass result S, its rows padded to whole groups and to
+	// whole strips; then two blocks of strip lines.
+	const uint32 padded_width = (width + kGroup - 1) / kGroup * kGroup;
+	const uint32 padded_rows = (rows + kStripRows - 1) / kStripRows * kStripRows;
+	const size_t line_words = size_t(kStripRows) * padded_width;
+	uint32* s = scratch.copy_space(size_t(padded_width) * padded_rows + 2 * line_words);
+	uint32* strip_in = s + size_t(padded_width) * padded_rows;
+	uint32* strip_out = strip_in + line_words;
+	scratch.sums.resize(size_t(padded_width / kGroup) * kLanes);
+	uint16 strip_sums[kStripRows / kGroup * kLanes];
 
-	scratch.sums.resize(2 * size_t(width));
-	for (uint32 y = 0; y < rows; y++)
-		blur_row(frame.pixels + size_t(y) * width, s + size_t(y) * width, scratch.sums.data(),
-			scratch.sums.data() + width, width, r, divide);
+	// Row pass, a strip of 16 rows at a time: the strip is transposed so
+	// that line x holds pixel x of the 16 rows, box-averaged down its lines
+	// (two groups side by side, whose sums do not wait for each other), and
+	// transposed back into S. The words that no whole 8 x 8 block covers,
+	// and all of a last strip that runs past the last row (repeated in its
+	// place), are copied one by one.
+	// The column pass, S into the frame a whole row at a time, follows as
+	// far as the rows of S are ready, while they are still in the cache; it
+	// writes only rows that the row pass has read.
+	bool column_started = false;
+	uint32 column_rows = 0;
+	for (uint32 y0 = 0; y0 < rows; y0 += kStripRows) {
+		const uint32 block_end = y0 + kStripRows <= rows ? width / kGroup * kGroup : 0;
+		for (uint32 x = 0; x < block_end; x += kGroup)
+			for (uint32 b = 0; b < kStripRows; b += kGroup)
+				transpose8(frame.pixels + size_t(y0 + b) * width + x, width,
+					strip_in + size_t(x) * kStripRows + b, kStripRows);
+		for (uint32 x = block_end; x < width; x++)
+			for (uint32 k = 0; k < kStripRows; k++)
+				strip_in[size_t(x) * kStripRows + k] =
+					frame.pixels[size_t(std::min(y0 + k, rows - 1)) * width + x];
+		box_start(strip_sums, strip_in, kStripRows, kStripRows, width, r, divide);
+		box_lines(strip_sums, strip_in, kStripRows, strip_out, kStripRows, kStripRows, width, r,
+			divide, 0, width);
+		for (uint32 x = 0; x < padded_width; x += kGroup)
+			for (uint32 b = 0; b < kStripRows; b += kGroup)
+				transpose8(strip_out + size_t(x) * kStripRows + b, kStripRows,
+					s + size_t(y0 + b) * padded_width + x, padded_width);
 
-	// Column pass, one row at a time so that memory is read in order.
-	const uint32 last = rows - 1;
-	const uint32 inside = std::min(r, last);
-	const uint32 beyond = r > last ? r - last : 0;
-	for (uint32 x = 0; x < width; x++) {
-		const uint32 first = s[x];
-		const uint32 end = s[size_t(last) * width + x];
-		column_rb[x] = r * red_blue(first) + beyond * red_blue(end);
-		column_g[x] = r * green(first) + beyond * green(end);
-	}
-	for (uint32 y = 0; y <= inside; y++) {
-		const uint32* row = s + size_t(y) * width;
-		for (uint32 x = 0; x < width; x++) {
-			column_rb[x] += red_blue(row[x]);
-			column_g[x] += green(row[x]);
-		}
-	}
-	for (uint32 y = 0; y < rows; y++) {
-		uint32* dst = frame.pixels + size_t(y) * width;
-		if (y > 0) {
-			const uint32* in = s + size_t(std::min<uint64>(uint64(y) + r, last)) * width;
-			const uint32* out = s + size_t(y > r + 1 ? y - r - 1 : 0) * width;
-			for (uint32 x = 0; x < width; x++) {
-				const uint32 rb = column_rb[x] + red_blue(in[x]) - red_blue(out[x]);
-				const uint32 g = column_g[x] + green(in[x]) - green(out[x]);
-				column_rb[x] = rb;
-				column_g[x] = g;
-				dst[x] = divide.average(rb, g);
-			}
-		} else {
-			for (uint32 x = 0; x < width; x++)
-				dst[x] = divide.average(column_rb[x], column_g[x]);
-		}
+		// Rows 0 .. ready - 1 of S are done. The column sums start from
+		// rows 0 .. min(r, rows) - 1; output row y needs row min(y + r, rows - 1).
+		const uint32 ready = std::min(y0 + kStripRows, rows);
+		if (ready < std::min(r, rows))
+			continue;
+		if (!column_started)
+			box_start(scratch.sums.data(), s, padded_width, width, rows, r, divide);
+		column_started = true;
+		const uint32 until = ready == rows ? rows : (ready > r ? ready - r : 0);
+		box_lines(scratch.sums.data(), s, padded_width, frame.pixels, width, width, rows, r, divide,
+			column_rows, until);
+		column_rows = std::max(column_rows, until);
 	}
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterPixels.h"
 
 namespace {
 
@@ -251,40 +252,62 @@ TEST(PictureArithmetic, GrayAndBrightnessDivisionsAreExact)
 	}
 }
 
-TEST(PictureBlur, MatchesTwoPassBoxAverageOnGradients)
+// Against clamp-to-edge window sums, one pass after the other, on frame
+// sizes around the 8-pixel groups and 16-row strips of the step (narrower
+// and shorter than one, between whole ones, whole ones) and on ranges up to
+// beyond the frame. The fourth bytes are set, and must come out 0.
+TEST(PictureBlur, MatchesTwoPassBoxAverage)
 {
-	const uint32 width = 13, height = 7;
-	std::vector<uint32> pixels(width * height);
-	for (uint32 i = 0; i < pixels.size(); i++)
-		pixels[i] = rgb((i * 37) & 255, (i * 11) & 255, (i * 101) & 255);
-	for (int32 r : {1, 2, 5, 20}) {
-		// Reference: clamp-to-edge window sums, one pass after the other.
-		auto at = [&](const std::vector<uint32>& p, int32 x, int32 y) {
-			x = std::clamp(x, 0, int32(width) - 1);
-			y = std::clamp(y, 0, int32(height) - 1);
-			return p[y * width + x];
-		};
-		std::vector<uint32> rows(pixels.size()), expected(pixels.size());
-		const uint32 n = 2 * r + 1;
-		for (int32 y = 0; y < int32(height); y++)
-			for (int32 x = 0; x < int32(width); x++) {
-				uint32 s[3] = {};
-				for (int32 k = -r; k <= r; k++)
-					for (int c = 0; c < 3; c++)
-						s[c] += (at(pixels, x + k, y) >> (16 - 8 * c)) & 255;
-				rows[y * width + x] = rgb(s[0] / n, s[1] / n, s[2] / n);
-			}
-		for (int32 y = 0; y < int32(height); y++)
-			for (int32 x = 0; x < int32(width); x++) {
-				uint32 s[3] = {};
-				for (int32 k = -r; k <= r; k++)
-					for (int c = 0; c < 3; c++)
-						s[c] += (at(rows, x, y + k) >> (16 - 8 * c)) & 255;
-				expected[y * width + x] = rgb(s[0] / n, s[1] / n, s[2] / n);
-			}
-		EXPECT_EQ(run(blur(r), width, height, pixels), expected) << "range " << r;
+	const struct {
+		uint32 width, height;
+	} sizes[] = {{1, 1}, {13, 7}, {5, 3}, {8, 16}, {17, 33}, {40, 19}, {3, 40}, {24, 32}};
+	for (const auto& size : sizes) {
+		const uint32 width = size.width, height = size.height;
+		std::vector<uint32> pixels(width * height);
+		for (uint32 i = 0; i < pixels.size(); i++)
+			pixels[i] = rgb((i * 37) & 255, (i * 11) & 255, (i * 101) & 255, (i * 7) & 255);
+		for (int32 r : {0, 1, 2, 5, 20, 100}) {
+			auto at = [&](const std::vector<uint32>& p, int32 x, int32 y) {
+				x = std::clamp(x, 0, int32(width) - 1);
+				y = std::clamp(y, 0, int32(height) - 1);
+				return p[y * width + x];
+			};
+			std::vector<uint32> rows(pixels.size()), expected(pixels.size());
+			const uint32 n = 2 * r + 1;
+			for (int32 y = 0; y < int32(height); y++)
+				for (int32 x = 0; x < int32(width); x++) {
+					uint32 s[3] = {};
+					for (int32 k = -r; k <= r; k++)
+						for (int c = 0; c < 3; c++)
+							s[c] += (at(pixels, x + k, y) >> (16 - 8 * c)) & 255;
+					rows[y * width + x] = rgb(s[0] / n, s[1] / n, s[2] / n);
+				}
+			for (int32 y = 0; y < int32(height); y++)
+				for (int32 x = 0; x < int32(width); x++) {
+					uint32 s[3] = {};
+					for (int32 k = -r; k <= r; k++)
+						for (int c = 0; c < 3; c++)
+							s[c] += (at(rows, x, y + k) >> (16 - 8 * c)) & 255;
+					expected[y * width + x] = rgb(s[0] / n, s[1] / n, s[2] / n);
+				}
+			EXPECT_EQ(run(blur(r), width, height, pixels), expected)
+				<< width << "x" << height << " range " << r;
+		}
 	}
 }
+
+// The blur's divider against plain division for every window of every
+// range and every sum that window can give.
+TEST(PictureArithmetic, BlurDividerIsExactForEveryWindow)
+{
+	for (uint32 r = 0; r <= 100; r++) {
+		const uint32 n = 2 * r + 1;
+		const filter_pixels::box_divider divide(n);
+		for (uint32 v = 0; v <= 255 * n; v++)
+			ASSERT_EQ(divide(v), v / n) << "n " << n << " v " << v;
+	}
+}
+
 
 }  // namespace
 
@@ -312,6 +335,34 @@ TEST(PictureArithmetic, ContrastMatchesTheFormulaForEverySetting)
 				ASSERT_EQ(pixels[v], grey(uint32(y))) << "contrast " << c << " brightness " << b << " v " << v;
 			}
 		}
+	}
+}
+
+// The motion thresholds against their formulas: every brightness sum for
+// the black-and-white kind, every change of a channel for the RGB kind, each
+// against thresholds at and beyond the ends of the web's range. The kept
+// frame is black (the zero-filled first frame).
+TEST(PictureArithmetic, MotionThresholdsMatchTheFormulas)
+{
+	std::vector<uint32> sums(766);
+	for (uint32 sum = 0; sum <= 765; sum++)
+		sums[sum] = rgb(std::min(sum, 255u), std::min(sum > 255 ? sum - 255 : 0, 255u),
+			sum > 510 ? sum - 510 : 0, 0x77);
+	for (int32 t : {INT32_MIN, -1, 0, 31, 32, 100, 254, 255, 256, INT32_MAX}) {
+		std::vector<uint32> pixels = sums;
+		kept_frame kept;
+		motion_bw_threshold_picture(filter_frame{pixels.data(), pixels.size(), 766, 1}, t, kept);
+		for (uint32 sum = 0; sum <= 765; sum++)
+			ASSERT_EQ(pixels[sum], int64(sum / 3) > t ? 0x00ffffffu : 0u) << "threshold " << t << " sum " << sum;
+	}
+	const std::vector<uint32> greys = all_greys();
+	for (uint32 t : {0u, 1u, 32u, 254u, 255u, 256u, 0x80000000u, 0xffffffffu}) {
+		std::vector<uint32> pixels = greys;
+		kept_frame kept;
+		motion_rgb_threshold_picture(filter_frame{pixels.data(), 256, 256, 1}, t, 0, t, kept);
+		for (uint32 v = 0; v < 256; v++)
+			ASSERT_EQ(pixels[v], rgb(v > t ? 255 : 0, v > 0 ? 255 : 0, v > t ? 255 : 0))
+				<< "threshold " << t << " change " << v;
 	}
 }
 

@@ -330,19 +330,21 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 			diag_printf("DiskWriter::HandleEvent - HANDLE BUFFER\n");
 			BBuffer* buffer = static_cast<BBuffer*>(event->pointer);
 			if (RunState() == B_STARTED && fConnected) {
-				WriteBuffer(buffer);
 				bool available = fDataStatus == B_DATA_AVAILABLE;
 				bool offline = RunMode() == B_OFFLINE;
+				// The next frame is asked for before this one is encoded, so
+				// that upstream makes it meanwhile: two frames in flight.
+				bool requested = offline && available
+					&& RequestAdditionalBuffer(fInput.source, buffer) == B_OK;
+				WriteBuffer(buffer);
 				if (!available)
 					diag_printf("No data available, don't request buffers\n");
 				if (!offline)
 					diag_printf("Not in offline mode, don't request buffers\n");
 				buffer->Recycle();
 				if (offline && available) {
-					if (RequestAdditionalBuffer(fInput.source, buffer) == B_OK)
-						diag_printf("DiskWriter: Buffer Requested !\n");
-					else
-						diag_printf("Error while requesting additional buffers..\n");
+					diag_printf(requested ? "DiskWriter: Buffer Requested !\n"
+						: "Error while requesting additional buffers..\n");
 				}
 				if (fDataStatus == B_DATA_NOT_AVAILABLE) {
 					media_timed_event stop(OfflineTime(), BTimedEventQueue::B_STOP);

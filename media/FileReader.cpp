@@ -1,6 +1,7 @@
 #include "media/FileReader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -291,9 +292,43 @@ status_t FileReader::FormatProposal(const media_source& output, media_format* fo
 		return B_MEDIA_BAD_SOURCE;
 	if (fInitStatus != B_OK)
 		return fInitStatus;
-	bool compatible = format_is_compatible(fOutput.format, *format);
-	*format = fOutput.format;
+	media_format offered;
+	bool compatible = Offer(*format, &offered);
+	*format = compatible ? offered : fOutput.format;
 	return compatible ? B_OK : B_MEDIA_BAD_FORMAT;
+}
+
+bool FileReader::Offer(const media_format& format, media_format* offered) const
+{
+	*offered = fOutput.format;
+	if (format.type != B_MEDIA_RAW_VIDEO)
+		return format_is_compatible(fOutput.format, format);
+	// A size asked for is decoded to directly, the picture fitted into it
+	// with its aspect kept; rows are always 4 x width bytes.
+	const media_raw_video_format& asked = format.u.raw_video;
+	media_raw_video_format& video = offered->u.raw_video;
+	uint32 width = asked.display.line_width, height = asked.display.line_count;
+	if (width != 0 || height != 0) {
+		if (width == 0 || height == 0 || width > uint32(kMaxMediaFrameWidth)
+			|| height > uint32(kMaxMediaFrameHeight)
+			|| int64(width) * height > kMaxMediaFramePixels)
+			return false;
+		if (asked.display.bytes_per_row != 0 && asked.display.bytes_per_row != width * 4)
+			return false;
+		bool encodedSize = width == video.display.line_width && height == video.display.line_count;
+		video.display.line_width = width;
+		video.display.line_count = height;
+		video.display.bytes_per_row = asked.display.bytes_per_row;
+		// Fitted pixels are square.
+		if (!encodedSize && asked.pixel_width_aspect == 0 && asked.pixel_height_aspect == 0) {
+			video.pixel_width_aspect = 1;
+			video.pixel_height_aspect = 1;
+		}
+	}
+	// The rate the chain runs at is kept: it paces the clip.
+	if (asked.field_rate > 0)
+		video.field_rate = asked.field_rate;
+	return format_is_compatible(*offered, format);
 }
 
 status_t FileReader::FormatChangeRequested(const media_source& source,
@@ -409,7 +444,8 @@ status_t FileReader::PrepareToConnect(const media_source& what, const media_dest
 		return fInitStatus;
 	if (fOutput.destination != media_destination::null)
 		return B_MEDIA_ALREADY_CONNECTED;
-	if (!format_is_compatible(fOutput.format, *format)) {
+	media_format offered;
+	if (!Offer(*format, &offered)) {
 		*format = fOutput.format;
 		return B_MEDIA_BAD_FORMAT;
 	}
@@ -428,8 +464,7 @@ status_t FileReader::PrepareToConnect(const media_source& what, const media_dest
 	if (video.field_rate == 0)
 		video.field_rate = 29.97f;
 	*outSource = fOutput.source;
-	strncpy(outName, fOutput.name, B_MEDIA_NAME_LENGTH - 1);
-	outName[B_MEDIA_NAME_LENGTH - 1] = '\0';
+	snprintf(outName, B_MEDIA_NAME_LENGTH, "%s", fOutput.name);
 	fOutput.destination = where;
 	return B_OK;
 }
@@ -444,7 +479,8 @@ void FileReader::Connect(status_t error, const media_source& source,
 		diag_printf("Connect: Already connected\n");
 		return;
 	}
-	if (source != fOutput.source || error < B_OK || !format_is_compatible(fOutput.format, format)
+	media_format offered;
+	if (source != fOutput.source || error < B_OK || !Offer(format, &offered)
 		|| format.type != B_MEDIA_RAW_VIDEO) {
 		diag_printf("Connect: Connect error\n");
 		// Undo what PrepareToConnect reserved.

@@ -69,6 +69,10 @@ public:
 
 private:
 	void OpenFile();
+	// The output format with the size and field rate that `format` asks
+	// for kept: the track decodes straight to any size. False when `format`
+	// cannot be produced.
+	bool Offer(const media_format& format, media_format* offered) const;
 	void HandleStart(bigtime_t performanceTime);
 	void HandleStop();
 	static status_t FrameGeneratorEntry(void* data);

@@ -49,8 +49,6 @@ public:
 	// from those its output was connected for (a new source on its first
 	// input): its output must then be connected again.
 	virtual bool FormatChanged(chain_node /*node*/) { return false; }
-	// The frame rate agreed for the pictures that enter `node` (0: unknown).
-	virtual double FrameRateInto(chain_node /*node*/) { return 0; }
 
 	virtual std::string ErrorText() const { return std::string(); }
 };

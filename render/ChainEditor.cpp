@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "render/ItemFields.h"
-#include "render/OutputTiming.h"
 
 ChainEditor::ChainEditor(ChainBackend* backend, chain_node writer)
 	:
@@ -446,13 +445,6 @@ ChainEditor::Roll(bigtime_t start, bigtime_t stop, bigtime_t now)
 	}
 	for (chain_node black : fBlack)
 		roll(black, kNoMediaTime);
-}
-
-double
-ChainEditor::WriterFrameRate() const
-{
-	double rate = fBackend->FrameRateInto(fWriter);
-	return rate > 0 ? rate : OutputTiming::kFrameRate;
 }
 
 void

@@ -37,9 +37,6 @@ public:
 	// the timeline shows then (its in-point plus the time since the clip
 	// started), also when it joins the chain later than its clip's start.
 	void Roll(bigtime_t start, bigtime_t stop, bigtime_t now);
-	// The rate at which the frames reach the writer: effects run their
-	// sources at the rate they agreed on their inputs.
-	double WriterFrameRate() const;
 	// Releases every node but the writer.
 	void ReleaseAll();
 

@@ -8,6 +8,8 @@
 #include "render/VirtualRenderer.h"
 
 static constexpr float kOutputFieldRate = 29.97f;
+static constexpr uint32 kOutputWidth = 320;
+static constexpr uint32 kOutputHeight = 240;
 
 NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer)
 	:
@@ -45,7 +47,9 @@ NodeChain::CreateReader(const EventComposant* clip)
 	}
 	media_node node = reader->Node();
 	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
-	return Add(node);
+	chain_node handle = Add(node);
+	fReaders.insert(handle);
+	return handle;
 }
 
 chain_node
@@ -115,19 +119,18 @@ NodeChain::FormatChanged(chain_node node)
 	return was.line_width != is.line_width || was.line_count != is.line_count;
 }
 
-double
-NodeChain::FrameRateInto(chain_node node)
-{
-	media_format format;
-	return InputFormat(node, &format) ? format.u.raw_video.field_rate : 0;
-}
-
 chain_node
 NodeChain::CreateBlack(chain_node like)
 {
 	uint32 width = 0, height = 0;
+	// What `like` sends where it is connected, else what it offers.
 	media_format format;
-	if (like != kNoChainNode && OutputFormat(like, &format) && format.type == B_MEDIA_RAW_VIDEO) {
+	auto link = fLinks.find(like);
+	if (link != fLinks.end())
+		format = link->second.format;
+	else if (like == kNoChainNode || !OutputFormat(like, &format))
+		format = media_format();
+	if (format.type == B_MEDIA_RAW_VIDEO) {
 		width = format.u.raw_video.display.line_width;
 		height = format.u.raw_video.display.line_count;
 	}
@@ -169,6 +172,16 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 		format = received;
 	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
 		format.u.raw_video.field_rate = kOutputFieldRate;
+	// A reader decodes straight to the output size (the picture fitted,
+	// black around), so nothing downstream scales.
+	if (fReaders.count(from) && format.type == B_MEDIA_RAW_VIDEO) {
+		media_video_display_info& display = format.u.raw_video.display;
+		display.line_width = kOutputWidth;
+		display.line_count = kOutputHeight;
+		display.bytes_per_row = kOutputWidth * 4;
+		format.u.raw_video.pixel_width_aspect = 1;
+		format.u.raw_video.pixel_height_aspect = 1;
+	}
 	media_output madeOutput;
 	media_input madeInput;
 	status_t status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
@@ -205,6 +218,7 @@ NodeChain::Release(chain_node node)
 	if (it == fNodes.end() || node == Writer())
 		return;
 	fLinks.erase(node);
+	fReaders.erase(node);
 	fRoster->ReleaseNode(it->second);
 	fNodes.erase(it);
 }

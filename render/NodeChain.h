@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/media/MediaDefs.h"
@@ -27,7 +28,6 @@ public:
 	void Release(chain_node node) override;
 	void Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t mediaTime) override;
 	bool FormatChanged(chain_node node) override;
-	double FrameRateInto(chain_node node) override;
 	std::string ErrorText() const override { return fError; }
 
 	// Nodes made and not yet released (the writer not counted).
@@ -47,6 +47,7 @@ private:
 	BMediaRoster* fRoster;
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node
+	std::set<chain_node> fReaders;
 	chain_node fNext;
 	std::string fError;
 };

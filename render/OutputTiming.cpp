@@ -31,8 +31,8 @@ OutputTiming::RollStart(int64 first, int32 segment) const
 }
 
 bigtime_t
-OutputTiming::RollStop(int64 first, int64 end, int32 segment, double rate) const
+OutputTiming::RollStop(int64 first, int64 end, int32 segment) const
 {
 	double frames = static_cast<double>(end - first) + 0.5;
-	return RollStart(first, segment) + static_cast<bigtime_t>(frames * (1000000.0 / rate));
+	return RollStart(first, segment) + static_cast<bigtime_t>(frames * (1000000.0 / kFrameRate));
 }

@@ -18,18 +18,19 @@ public:
 	bigtime_t FrameTime(int64 frame) const;
 
 	// Performance times to roll the nodes with for segment `segment`, which
-	// holds frames [first, end) that reach the writer at `rate` frames per
-	// second. The nodes stamp their k-th frame of a roll start + k frame
-	// durations: the start is one frame before the first frame, and the
-	// stop falls half a frame after frame end - 1, away from any frame time. Each segment lies kSegmentGap later than the one
-	// before, so that nothing a node stamped in one segment (its last
-	// frame, its data status) can fall inside the next one. Performance
+	// holds frames [first, end). Every node of the chain runs at the output
+	// rate and stamps its k-th frame of a roll start + k frame durations:
+	// the start is one frame before the first frame, and the stop falls
+	// half a frame after frame end - 1, away from any frame time. Each
+	// segment lies kSegmentGap later than the one before, so that nothing a
+	// node stamped in one segment (its last frame, its data status) can
+	// fall inside the next one. Performance
 	// times begin at kPerformanceOrigin whatever the timeline's times (they
 	// may be negative), after every node's own zero.
 	static constexpr bigtime_t kPerformanceOrigin = 1000000;
 	static constexpr bigtime_t kSegmentGap = 1000000;
 	bigtime_t RollStart(int64 first, int32 segment) const;
-	bigtime_t RollStop(int64 first, int64 end, int32 segment, double rate = kFrameRate) const;
+	bigtime_t RollStop(int64 first, int64 end, int32 segment) const;
 
 private:
 	bigtime_t fOrigin;

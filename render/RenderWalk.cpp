@@ -107,7 +107,7 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		int64 end = fTiming.FramesBefore(fBoundaries[j + 1]);
 		int32 segment = static_cast<int32>(j);
 		bigtime_t start = fTiming.RollStart(first, segment);
-		bigtime_t stop = fTiming.RollStop(first, end, segment, editor->WriterFrameRate());
+		bigtime_t stop = fTiming.RollStop(first, end, segment);
 		hooks->SegmentStarting(segment, first, end, start, stop);
 		editor->Roll(start, stop, fTiming.FrameTime(first));
 	}

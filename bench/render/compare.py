@@ -4,19 +4,41 @@ filtergraph, on 1280x720 H.264 clips rendered to 320x240 H.264.
 
     bench/render/compare.py BUILD_DIR
 
-Prints, per timeline, both wall times, their ratio and the peak memory of
-the render; then the render's own cost: the time of the plain render beside
-a decode of the clip plus an encode of its frames alone.
+Both sides do the same work: decode the 1280x720 clip, take frames at
+29.97 per second, scale to 320x240 keeping the aspect ratio with black
+bars, apply the effect at that size, and encode with libx264 (preset
+medium, crf 18, yuv420p) into MP4. Each timeline runs KESTREL_BENCH_RUNS
+times (default 3), ours and ffmpeg's taking turns, and the medians are
+printed with their ratio and the peak memory of the render; then the
+render's own cost: the time of the plain render beside a decode of the
+clip plus an encode of its frames alone.
 """
 import json
 import os
+import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 TARGETS = {"one clip": 1.2, "blur": 0.5, "cross fade": 1.0}
 MEMORY_TARGET_MB = 400
+
+# What the render does to every clip: frames at the output rate, fitted
+# into 320x240 with black around, the same bicubic scaler.
+FIT = ("fps=30000/1001,scale=320:240:flags=bicubic:force_original_aspect_ratio=decrease,"
+       "pad=320:240:(ow-iw)/2:(oh-ih)/2:black,setsar=1")
+ENCODE = ["-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+          "-r", "30000/1001"]
+
+FFMPEG_GRAPHS = {
+    "one clip": (["c30.mp4"], "[0:v]%s[v]" % FIT),
+    # The Blur filter (range 2) is a 5x5 box over the 320x240 frames.
+    "blur": (["c30.mp4"], "[0:v]%s,boxblur=2:1[v]" % FIT),
+    # The Cross Fader over the last 2 s of the first clip.
+    "cross fade": (["c15a.mp4", "c15b.mp4"],
+                   "[0:v]%s,settb=AVTB[a];[1:v]%s,settb=AVTB[b];"
+                   "[a][b]xfade=transition=fade:duration=2:offset=13[v]" % (FIT, FIT)),
+}
 
 
 def timed(command, cwd=None):
@@ -31,9 +53,13 @@ def timed(command, cwd=None):
     return seconds, peak_kb / 1024.0
 
 
-def best_of(runs, command, cwd=None):
-    results = [timed(command, cwd) for _ in range(runs)]
-    return min(r[0] for r in results), max(r[1] for r in results)
+def ffmpeg_command(name):
+    inputs, graph = FFMPEG_GRAPHS[name]
+    command = ["ffmpeg", "-v", "error", "-y"]
+    for path in inputs:
+        command += ["-i", path]
+    return command + ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE + [
+        "ffmpeg-%s.mp4" % name.replace(" ", "-")]
 
 
 def main():
@@ -44,7 +70,8 @@ def main():
     for tool in (render, make_clip):
         if not os.access(tool, os.X_OK):
             sys.exit("bench: %s is missing; build first" % tool)
-    runs = int(os.environ.get("KESTREL_BENCH_RUNS", "1"))
+    runs = int(os.environ.get("KESTREL_BENCH_RUNS", "3"))
+    only = os.environ.get("KESTREL_BENCH_ONLY")
 
     work = os.path.join(build, "bench-render")
     os.makedirs(work, exist_ok=True)
@@ -65,34 +92,28 @@ def main():
                        {"kind": "transition", "effect_type": 0, "start": 13 * S, "duration": 2 * S},
                        {"kind": "video2", "path": "c15b.mp4", "start": 13 * S, "duration": 15 * S}],
     }
-    scale = "scale=320:240:flags=bicubic"
-    rate = "fps=30000/1001"
-    ffmpeg = {
-        "one clip": ["-i", "c30.mp4", "-filter_complex", "[0:v]%s,%s[v]" % (rate, scale)],
-        "blur": ["-i", "c30.mp4", "-filter_complex",
-                 "[0:v]boxblur=2:1,%s,%s[v]" % (rate, scale)],
-        "cross fade": ["-i", "c15a.mp4", "-i", "c15b.mp4", "-filter_complex",
-                       "[0:v]settb=AVTB,%s[a];[1:v]settb=AVTB,%s[b];"
-                       "[a][b]xfade=transition=fade:duration=2:offset=13,%s[v]"
-                       % (rate, rate, scale)],
-    }
 
     rows = []
     for name, items in timelines.items():
+        if only and name != only:
+            continue
         project = os.path.join(work, name.replace(" ", "-") + ".kestrel")
         with open(project, "w") as f:
             json.dump({"kestrel_project": 1,
                        "output": {"path": "ours-%s.mp4" % name.replace(" ", "-"),
                                   "file_format": "mp4", "video_codec": "libx264"},
                        "items": items}, f)
-        ours, ours_mb = best_of(runs, [render, project], cwd=work)
-        theirs, theirs_mb = best_of(runs, ["ffmpeg", "-v", "error", "-y"] + ffmpeg[name]
-                                    + ["-map", "[v]", "-an", "-c:v", "libx264",
-                                       "ffmpeg-%s.mp4" % name.replace(" ", "-")], cwd=work)
-        rows.append((name, ours, theirs, ours / theirs, TARGETS[name], ours_mb, theirs_mb))
+        ours, theirs = [], []
+        for _ in range(runs):
+            ours.append(timed([render, project], cwd=work))
+            theirs.append(timed(ffmpeg_command(name), cwd=work))
+        o = statistics.median(r[0] for r in ours)
+        t = statistics.median(r[0] for r in theirs)
+        rows.append((name, o, t, o / t, TARGETS[name], max(r[1] for r in ours),
+                     max(r[1] for r in theirs)))
 
     print()
-    print("render comparison: 1280x720 H.264 clips to 320x240 H.264 (wall seconds, best of %d)"
+    print("render comparison: 1280x720 H.264 clips to 320x240 H.264 (wall seconds, median of %d)"
           % runs)
     print("%-12s %10s %10s %8s %8s %10s %10s" % ("timeline", "kestrel", "ffmpeg", "ratio",
                                                  "target", "peak MB", "ffmpeg MB"))
@@ -100,18 +121,27 @@ def main():
         print("%-12s %10.2f %10.2f %7.2fx %7.1fx %10.0f %10.0f" % (
             name, ours, theirs, ratio, target, mb, theirs_mb))
     print("peak memory target: %d MB" % MEMORY_TARGET_MB)
+    print("ffmpeg reference: ffmpeg -i CLIP... -filter_complex GRAPH -map [v] -an %s OUT"
+          % " ".join(ENCODE))
+    for name, _, _, _, _, _, _ in rows:
+        print("  %-10s %s" % (name, FFMPEG_GRAPHS[name][1]))
 
     # The render's own cost on top of decoding and encoding.
+    if not rows or rows[0][0] != "one clip":
+        return
     if os.access(decode_encode, os.X_OK):
-        alone, _ = best_of(runs, [decode_encode, os.path.join(work, "c30.mp4"),
-                                  os.path.join(work, "alone.mp4")])
+        alone = statistics.median(
+            timed([decode_encode, os.path.join(work, "c30.mp4"), os.path.join(work, "alone.mp4")])[0]
+            for _ in range(runs))
         what = "decode + encode with the movie file layer"
     else:
-        decode, _ = best_of(runs, ["ffmpeg", "-v", "error", "-i", "c30.mp4", "-f", "null", "-"],
-                            cwd=work)
-        encode, _ = best_of(runs, ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                   "testsrc=size=320x240:rate=30000/1001:duration=30",
-                                   "-c:v", "libx264", "alone.mp4"], cwd=work)
+        decode = statistics.median(
+            timed(["ffmpeg", "-v", "error", "-i", "c30.mp4", "-f", "null", "-"], cwd=work)[0]
+            for _ in range(runs))
+        encode = statistics.median(
+            timed(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   "testsrc=size=320x240:rate=30000/1001:duration=30"] + ENCODE + ["alone.mp4"],
+                  cwd=work)[0] for _ in range(runs))
         alone = decode + encode
         what = "ffmpeg decode + ffmpeg encode"
     ours = rows[0][1]

@@ -1,11 +1,10 @@
 // kestrel-decode-encode IN [OUT]: decodes every frame of IN's video track to
-// B_RGB32 and encodes it, scaled, as a 320x240 H.264 movie, with nothing in
-// between: the work a render of one clip cannot avoid. Without OUT it only
-// decodes.
+// 320x240 B_RGB32 (converted and fitted in one pass, as a render's reader
+// does) and encodes it as a 320x240 H.264 movie, with nothing in between:
+// the work a render of one clip cannot avoid. Without OUT it only decodes.
 #include <cstdio>
 #include <vector>
 
-#include "platform/mediafile/FrameScaler.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaTrack.h"
 
@@ -35,6 +34,8 @@ main(int argc, char** argv)
 	decoded.type = B_MEDIA_RAW_VIDEO;
 	decoded.u.raw_video = media_raw_video_format::wildcard;
 	decoded.u.raw_video.display.format = B_RGB32;
+	decoded.u.raw_video.display.line_width = 320;
+	decoded.u.raw_video.display.line_count = 240;
 	track->DecodedFormat(&decoded);
 	uint32 width = decoded.u.raw_video.display.line_width;
 	uint32 height = decoded.u.raw_video.display.line_count;
@@ -63,14 +64,11 @@ main(int argc, char** argv)
 		return 1;
 	}
 	out.CommitHeader();
-	std::vector<uint32> small(320 * 240);
-	FrameScaler scaler;
 	while (true) {
 		int64 count = 1;
 		if (track->ReadFrames(pixels.data(), &count) != B_OK || count != 1)
 			break;
-		scaler.Scale(pixels.data(), width, height, pixels.size() * 4, small.data(), 320, 240);
-		written->WriteFrames(small.data(), 1);
+		written->WriteFrames(pixels.data(), 1);
 	}
 	out.CloseFile();
 	return 0;

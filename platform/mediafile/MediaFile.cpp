@@ -288,8 +288,9 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	if (av_frame_get_buffer(d.encodeFrame, 0) < 0)
 		return nullptr;
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA) {
+		// Same size, colour only: the plain (vectorised) path.
 		d.encodeConverter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt,
-			SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+			SWS_BICUBIC, nullptr, nullptr, nullptr);
 		if (d.encodeConverter == nullptr)
 			return nullptr;
 	}

@@ -48,6 +48,10 @@ struct MediaTrackData {
 	int64 synthesized = 0;   // pictures without timestamps so far
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
 	SwsContext* converter = nullptr;
+	// Shrinking pictures are scaled in their own pixel format first and
+	// converted to B_RGB32 at the small size.
+	SwsContext* shrinker = nullptr;
+	AVFrame* shrunk = nullptr;
 
 	// Writing.
 	AVCodecContext* encoder = nullptr;
@@ -62,6 +66,7 @@ struct MediaTrackData {
 	status_t OpenDecoder();
 	status_t DecodePicture(DecodedPicture* picture);
 	status_t FillPeek();
+	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
 	status_t SeekStream(bigtime_t time);
 	status_t AdvanceTo(bigtime_t time);

@@ -73,6 +73,8 @@ MediaTrackData::~MediaTrackData()
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
 	sws_freeContext(converter);
+	sws_freeContext(shrinker);
+	av_frame_free(&shrunk);
 	av_frame_free(&encodeFrame);
 	avcodec_free_context(&encoder);
 	sws_freeContext(encodeConverter);
@@ -205,6 +207,17 @@ status_t MediaTrackData::FillPeek()
 	return DecodePicture(&peek);
 }
 
+// Shrinking a picture of a YUV format with chroma planes to w x h.
+bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
+{
+	if (w > frame->width || h > frame->height || (w == frame->width && h == frame->height))
+		return false;
+	const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+	return desc != nullptr && desc->nb_components >= 3
+		&& !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL
+			| AV_PIX_FMT_FLAG_BITSTREAM));
+}
+
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 {
 	const AVFrame* frame = picture.frame;
@@ -218,15 +231,47 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	// another size, it is fitted with its aspect kept.
 	if (frame->width != outWidth || frame->height != outHeight)
 		fit_frame_rect(frame->width, frame->height, par, outWidth, outHeight, &x, &y, &w, &h);
-	converter = sws_getCachedContext(converter, frame->width, frame->height,
-		AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+	AVPixelFormat format = AVPixelFormat(frame->format);
+	const uint8* const* data = frame->data;
+	const int* linesize = frame->linesize;
+	int32 width = frame->width, height = frame->height;
+	if (ShrinkFirst(frame, w, h)) {
+		// Scaling YUV planes is the scaler's fast path; converting the
+		// small picture to RGB then costs little.
+		shrinker = sws_getCachedContext(shrinker, frame->width, frame->height, format, w, h, format,
+			SWS_BICUBIC, nullptr, nullptr, nullptr);
+		if (shrinker == nullptr)
+			return B_MEDIA_BAD_FORMAT;
+		if (shrunk == nullptr || shrunk->width != w || shrunk->height != h || shrunk->format != format) {
+			av_frame_free(&shrunk);
+			shrunk = av_frame_alloc();
+			if (shrunk == nullptr)
+				return B_NO_MEMORY;
+			shrunk->format = format;
+			shrunk->width = w;
+			shrunk->height = h;
+			if (av_frame_get_buffer(shrunk, 0) < 0) {
+				av_frame_free(&shrunk);
+				return B_NO_MEMORY;
+			}
+		}
+		if (sws_scale(shrinker, frame->data, frame->linesize, 0, frame->height, shrunk->data,
+				shrunk->linesize) <= 0)
+			return B_BAD_DATA;
+		data = shrunk->data;
+		linesize = shrunk->linesize;
+		width = w;
+		height = h;
+	}
+	converter = sws_getCachedContext(converter, width, height, format, w, h,
+		AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
 	if (converter == nullptr)
 		return B_MEDIA_BAD_FORMAT;
 	uint8* out = static_cast<uint8*>(buffer);
 	size_t row = size_t(outWidth) * 4;
 	uint8* planes[4] = {out + row * y + size_t(x) * 4, nullptr, nullptr, nullptr};
 	int strides[4] = {int(row), 0, 0, 0};
-	if (sws_scale(converter, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+	if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
 		return B_BAD_DATA;
 	if (w != outWidth || h != outHeight)
 		fill_black_outside(out, outWidth, outHeight, x, y, w, h);

@@ -24,8 +24,10 @@ public:
 	// display width, height, pixel aspect and frame (field) rate.
 	status_t EncodedFormat(media_format* outFormat) const;
 
-	// Negotiates the decoded format. Video decodes to B_RGB32 at the encoded
-	// size with rows of 4 x width bytes; `format` is filled with that.
+	// Negotiates the decoded format. Video decodes to B_RGB32 with rows of
+	// 4 x width bytes, at the encoded size or at the size `format` asks for
+	// (the picture fitted with its aspect kept, black around, in one pass
+	// from the decoded picture); `format` is filled with that.
 	status_t DecodedFormat(media_format* format, uint32 flags = 0);
 
 	// Decodes the next frame straight into `buffer` (4 x width x height

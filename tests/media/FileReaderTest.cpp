@@ -49,7 +49,8 @@ struct Chain {
 	media_format format;
 	status_t connected = B_ERROR;
 
-	Chain(const std::string& path, int64 pulls)
+	// Proposes the reader's own format, or `proposal`.
+	Chain(const std::string& path, int64 pulls, const media_format* proposal = nullptr)
 		: reader(new FileReader(path.c_str(), path.c_str(), 0)), consumer(new PullConsumer(pulls))
 	{
 		if (reader->InitCheck() != B_OK)
@@ -58,7 +59,7 @@ struct Chain {
 		roster()->SetRunModeNode(consumer->Node(), BMediaNode::B_OFFLINE);
 		media_output output = output_of(reader.get());
 		media_input input = consumer->Input();
-		format = output.format;
+		format = proposal != nullptr ? *proposal : output.format;
 		media_output outOutput;
 		media_input outInput;
 		connected = roster()->Connect(output.source, input.destination, &format, &outOutput, &outInput);
@@ -355,6 +356,68 @@ TEST(FileReaderNode, FramesAreAlwaysOfTheConnectedSize)
 	for (const received_frame& f : chain.consumer->Frames()) {
 		EXPECT_EQ(f.header.size_used, 96u * 48u * 4u);
 		EXPECT_FALSE(f.black);
+	}
+}
+
+// A proposal keeps the size and the rate it asks for (the track decodes
+// straight to any size); what it leaves open is the clip's size and no rate.
+struct ProposalCase {
+	uint32 width, height, bytesPerRow;
+	float rate;
+	color_space space;
+	status_t status;
+	uint32 gotWidth, gotHeight;
+	float gotRate;
+};
+
+class ReaderProposal : public testing::TestWithParam<ProposalCase> {};
+
+TEST_P(ReaderProposal, KeepsWhatItAsksFor)
+{
+	const ProposalCase& c = GetParam();
+	std::string path = clip("proposal.nut", 25, 2, 64, 48);
+	FileReader reader(path.c_str(), path.c_str(), 0);
+	ASSERT_EQ(reader.InitCheck(), B_OK);
+	media_format format;
+	format.type = B_MEDIA_RAW_VIDEO;
+	format.u.raw_video.field_rate = c.rate;
+	format.u.raw_video.display.format = c.space;
+	format.u.raw_video.display.line_width = c.width;
+	format.u.raw_video.display.line_count = c.height;
+	format.u.raw_video.display.bytes_per_row = c.bytesPerRow;
+	ASSERT_EQ(reader.FormatProposal(output_of(&reader).source, &format), c.status);
+	EXPECT_EQ(format.u.raw_video.display.line_width, c.gotWidth);
+	EXPECT_EQ(format.u.raw_video.display.line_count, c.gotHeight);
+	EXPECT_FLOAT_EQ(format.u.raw_video.field_rate, c.gotRate);
+	EXPECT_EQ(format.u.raw_video.display.format, B_RGB32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Proposals, ReaderProposal, testing::Values(
+	ProposalCase{0, 0, 0, 0, B_NO_COLOR_SPACE, B_OK, 64, 48, 0},             // open: the clip's size
+	ProposalCase{0, 0, 0, 29.97f, B_RGB32, B_OK, 64, 48, 29.97f},            // the chain's rate is kept
+	ProposalCase{320, 240, 1280, 29.97f, B_RGB32, B_OK, 320, 240, 29.97f},   // and the output size
+	ProposalCase{32, 24, 0, 25, B_NO_COLOR_SPACE, B_OK, 32, 24, 25},
+	ProposalCase{32, 0, 0, 0, B_RGB32, B_MEDIA_BAD_FORMAT, 64, 48, 0},       // half a size
+	ProposalCase{32, 24, 100, 0, B_RGB32, B_MEDIA_BAD_FORMAT, 64, 48, 0},    // rows with gaps
+	ProposalCase{0, 0, 0, 0, B_RGB16, B_MEDIA_BAD_FORMAT, 64, 48, 0}));
+
+TEST(FileReaderNode, ConnectedAtAnotherSizeDecodesStraightToIt)
+{
+	std::string path = clip("smaller.nut", 30, 10, 256, 192);
+	media_format proposal = rgb32_video(128, 96);
+	Chain chain(path, 4, &proposal);
+	ASSERT_EQ(chain.connected, B_OK);
+	EXPECT_EQ(chain.format.u.raw_video.display.line_width, 128u);
+	EXPECT_EQ(chain.format.u.raw_video.display.line_count, 96u);
+	EXPECT_FLOAT_EQ(chain.format.u.raw_video.field_rate, 29.97f);
+	ASSERT_EQ(roster()->StartNode(chain.reader->Node(), 0), B_OK);
+	ASSERT_TRUE(chain.consumer->WaitFor(4));
+	int64 n = 0;
+	for (const received_frame& f : chain.consumer->Frames()) {
+		EXPECT_EQ(f.header.size_used, 128u * 96u * 4u);
+		// At 29.97 the clip's 30 frames a second play at their own speed.
+		EXPECT_EQ(f.number, int64(n * 30 / 29.97));
+		n++;
 	}
 }
 

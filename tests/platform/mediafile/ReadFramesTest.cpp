@@ -2,12 +2,14 @@
 // timing at other output rates, frame-accurate seeks, the end of the track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/mediafile/FrameScaler.h"
 #include "platform/mediafile/MediaFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -255,5 +257,82 @@ TEST(ReadFrames, DecodedFormatAtAnotherSizeFitsThePicture)
 	EXPECT_NE(frame[12 * 32 + 16] & 0xFFFFFF, 0u);
 	EXPECT_EQ(frame[32 * 24], 0xDEADBEEFu);
 }
+
+// Decoding straight to a smaller size gives the picture that scaling the
+// full-size frame gives, black around included, whatever the clip's pixel
+// format (RGB clips convert in one pass, YUV clips shrink their planes first).
+struct ShrinkCase {
+	const char* codec;
+	const char* format;
+	const char* extension;
+	int32 width, height;
+	uint16 pixelWidth, pixelHeight;
+	int32 askedWidth, askedHeight;
+};
+
+class DecodeShrunk : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(DecodeShrunk, MatchesTheFullFrameScaled)
+{
+	const ShrinkCase& c = GetParam();
+	ClipSpec recipe;
+	recipe.width = c.width;
+	recipe.height = c.height;
+	recipe.frames = 3;
+	recipe.codec = c.codec;
+	recipe.format = c.format;
+	recipe.pixel_width_aspect = c.pixelWidth;
+	recipe.pixel_height_aspect = c.pixelHeight;
+	std::string path = testsupport::make_clip(std::string("shrink-") + c.codec + c.extension, recipe);
+	ASSERT_FALSE(path.empty());
+
+	OpenClip full = open_video(path);
+	ASSERT_NE(full.track, nullptr);
+	std::vector<uint32> big(size_t(full.width) * full.height);
+	std::vector<uint32> expected(size_t(c.askedWidth) * c.askedHeight);
+	OpenClip shrunk = open_video(path);
+	ASSERT_NE(shrunk.track, nullptr);
+	media_format asked;
+	asked.type = B_MEDIA_RAW_VIDEO;
+	asked.u.raw_video.display.line_width = uint32(c.askedWidth);
+	asked.u.raw_video.display.line_count = uint32(c.askedHeight);
+	ASSERT_EQ(shrunk.track->DecodedFormat(&asked), B_OK);
+	std::vector<uint32> small(expected.size());
+
+	for (int frame = 0; frame < 3; frame++) {
+		int64 count = 0;
+		ASSERT_EQ(full.track->ReadFrames(big.data(), &count), B_OK);
+		ASSERT_EQ(shrunk.track->ReadFrames(small.data(), &count), B_OK);
+		ASSERT_EQ(scale_frame_rgb32(big.data(), full.width, full.height, big.size() * 4, expected.data(),
+			c.askedWidth, c.askedHeight, float(c.pixelWidth) / float(c.pixelHeight)), B_OK);
+		EXPECT_EQ(expected[0], 0u);  // every case has bars
+		// The bars (all four bytes 0) are the same pixels, exactly; inside,
+		// only the sharp edges of the pattern may differ much (chroma is
+		// scaled at its own resolution there).
+		int bars = 0, far = 0;
+		double total = 0;
+		for (size_t i = 0; i < small.size(); i++) {
+			if (expected[i] == 0 && small[i] != 0)
+				bars++;
+			int worst = 0;
+			for (int shift = 0; shift < 24; shift += 8) {
+				int d = std::abs(int((small[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF));
+				worst = std::max(worst, d);
+				total += d;
+			}
+			if (worst > 24)
+				far++;
+		}
+		EXPECT_EQ(bars, 0) << "frame " << frame;
+		EXPECT_LE(total / (small.size() * 3), 2.0) << "frame " << frame;
+		EXPECT_LE(far, int(small.size() / 50)) << "frame " << frame;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeShrunk, testing::Values(
+	ShrinkCase{"ffv1", "matroska", ".mkv", 256, 144, 1, 1, 128, 96},      // RGB, bars above and below
+	ShrinkCase{"libx264", "mp4", ".mp4", 256, 144, 1, 1, 128, 96},        // YUV 4:2:0
+	ShrinkCase{"libx264", "mp4", "-wide.mp4", 192, 144, 2, 1, 128, 96},   // wide pixels
+	ShrinkCase{"libx264", "mp4", "-tall.mp4", 144, 192, 1, 1, 96, 96}));  // bars left and right
 
 }  // namespace

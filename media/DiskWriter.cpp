@@ -57,25 +57,7 @@ void convert_to_rgb32(const uint8* src, color_space space, int32 width, int32 he
 
 media_format DiskWriter::TrackFormat()
 {
-	media_format format;
-	format.type = B_MEDIA_RAW_VIDEO;
-	format.u.raw_video = media_raw_video_format::wildcard;
-	media_raw_video_format& video = format.u.raw_video;
-	video.field_rate = 29.97f;
-	video.interlace = 1;
-	video.first_active = 0;
-	video.last_active = kTrackHeight - 1;
-	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	video.pixel_width_aspect = 1;
-	video.pixel_height_aspect = 1;
-	video.display.format = B_RGB32;
-	video.display.line_width = kTrackWidth;
-	video.display.line_count = kTrackHeight;
-	video.display.bytes_per_row = kTrackWidth * 4;
-	video.display.pixel_offset = 0;
-	video.display.line_offset = 0;
-	video.display.flags = 0;
-	return format;
+	return raw_rgb32_format(kTrackWidth, kTrackHeight, 29.97f);
 }
 
 DiskWriter::DiskWriter(entry_ref ref, media_file_format file_format, media_codec_info video_codec,

@@ -69,19 +69,9 @@ status_t write_test_clip(const char* path, const ClipSpec& recipe)
 	BMediaFile file(&ref, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
 	if ((status = file.InitCheck()) != B_OK)
 		return status;
-	media_format format;
-	format.type = B_MEDIA_RAW_VIDEO;
-	media_raw_video_format& video = format.u.raw_video;
-	video.field_rate = float(recipe.fps);
-	video.interlace = 1;
-	video.last_active = uint32(recipe.height - 1);
-	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	video.pixel_width_aspect = recipe.pixel_width_aspect;
-	video.pixel_height_aspect = recipe.pixel_height_aspect;
-	video.display.format = B_RGB32;
-	video.display.line_width = uint32(recipe.width);
-	video.display.line_count = uint32(recipe.height);
-	video.display.bytes_per_row = uint32(recipe.width) * 4;
+	media_format format = raw_rgb32_format(uint32(recipe.width), uint32(recipe.height), float(recipe.fps));
+	format.u.raw_video.pixel_width_aspect = recipe.pixel_width_aspect;
+	format.u.raw_video.pixel_height_aspect = recipe.pixel_height_aspect;
 	BMediaTrack* track = file.CreateTrack(&format, &codec);
 	if (track == nullptr)
 		return B_MEDIA_BAD_FORMAT;

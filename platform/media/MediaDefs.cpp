@@ -399,3 +399,23 @@ bool operator!=(const media_node& a, const media_node& b)
 {
 	return !(a == b);
 }
+
+media_format raw_rgb32_format(uint32 width, uint32 height, float field_rate)
+{
+	media_format format;
+	format.type = B_MEDIA_RAW_VIDEO;
+	media_raw_video_format& video = format.u.raw_video;
+	video = media_raw_video_format::wildcard;
+	video.field_rate = field_rate;
+	video.interlace = 1;
+	video.first_active = 0;
+	video.last_active = height - 1;
+	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+	video.pixel_width_aspect = 1;
+	video.pixel_height_aspect = 1;
+	video.display.format = B_RGB32;
+	video.display.line_width = width;
+	video.display.line_count = height;
+	video.display.bytes_per_row = width * 4;
+	return format;
+}

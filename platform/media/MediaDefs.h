@@ -152,6 +152,10 @@ bool operator==(const media_raw_video_format& a, const media_raw_video_format& b
 bool operator==(const media_video_display_info& a, const media_video_display_info& b);
 bool operator==(const media_format& a, const media_format& b);
 
+// The raw-video format of one whole B_RGB32 frame of width x height: every
+// field set, progressive, square pixels, rows of exactly 4 * width bytes.
+media_format raw_rgb32_format(uint32 width, uint32 height, float field_rate);
+
 // True when the types agree (or either is B_MEDIA_NO_TYPE) and every field
 // that is set (not a wildcard, that is not 0) in both formats is equal.
 bool format_is_compatible(const media_format& a, const media_format& b);

@@ -72,7 +72,7 @@ TEST(DiskWriterNode, AcceptsRawVideoInTheColourSpacesItKnows)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
-		media_format format = rgb32_video(320, 240);
+		media_format format = raw_rgb32_format(320, 240, 29.97f);
 		format.type = c.type;
 		format.u.raw_video.display.format = c.space;
 		EXPECT_EQ(writer->AcceptFormat(input.destination, &format), c.expected);
@@ -81,7 +81,7 @@ TEST(DiskWriterNode, AcceptsRawVideoInTheColourSpacesItKnows)
 			EXPECT_EQ(format.u.raw_video.display.format, c.after);
 		}
 	}
-	media_format format = rgb32_video(320, 240);
+	media_format format = raw_rgb32_format(320, 240, 29.97f);
 	media_destination wrong = input.destination;
 	wrong.id = 5;
 	EXPECT_EQ(writer->AcceptFormat(wrong, &format), B_MEDIA_BAD_DESTINATION);

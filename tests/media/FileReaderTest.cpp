@@ -343,7 +343,7 @@ TEST(FileReaderNode, FramesAreAlwaysOfTheConnectedSize)
 	std::string path = clip("resized.nut", 25, 10);
 	Chain chain(path, 2);
 	ASSERT_EQ(chain.connected, B_OK);
-	media_format changed = rgb32_video(96, 48);
+	media_format changed = raw_rgb32_format(96, 48, 29.97f);
 	ASSERT_EQ(chain.reader->FormatChangeRequested(output_of(chain.reader.get()).source, media_destination::null,
 		&changed, nullptr), B_MEDIA_BAD_SOURCE);
 	media_output output;
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Proposals, ReaderProposal, testing::Values(
 TEST(FileReaderNode, ConnectedAtAnotherSizeDecodesStraightToIt)
 {
 	std::string path = clip("smaller.nut", 30, 10, 256, 192);
-	media_format proposal = rgb32_video(128, 96);
+	media_format proposal = raw_rgb32_format(128, 96, 29.97f);
 	Chain chain(path, 4, &proposal);
 	ASSERT_EQ(chain.connected, B_OK);
 	EXPECT_EQ(chain.format.u.raw_video.display.line_width, 128u);

@@ -25,23 +25,6 @@ struct send_request {
 
 }  // namespace
 
-media_format rgb32_video(uint32 width, uint32 height)
-{
-	media_format f;
-	f.type = B_MEDIA_RAW_VIDEO;
-	f.u.raw_video.field_rate = 29.97f;
-	f.u.raw_video.interlace = 1;
-	f.u.raw_video.last_active = height - 1;
-	f.u.raw_video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	f.u.raw_video.pixel_width_aspect = 1;
-	f.u.raw_video.pixel_height_aspect = 1;
-	f.u.raw_video.display.format = B_RGB32;
-	f.u.raw_video.display.line_width = width;
-	f.u.raw_video.display.line_count = height;
-	f.u.raw_video.display.bytes_per_row = width * 4;
-	return f;
-}
-
 DiagCapture::DiagCapture()
 {
 	fPrevious = set_diagnostics_sink([this](const std::string& line) {
@@ -247,7 +230,7 @@ void FrameSource::NodeRegistered()
 	fOutput.node = Node();
 	fOutput.source = media_source(ControlPort(), 0);
 	fOutput.destination = media_destination::null;
-	fOutput.format = rgb32_video(fWidth, fHeight);
+	fOutput.format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	strcpy(fOutput.name, "Frame Source");
 }
 
@@ -318,7 +301,7 @@ status_t FrameSource::FormatProposal(const media_source& output, media_format* f
 {
 	if (output != Output().source)
 		return B_MEDIA_BAD_SOURCE;
-	*format = rgb32_video(fWidth, fHeight);
+	*format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	return B_OK;
 }
 

@@ -113,6 +113,3 @@ private:
 	media_output fOutput;
 	int32 fRequests = 0;
 };
-
-// A B_RGB32 format of the given size at 29.97.
-media_format rgb32_video(uint32 width, uint32 height);

@@ -24,25 +24,6 @@ void copy_name(char* to, const char* from)
 
 }  // namespace
 
-media_format rgb32_format(uint32 width, uint32 height)
-{
-	media_format f;
-	f.type = B_MEDIA_RAW_VIDEO;
-	media_raw_video_format& v = f.u.raw_video;
-	v.field_rate = 29.97f;
-	v.interlace = 1;
-	v.first_active = 0;
-	v.last_active = height - 1;
-	v.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	v.pixel_width_aspect = 1;
-	v.pixel_height_aspect = 1;
-	v.display.format = B_RGB32;
-	v.display.line_width = width;
-	v.display.line_count = height;
-	v.display.bytes_per_row = 4 * width;
-	return f;
-}
-
 // #pragma mark - TestProducer
 
 TestProducer::TestProducer(const char* name, uint32 width, uint32 height, int32 buffers)
@@ -70,7 +51,7 @@ void TestProducer::NodeRegistered()
 	fOutput.node = Node();
 	fOutput.source = media_source(ControlPort(), 0);
 	fOutput.destination = media_destination::null;
-	fOutput.format = rgb32_format(fWidth, fHeight);
+	fOutput.format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	copy_name(fOutput.name, "Test Output");
 }
 
@@ -165,7 +146,7 @@ void TestProducer::sendNow(const test_frame& frame)
 
 status_t TestProducer::FormatSuggestionRequested(media_type, int32, media_format* format)
 {
-	*format = rgb32_format(fWidth, fHeight);
+	*format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	return B_OK;
 }
 
@@ -173,7 +154,7 @@ status_t TestProducer::FormatProposal(const media_source& output, media_format* 
 {
 	if (output != Output().source)
 		return B_MEDIA_BAD_SOURCE;
-	*format = rgb32_format(fWidth, fHeight);
+	*format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	return B_OK;
 }
 

@@ -14,9 +14,6 @@
 class BBufferGroup;
 class BMediaRoster;
 
-// A B_RGB32 format of the given size, every field set.
-media_format rgb32_format(uint32 width, uint32 height);
-
 // One frame to send: pixel (x, y) is pixel(x, y); `size_used` 0 means the
 // whole frame; `destination_id` -1 means the connected destination's.
 struct test_frame {

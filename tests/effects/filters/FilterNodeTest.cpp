@@ -126,7 +126,7 @@ public:
 
 	status_t ConnectInput()
 	{
-		media_format format = rgb32_format(kWidth, kHeight);
+		media_format format = raw_rgb32_format(kWidth, kHeight, 29.97f);
 		media_output output;
 		media_input input;
 		return roster->Connect(producer->Output().source, filter->Input().destination, &format,
@@ -134,7 +134,7 @@ public:
 	}
 	status_t ConnectOutput()
 	{
-		media_format format = rgb32_format(kWidth, kHeight);
+		media_format format = raw_rgb32_format(kWidth, kHeight, 29.97f);
 		media_output output;
 		media_input input;
 		return roster->Connect(filter->Output().source, consumer->Input().destination, &format,
@@ -332,7 +332,7 @@ TEST(FilterNode, OfflineTimeFollowsFramesAlsoWhenSendingFails)
 	ASSERT_EQ(chain.ConnectInput(), B_OK);
 	// An output towards a port where no node lives: every send fails.
 	media_destination nowhere(987654, 0);
-	media_format format = rgb32_format(kWidth, kHeight);
+	media_format format = raw_rgb32_format(kWidth, kHeight, 29.97f);
 	media_source source;
 	char name[B_MEDIA_NAME_LENGTH];
 	ASSERT_EQ(chain.filter->PrepareToConnect(chain.filter->Output().source, nowhere, &format,

@@ -485,7 +485,7 @@ TEST(TransitionNode, RefusalRules)
 	const media_source theirs(node->ControlPort() + 1000, 0);
 	const media_destination first(node->ControlPort(), 0);
 	const media_destination nowhere(node->ControlPort(), 2);
-	media_format video = rgb32_format(8, 4);
+	media_format video = raw_rgb32_format(8, 4, 29.97f);
 	media_format audio;
 	audio.type = B_MEDIA_RAW_AUDIO;
 	struct refusal {

@@ -153,7 +153,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_OPEN_RECENT:
 			OpenOpenPanel();
 			break;
-		case 'save':
+		case MSG_SAVE_PANEL:
 			Save(message);
 			break;
 		case B_CANCEL:
@@ -162,7 +162,7 @@ void DrawApp::MessageReceived(BMessage* message)
 				open_panel = nullptr;
 			}
 			break;
-		case 'PopD':
+		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
 				// The timeline redraws its items.
 				time_window->Unlock();
@@ -178,7 +178,7 @@ void DrawApp::OpenSelectPanel()
 {
 	if (import_panel == nullptr) {
 		BMessenger target = clip_bin != nullptr ? BMessenger(clip_bin) : BMessenger(this);
-		BMessage message('_Mir');
+		BMessage message(MSG_IMPORT_PANEL);
 		import_panel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, true, &message);
 		import_panel->Window()->SetTitle("Select a file to import:");
 		import_panel->SetButtonLabel(B_DEFAULT_BUTTON, "Import");
@@ -190,7 +190,7 @@ void DrawApp::OpenSavePanel()
 {
 	if (save_panel == nullptr) {
 		BMessenger target(this);
-		BMessage message('save');
+		BMessage message(MSG_SAVE_PANEL);
 		save_panel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, true, &message);
 		save_panel->Window()->SetTitle("Save the project to:");
 		save_panel->SetButtonLabel(B_DEFAULT_BUTTON, "Save");

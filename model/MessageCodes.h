@@ -1,0 +1,54 @@
+// Every message code of the program, with who sends it and who handles it.
+// The platform's own codes (B_REFS_RECEIVED, B_SIMPLE_DATA, B_CANCEL,
+// 'TRIM', 'TRIL', ...) live in platform/app/AppDefs.h and
+// platform/media/MediaDefs.h.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+enum : uint32 {
+	// The main menu window -> the application object.
+	MSG_OPEN_PROJECT = 'MopP',        // "Open a Project..."
+	MSG_OPEN_RECENT = 'open',         // "Open Recent Project..."
+	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..."
+	MSG_IMPORT = '_Mi_',              // "Import a Video..."
+	MSG_PROJECT_SETTINGS = 'PrEf',    // "Project Settings"
+	MSG_RENDER = 'RnDr',              // "Render"
+	MSG_COPY = 'copy',                // "Copy"
+	MSG_CUT = '_cut',                 // "Cut"
+	MSG_PASTE = 'past',               // "Paste"
+	MSG_TOGGLE_TIMELINE = 'time',     // "TimeLine BoX"
+	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"
+	MSG_TOGGLE_FX = 'FBox',           // "Fx BoX"
+	MSG_TOGGLE_TRANSITIONS = 'TBox',  // "TransitioN BoX"
+	MSG_ABOUT = 'abou',               // "About..."
+
+	// The file panels -> the application object / the clip bin.
+	MSG_SAVE_PANEL = 'save',          // save panel answer -> DrawApp::Save
+	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
+
+	// Drags onto the timeline canvas (TimeView).
+	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "ref"
+	MSG_FX_DROP = 'FxDp',             // filter box: "filter_width", "filter_type", "ref"
+	MSG_TRANSITION_DROP = 'TsDp',     // transition box: "transition_width", "transition_type", "ref"
+
+	// The timeline window.
+	MSG_NEW_SCALE = 'NwSl',           // zoom slider -> TimeWin
+	MSG_INSPECT_ITEM = 'PBox',        // TimeView double click -> DrawApp: "Composant"
+
+	// The inspector (PopUpWin).
+	MSG_ITEM_TIME = 'Mtim',           // time_control
+	MSG_ITEM_BEGIN = 'Mbeg',          // begin_control
+	MSG_ITEM_DURATION = 'Mend',       // duration_control
+	MSG_ITEM_OK = 'M_ok',             // ok_button
+	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
+
+	// The project settings window (ProjectPrefsWin).
+	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem
+	MSG_AUDIO_CODEC_CHOSEN = 'aCSL',  // CodecMenuItem (audio)
+	MSG_VIDEO_CODEC_CHOSEN = 'vCSL',  // CodecMenuItem (video)
+	MSG_CHOOSE_OUTPUT = 'stCV',       // "Choose..."
+	MSG_OUTPUT_PANEL = 'cNCV',        // its save panel's answer
+	MSG_SETTINGS_SAVE = 'cVTB',       // "Save"
+	MSG_SETTINGS_CHOSEN = 'MedF',     // ProjectPrefsWin -> DrawApp: copy the selections
+};

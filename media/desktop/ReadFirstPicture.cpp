@@ -1,4 +1,4 @@
-#include "media/MediaDuration.h"
+#include "media/desktop/ReadFirstPicture.h"
 
 #include "platform/interface/Bitmap.h"
 #include "platform/mediafile/MediaFile.h"

@@ -16,6 +16,7 @@
 #include "platform/storage/Path.h"
 
 #include "media/FileReader.h"
+#include "media/desktop/ProjectPrefsWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -58,7 +59,8 @@ DrawApp::DrawApp()
 	menu_window = new MenuWindow();
 	menu_window->Show();
 	// The timeline, the clip bin, the filter and transition boxes (shown), the
-	// inspector and the settings window (hidden) join here as they are built.
+	// inspector (hidden) join here as they are built.
+	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
 	renderer = nullptr;
 }
 
@@ -160,6 +162,14 @@ void DrawApp::MessageReceived(BMessage* message)
 			if (open_panel != nullptr) {
 				delete open_panel;
 				open_panel = nullptr;
+			}
+			break;
+		case MSG_SETTINGS_CHOSEN:
+			if (settings_window != nullptr && settings_window->Lock()) {
+				settings_window->GetSelectedFormatInfo(&output_settings.file_format,
+					&output_settings.audio_codec, &output_settings.video_codec);
+				settings_window->GetSelectedEntry(&output_settings.output_ref);
+				settings_window->Unlock();
 			}
 			break;
 		case MSG_ITEM_CHANGED:

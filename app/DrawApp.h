@@ -12,6 +12,7 @@ class BMediaRoster;
 class BTimeSource;
 class BWindow;
 class MenuWindow;
+class ProjectPrefsWin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -51,7 +52,7 @@ public:
 	BWindow* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;
-	BWindow* settings_window;
+	ProjectPrefsWin* settings_window;
 	VirtualRenderer* renderer;
 	struct output_settings output_settings;
 

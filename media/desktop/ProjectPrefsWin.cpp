@@ -1,0 +1,341 @@
+#include "media/desktop/ProjectPrefsWin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/desktop/CodecMenuItem.h"
+#include "media/desktop/FileFormatMenuItem.h"
+#include "media/desktop/ProjectPrefsLayout.h"
+#include "media/desktop/SameFile.h"
+#include "model/MessageCodes.h"
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/Application.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
+#include "platform/interface/TextControl.h"
+#include "platform/interface/View.h"
+#include "platform/storage/FilePanel.h"
+#include "platform/storage/Path.h"
+
+namespace {
+const char* const kAlertTitle = "Project Settings";
+
+// The raw frames the encoders are asked about: 320 x 240 B_RGB32.
+media_format raw_video_input()
+{
+	media_format format;
+	format.type = B_MEDIA_RAW_VIDEO;
+	format.u.raw_video = media_raw_video_format::wildcard;
+	format.u.raw_video.last_active = 319;
+	format.u.raw_video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+	format.u.raw_video.display.format = B_RGB32;
+	format.u.raw_video.display.line_width = 320;
+	format.u.raw_video.display.line_count = 240;
+	format.u.raw_video.display.bytes_per_row = 1280;
+	return format;
+}
+
+media_format raw_audio_input()
+{
+	media_format format;
+	format.type = B_MEDIA_RAW_AUDIO;
+	format.u.raw_audio = media_raw_audio_format::wildcard;
+	return format;
+}
+
+void warn(const std::string& text)
+{
+	(new BAlert(kAlertTitle, text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		 B_WARNING_ALERT))->Go();
+}
+
+void clear_menu(BMenu* menu)
+{
+	menu->RemoveItems(0, menu->CountItems(), true);
+}
+
+// Marks the codec item of `menu` with this short name; false when there is none.
+bool mark_codec(BMenu* menu, const char* shortName)
+{
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		auto* item = dynamic_cast<CodecMenuItem*>(menu->ItemAt(i));
+		if (item != nullptr && strcmp(item->codec.short_name, shortName) == 0) {
+			item->SetMarked(true);
+			return true;
+		}
+	}
+	return false;
+}
+}  // namespace
+
+ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
+	: BWindow(frame, "Project Settings", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+		  B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
+	  save_button(nullptr), choose_button(nullptr), file_name(nullptr), format_field(nullptr),
+	  audio_field(nullptr), video_field(nullptr), save_panel(nullptr), enabled(true),
+	  background(nullptr), lists(mediaLists)
+{
+	background = new BView(Bounds(), "background", B_FOLLOW_ALL, B_WILL_DRAW);
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	background->SetViewColor(panel);
+	background->SetLowColor(panel);
+	AddChild(background);
+
+	const char* labels[3] = {"File format", "Audio encoding", "Video encoding"};
+	const char* menuNames[3] = {"Format", "Audio", "Video"};
+	prefs_layout_input in;
+	in.bounds = Bounds();
+	in.menu_label_width = 0;
+	for (const char* label : labels)
+		in.menu_label_width = std::max(in.menu_label_width, background->StringWidth(label));
+	in.name_label_width = background->StringWidth("File Name:");
+
+	file_name = new BTextControl(BRect(0, 0, 100, 20), "File Name", "File Name:", "", nullptr);
+	float ignored = 0;
+	file_name->GetPreferredSize(&ignored, &in.text_height);
+	save_button = new BButton(BRect(0, 0, 75, 24), "Save", "Save", new BMessage(MSG_SETTINGS_SAVE),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	save_button->GetPreferredSize(&in.save_width, &in.save_height);
+	prefs_layout layout = layout_project_prefs(in);
+
+	BMenuField** fields[3] = {&format_field, &audio_field, &video_field};
+	for (int i = 0; i < 3; i++) {
+		BPopUpMenu* menu = new BPopUpMenu(menuNames[i]);
+		menu->SetRadioMode(true);
+		menu->SetLabelFromMarked(true);
+		*fields[i] = new BMenuField(layout.menu_rows[i], menuNames[i], labels[i], menu);
+		(*fields[i])->SetDivider(layout.menu_divider);
+		background->AddChild(*fields[i]);
+	}
+
+	file_name->MoveTo(layout.file_name.LeftTop());
+	file_name->ResizeTo(layout.file_name.Width(), layout.file_name.Height());
+	file_name->SetDivider(layout.name_divider);
+	background->AddChild(file_name);
+	choose_button = new BButton(layout.choose, "ChooseButton", "Choose...",
+		new BMessage(MSG_CHOOSE_OUTPUT));
+	background->AddChild(choose_button);
+
+	save_button->MoveTo(layout.save.LeftTop());
+	save_button->ResizeTo(layout.save.Width(), layout.save.Height());
+	background->AddChild(save_button);
+	SetDefaultButton(save_button);
+
+	BuildFormatMenu();
+	BMessenger self(this);
+	BMessage answer(MSG_OUTPUT_PANEL);
+	save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false, &answer, nullptr, false, true);
+}
+
+ProjectPrefsWin::~ProjectPrefsWin()
+{
+	delete save_panel;
+}
+
+void ProjectPrefsWin::BuildFormatMenu()
+{
+	BMenu* menu = format_field->Menu();
+	clear_menu(menu);
+	media_file_format format;
+	int32 cookie = 0;
+	while (lists.next_file_format && lists.next_file_format(&cookie, &format) == B_OK) {
+		if ((format.capabilities & (B_KNOWS_RAW_VIDEO | B_KNOWS_ENCODED_VIDEO)) == 0)
+			continue;
+		menu->AddItem(new FileFormatMenuItem(&format));
+	}
+	// The encoder menus follow the first format at once, so that they are
+	// ready while the window has not been shown yet.
+	if (menu->CountItems() > 0)
+		menu->ItemAt(0)->SetMarked(true);
+	BuildEncoderMenus();
+}
+
+void ProjectPrefsWin::BuildEncoderMenus()
+{
+	FillEncoderMenu(audio_field, raw_audio_input(), MSG_AUDIO_CODEC_CHOSEN);
+	FillEncoderMenu(video_field, raw_video_input(), MSG_VIDEO_CODEC_CHOSEN);
+}
+
+void ProjectPrefsWin::FillEncoderMenu(BMenuField* field, const media_format& input, uint32 what)
+{
+	BMenu* menu = field->Menu();
+	clear_menu(menu);
+	auto* formatItem = dynamic_cast<FileFormatMenuItem*>(format_field->Menu()->FindMarked());
+	if (formatItem != nullptr && lists.next_encoder) {
+		media_codec_info codec;
+		int32 cookie = 0;
+		while (lists.next_encoder(&cookie, &formatItem->format, &input, &codec) == B_OK)
+			menu->AddItem(new CodecMenuItem(&codec, what));
+	}
+	if (menu->CountItems() > 0) {
+		field->SetEnabled(enabled);
+		menu->ItemAt(0)->SetMarked(true);
+		menu->ItemAt(0)->Invoke();
+	} else {
+		BMenuItem* none = new BMenuItem("None available", nullptr);
+		menu->AddItem(none);
+		none->SetMarked(true);
+		field->SetEnabled(false);
+	}
+}
+
+void ProjectPrefsWin::GetSelectedFormatInfo(media_file_format* format, media_codec_info* audio,
+	media_codec_info* video)
+{
+	if (auto* item = dynamic_cast<FileFormatMenuItem*>(format_field->Menu()->FindMarked());
+		item != nullptr && format != nullptr)
+		*format = item->format;
+	if (auto* item = dynamic_cast<CodecMenuItem*>(audio_field->Menu()->FindMarked());
+		item != nullptr && audio != nullptr)
+		*audio = item->codec;
+	if (auto* item = dynamic_cast<CodecMenuItem*>(video_field->Menu()->FindMarked());
+		item != nullptr && video != nullptr)
+		*video = item->codec;
+}
+
+void ProjectPrefsWin::GetSelectedEntry(entry_ref* ref)
+{
+	if (ref != nullptr)
+		*ref = output_ref;
+}
+
+void ProjectPrefsWin::SetSelections(const output_settings& settings)
+{
+	if (!Lock())
+		return;
+	BMenu* formats = format_field->Menu();
+	for (int32 i = 0; i < formats->CountItems(); i++) {
+		auto* item = dynamic_cast<FileFormatMenuItem*>(formats->ItemAt(i));
+		if (item != nullptr && strcmp(item->format.short_name, settings.file_format.short_name) == 0) {
+			item->SetMarked(true);
+			BuildEncoderMenus();
+			break;
+		}
+	}
+	mark_codec(audio_field->Menu(), settings.audio_codec.short_name);
+	mark_codec(video_field->Menu(), settings.video_codec.short_name);
+	output_ref = settings.output_ref;
+	file_name->SetText(settings.output_ref.path().c_str());
+	Unlock();
+}
+
+void ProjectPrefsWin::SetClipPathsSource(std::function<std::vector<std::string>()> source)
+{
+	if (!Lock())
+		return;
+	clip_paths = std::move(source);
+	Unlock();
+}
+
+bool ProjectPrefsWin::RefuseClip(const char* path)
+{
+	if (!clip_paths)
+		return false;
+	for (const std::string& clip : clip_paths()) {
+		if (same_file(path, clip)) {
+			warn(std::string("\"") + path + "\" is a clip of the timeline: a render into it would "
+				"overwrite its own input. Choose another output file.");
+			return true;
+		}
+	}
+	return false;
+}
+
+void ProjectPrefsWin::PanelAnswered(BMessage* message)
+{
+	entry_ref directory;
+	const char* name = nullptr;
+	if (message->FindRef("directory", &directory) != B_OK || message->FindString("name", &name) != B_OK)
+		return;
+	BDirectory folder(&directory);
+	BEntry chosen(&folder, name, false);
+	BPath path;
+	if (chosen.InitCheck() != B_OK || chosen.GetPath(&path) != B_OK || RefuseClip(path.Path()))
+		return;
+	entry = chosen;
+	entry.GetRef(&output_ref);
+	file_name->SetText(path.Path());
+}
+
+void ProjectPrefsWin::SavePressed()
+{
+	std::string text = file_name->Text();
+	BEntry typed(text.c_str(), false);
+	if (text.empty()) {
+		warn("Type the name of the output file, or choose it with \"Choose...\".");
+		return;
+	}
+	if (typed.InitCheck() != B_OK) {
+		warn("\"" + text + "\" is not a file in an existing folder: there is no folder to write "
+			"the output file into.");
+		return;
+	}
+	BPath path;
+	typed.GetPath(&path);
+	if (typed.IsDirectory()) {
+		warn("\"" + text + "\" is a folder. Type the name of the output file inside it.");
+		return;
+	}
+	if (RefuseClip(path.Path()))
+		return;
+	entry = typed;
+	entry.GetRef(&output_ref);
+	if (be_app != nullptr)
+		be_app->PostMessage(MSG_SETTINGS_CHOSEN);
+	Hide();
+}
+
+void ProjectPrefsWin::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_FORMAT_CHOSEN:
+			BuildEncoderMenus();
+			break;
+		case MSG_AUDIO_CODEC_CHOSEN:
+		case MSG_VIDEO_CODEC_CHOSEN:
+			// The mark is the selection.
+			break;
+		case MSG_CHOOSE_OUTPUT:
+			save_panel->Show();
+			break;
+		case MSG_OUTPUT_PANEL:
+			PanelAnswered(message);
+			break;
+		case MSG_SETTINGS_SAVE:
+			SavePressed();
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void ProjectPrefsWin::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	// Files dropped here are played, as if opened with the program.
+	if (message->what == B_SIMPLE_DATA && message->WasDropped()) {
+		if (be_app != nullptr) {
+			BMessage refs(*message);
+			refs.what = B_REFS_RECEIVED;
+			be_app->PostMessage(&refs);
+		}
+		return;
+	}
+	BWindow::DispatchMessage(message, handler);
+}
+
+bool ProjectPrefsWin::QuitRequested()
+{
+	// The close box hides the window: the application keeps using it. When
+	// the application quits it asks without a message, and the window goes.
+	BMessage* current = CurrentMessage();
+	if (current != nullptr && current->what == B_QUIT_REQUESTED) {
+		Hide();
+		return false;
+	}
+	return true;
+}

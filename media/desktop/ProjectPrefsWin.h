@@ -1,0 +1,66 @@
+// The "Project Settings" window: the output file's format, its audio and
+// video encoders, and its name. "Save" posts MSG_SETTINGS_CHOSEN to the
+// application, which copies the selections into its output settings.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "media/desktop/MediaListing.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/EntryRef.h"
+#include "render/OutputSettings.h"
+
+class BButton;
+class BFilePanel;
+class BMenu;
+class BMenuField;
+class BTextControl;
+class BView;
+
+class ProjectPrefsWin : public BWindow {
+public:
+	explicit ProjectPrefsWin(BRect frame, const media_listing& lists = media_listing::platform());
+	~ProjectPrefsWin() override;
+
+	// Copies the marked format and encoders; a destination whose menu has
+	// no marked record (nothing, or "None available") is left as it is.
+	void GetSelectedFormatInfo(media_file_format* format, media_codec_info* audio,
+		media_codec_info* video);
+	void GetSelectedEntry(entry_ref* ref);
+	// Shows a loaded project's choice: marks its format and encoders (by
+	// their short names, where the lists have them) and fills "File Name".
+	void SetSelections(const output_settings& settings);
+	// The paths of the timeline's clips, which the output must not be.
+	void SetClipPathsSource(std::function<std::vector<std::string>()> source);
+
+	void MessageReceived(BMessage* message) override;
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
+	bool QuitRequested() override;
+
+	BButton* save_button;
+	BButton* choose_button;
+	BTextControl* file_name;
+	BMenuField* format_field;
+	BMenuField* audio_field;
+	BMenuField* video_field;
+	BFilePanel* save_panel;
+	entry_ref output_ref;
+	BEntry entry;
+	bool enabled;
+
+private:
+	void BuildFormatMenu();
+	void BuildEncoderMenus();
+	void FillEncoderMenu(BMenuField* field, const media_format& input, uint32 what);
+	void PanelAnswered(BMessage* message);
+	void SavePressed();
+	// Is `path` one of the timeline's clips? Then the user is told so.
+	bool RefuseClip(const char* path);
+
+	BView* background;
+	media_listing lists;
+	std::function<std::vector<std::string>()> clip_paths;
+};

@@ -127,7 +127,11 @@ void DrawApp::MessageReceived(BMessage* message)
 			break;
 		case MSG_PROJECT_SETTINGS:
 			if (settings_window != nullptr && settings_window->Lock()) {
-				settings_window->Show();
+				// Shows nest: a second Show would outlast the Hide that "Save" does.
+				if (settings_window->IsHidden())
+					settings_window->Show();
+				else
+					settings_window->Activate();
 				settings_window->Unlock();
 			}
 			break;

@@ -144,6 +144,14 @@ protected:
 		window = nullptr;
 		process_gui_events();
 	}
+	// As the application does for "Project Settings".
+	void ShowAgain()
+	{
+		window->Lock();
+		if (window->IsHidden())
+			window->Show();
+		window->Unlock();
+	}
 	static void Choose(BMenuField* field, int32 index)
 	{
 		field->Menu()->ItemTriggered(field->Menu()->ItemAt(index));
@@ -410,9 +418,7 @@ TEST_F(ProjectPrefsWinTest, SaveRefusesANameThatIsNoFileInAnExistingFolder)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
-		window->Lock();
-		window->Show();
-		window->Unlock();
+		ShowAgain();
 		alerts.clear();
 		app->messages.clear();
 		TypeAndSave(c.text);
@@ -450,15 +456,11 @@ TEST_F(ProjectPrefsWinTest, AnOutputThatIsOneOfTheClipsIsRefused)
 	for (bool panel : {false, true}) {
 		for (const Case& c : cases) {
 			SCOPED_TRACE(std::string(c.what) + (panel ? " (panel)" : " (typed)"));
-			window->Lock();
-			window->Show();
-			window->Unlock();
+			ShowAgain();
 			std::string before = folder + "/before.mov";
 			TypeAndSave(before);
 			ASSERT_EQ(Chosen(), before);
-			window->Lock();
-			window->Show();
-			window->Unlock();
+			ShowAgain();
 			alerts.clear();
 			app->messages.clear();
 			if (panel) {
@@ -477,6 +479,7 @@ TEST_F(ProjectPrefsWinTest, AnOutputThatIsOneOfTheClipsIsRefused)
 			} else {
 				EXPECT_TRUE(alerts.empty());
 				EXPECT_EQ(fs::path(Chosen()).filename(), fs::path(c.output).filename());
+				EXPECT_EQ(window->IsHidden(), !panel);
 			}
 			if (c.refused && panel)
 				EXPECT_STREQ(window->file_name->Text(), before.c_str());

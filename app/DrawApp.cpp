@@ -16,6 +16,8 @@
 #include "platform/storage/Path.h"
 
 #include "media/FileReader.h"
+#include "model/EventComposant.h"
+#include "ui/PopUpWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -59,6 +61,7 @@ DrawApp::DrawApp()
 	menu_window->Show();
 	// The timeline, the clip bin, the filter and transition boxes (shown), the
 	// inspector and the settings window (hidden) join here as they are built.
+	inspector = new PopUpWin();
 	renderer = nullptr;
 }
 
@@ -162,6 +165,18 @@ void DrawApp::MessageReceived(BMessage* message)
 				open_panel = nullptr;
 			}
 			break;
+		case MSG_INSPECT_ITEM: {
+			EventComposant* item = nullptr;
+			if (message->FindPointer("Composant", reinterpret_cast<void**>(&item)) != B_OK
+				|| item == nullptr || inspector == nullptr || !inspector->Lock())
+				break;
+			inspector->Adjust(item);
+			inspector->Unlock();
+			// Shown once: a second double click only re-targets it.
+			if (inspector->IsHidden())
+				inspector->Show();
+			break;
+		}
 		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
 				// The timeline redraws its items.

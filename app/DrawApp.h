@@ -12,6 +12,7 @@ class BMediaRoster;
 class BTimeSource;
 class BWindow;
 class MenuWindow;
+class PopUpWin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -47,7 +48,7 @@ public:
 	BWindow* transition_box;
 	BWindow* clip_bin;
 	BWindow* fx_box;
-	BWindow* inspector;
+	PopUpWin* inspector;
 	BWindow* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;

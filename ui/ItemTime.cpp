@@ -51,8 +51,10 @@ bool combine(int64 whole, int64 perUnit, int64 fraction, int64* out)
 	return !__builtin_mul_overflow(whole, perUnit, out) && !__builtin_add_overflow(*out, fraction, out);
 }
 
-// "[.frac] unit" after a whole number; false when the rest is not that.
-bool read_with_unit(const char* p, int64 whole, int64* out)
+enum class unit_form { none, read, too_large };
+
+// "[.frac] unit" after a whole number.
+unit_form read_with_unit(const char* p, int64 whole, int64* out)
 {
 	const char* fractionStart = nullptr;
 	if (*p == '.') {
@@ -73,9 +75,9 @@ bool read_with_unit(const char* p, int64 whole, int64* out)
 			continue;
 		const char* f = fractionStart;
 		int64 fraction = f != nullptr ? read_fraction(f, unit.perUnit) : 0;
-		return combine(whole, unit.perUnit, fraction, out);
+		return combine(whole, unit.perUnit, fraction, out) ? unit_form::read : unit_form::too_large;
 	}
-	return false;
+	return unit_form::none;
 }
 
 // ":SS[:SS][.frac]" after the first field of a clock.
@@ -122,7 +124,10 @@ bool parse_item_time(const char* text, bigtime_t* outTime)
 	} else if (!only_blanks(p)) {
 		// A number with a unit, or else the leading whole number.
 		int64 withUnit;
-		if (read_with_unit(p, whole, &withUnit))
+		unit_form form = read_with_unit(p, whole, &withUnit);
+		if (form == unit_form::too_large)
+			return false;
+		if (form == unit_form::read)
 			magnitude = withUnit;
 	}
 	*outTime = negative ? -magnitude : magnitude;

@@ -17,6 +17,8 @@
 
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
+#include "model/EventComposant.h"
+#include "ui/PopUpWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -58,8 +60,9 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
-	// The timeline, the clip bin, the filter and transition boxes (shown), the
-	// inspector (hidden) join here as they are built.
+	// The timeline, the clip bin, the filter and transition boxes (shown) join
+	// here as they are built; the inspector and the settings window start hidden.
+	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
 	renderer = nullptr;
 }
@@ -176,6 +179,18 @@ void DrawApp::MessageReceived(BMessage* message)
 				settings_window->Unlock();
 			}
 			break;
+		case MSG_INSPECT_ITEM: {
+			EventComposant* item = nullptr;
+			if (message->FindPointer("Composant", reinterpret_cast<void**>(&item)) != B_OK
+				|| item == nullptr || inspector == nullptr || !inspector->Lock())
+				break;
+			inspector->Adjust(item);
+			inspector->Unlock();
+			// Shown once: a second double click only re-targets it.
+			if (inspector->IsHidden())
+				inspector->Show();
+			break;
+		}
 		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
 				// The timeline redraws its items.

@@ -13,6 +13,7 @@ class BTimeSource;
 class BWindow;
 class MenuWindow;
 class ProjectPrefsWin;
+class PopUpWin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -48,7 +49,7 @@ public:
 	BWindow* transition_box;
 	BWindow* clip_bin;
 	BWindow* fx_box;
-	BWindow* inspector;
+	PopUpWin* inspector;
 	BWindow* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;

@@ -43,6 +43,9 @@ enum : uint32 {
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 
+	// The edit changed: TimeView and PopUpWin -> DrawApp.
+	MSG_EDIT_CHANGED = 'EdCh',
+
 	// The project settings window (ProjectPrefsWin).
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem
 	MSG_AUDIO_CODEC_CHOSEN = 'aCSL',  // CodecMenuItem (audio)

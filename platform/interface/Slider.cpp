@@ -10,12 +10,15 @@
 BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message,
 	int32 minValue, int32 maxValue, thumb_style thumbType, uint32 resizingMode, uint32 flags)
 	: BControl(frame, name, label, message, resizingMode, flags), fSlider(nullptr),
-	  fLabelWidget(nullptr), fModification(nullptr), fMin(minValue), fMax(maxValue),
+	  fLabelWidget(nullptr), fValueWidget(nullptr), fModification(nullptr), fMin(minValue), fMax(maxValue),
 	  fStyle(thumbType), fSetting(false)
 {
 	QWidget* box = new QWidget;
 	QLabel* labelWidget = new QLabel(QString::fromUtf8(Label()), box);
 	fLabelWidget = labelWidget;
+	QLabel* valueWidget = new QLabel(box);
+	valueWidget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+	fValueWidget = valueWidget;
 	fSlider = new QSlider(Qt::Horizontal, box);
 	fSlider->setRange(minValue, maxValue);
 	fSlider->setValue(minValue);
@@ -33,6 +36,7 @@ BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* mes
 			return;
 		locked([&]() {
 			SetValueNoUpdate(value);
+			UpdateTextChanged();
 			if (fModification != nullptr)
 				Invoke(fModification);
 			// A click or a key moves the value at once: that is a whole invocation.
@@ -55,10 +59,15 @@ void BSlider::Layout()
 {
 	int w = int(Bounds().Width()) + 1, h = int(Bounds().Height()) + 1;
 	QLabel* label = static_cast<QLabel*>(fLabelWidget);
-	bool hasLabel = !std::string(Label()).empty();
+	QLabel* value = static_cast<QLabel*>(fValueWidget);
+	bool hasValue = !fShownText.empty();
+	bool hasLabel = !std::string(Label()).empty() || hasValue;
 	int labelH = hasLabel ? std::min(h / 2, label->sizeHint().height()) : 0;
+	int valueW = hasValue ? std::min(w / 2, value->sizeHint().width() + 2) : 0;
 	label->setVisible(hasLabel);
-	label->setGeometry(0, 0, w, labelH);
+	label->setGeometry(0, 0, w - valueW, labelH);
+	value->setVisible(hasValue);
+	value->setGeometry(w - valueW, 0, valueW, labelH);
 	fSlider->setGeometry(0, labelH, w, std::max(1, h - labelH));
 }
 
@@ -69,6 +78,20 @@ void BSlider::SetValue(int32 value)
 	fSlider->setValue(value);
 	fSetting = false;
 	BControl::SetValue(value);
+	UpdateTextChanged();
+}
+
+void BSlider::UpdateTextChanged()
+{
+	const char* text = UpdateText();
+	std::string shown = text != nullptr ? text : "";
+	if (shown == fShownText)
+		return;
+	bool relayout = shown.empty() != fShownText.empty() || shown.size() != fShownText.size();
+	fShownText = shown;
+	static_cast<QLabel*>(fValueWidget)->setText(QString::fromUtf8(fShownText.c_str()));
+	if (relayout)
+		Layout();
 }
 
 void BSlider::SetModificationMessage(BMessage* message)

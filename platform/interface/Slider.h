@@ -2,6 +2,8 @@
 // of the thumb; the modification message on every move.
 #pragma once
 
+#include <string>
+
 #include "platform/interface/Control.h"
 
 class QSlider;
@@ -27,6 +29,15 @@ public:
 	void SetLabel(const char* label) override;
 	void NativeResized() override;
 
+	// The text shown at the right end of the label line, asked again at
+	// every change of the value (also while the thumb is dragged); null:
+	// none. Subclasses show the value in their own terms.
+	virtual const char* UpdateText() const { return nullptr; }
+	// Asks UpdateText again (for subclasses whose text changed otherwise).
+	void UpdateTextChanged();
+	// The text shown now.
+	const char* ShownText() const { return fShownText.c_str(); }
+
 	// What the user does: dragging the thumb to a value, then letting go.
 	void DragThumbTo(int32 value);
 	void ReleaseThumb();
@@ -38,6 +49,8 @@ private:
 	void Layout();
 	QSlider* fSlider;
 	void* fLabelWidget;
+	void* fValueWidget;
+	std::string fShownText;
 	BMessage* fModification;
 	int32 fMin;
 	int32 fMax;

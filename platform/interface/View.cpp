@@ -817,10 +817,21 @@ BBitmap* BView::CopyBackingImage()
 	return bitmap;
 }
 
+void BView::SetToolTip(const char* text)
+{
+	fToolTip = text ? text : "";
+	QString tip = QString::fromUtf8(fToolTip.c_str());
+	fPrivate->widget->setToolTip(tip);
+	// The control's own widgets ask their parents when they have none.
+	if (fPrivate->widget->native != nullptr)
+		fPrivate->widget->native->setToolTip(tip);
+}
+
 void BView::SetNativeContent(void* widget)
 {
 	QWidget* native = static_cast<QWidget*>(widget);
 	fPrivate->widget->native = native;
+	native->setToolTip(fPrivate->widget->toolTip());
 	native->setParent(fPrivate->widget);
 	native->setGeometry(0, 0, fPrivate->widget->width(), fPrivate->widget->height());
 	native->show();

@@ -149,6 +149,11 @@ public:
 		uint32 options = B_TILE_BITMAP);
 	void ClearViewBitmap();
 
+	// Text shown while the pointer rests over the view (and its control's
+	// widgets); empty: none.
+	void SetToolTip(const char* text);
+	const char* ToolTipText() const { return fToolTip.c_str(); }
+
 	void Invalidate();
 	void Invalidate(BRect rect);
 	void Sync() const;
@@ -197,4 +202,5 @@ private:
 	};
 	std::vector<Line> fLines;
 	bool fInLineArray;
+	std::string fToolTip;
 };

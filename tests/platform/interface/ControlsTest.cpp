@@ -97,6 +97,47 @@ TEST_F(ControlsTest, TextControlSendsOnEnterAndSliderOnEveryMove)
 	EXPECT_EQ(source, static_cast<BView*>(text));
 }
 
+namespace {
+// A slider that shows its value in its own terms.
+class TenthsSlider : public BSlider {
+public:
+	TenthsSlider(BRect frame) : BSlider(frame, "tenths", "Level", new BMessage('levl'), 0, 100) {}
+	const char* UpdateText() const override
+	{
+		fText = std::to_string(Value() / 10) + "." + std::to_string(Value() % 10);
+		return fText.c_str();
+	}
+	mutable std::string fText;
+};
+}  // namespace
+
+TEST_F(ControlsTest, SliderShowsItsUpdateTextAtEveryChangeAndViewsKeepTheirToolTip)
+{
+	window->Lock();
+	TenthsSlider* slider = new TenthsSlider(BRect(0, 0, 149, 39));
+	window->AddChild(slider);
+	EXPECT_STREQ(slider->ShownText(), "");  // asked first at a change
+	slider->SetValue(25);
+	EXPECT_STREQ(slider->ShownText(), "2.5");
+	window->Unlock();
+	slider->DragThumbTo(47);  // followed while dragging, before letting go
+	EXPECT_STREQ(slider->ShownText(), "4.7");
+	slider->ReleaseThumb();
+	process_gui_events();
+	EXPECT_STREQ(slider->ShownText(), "4.7");
+	EXPECT_NE(window->log.Last('levl'), nullptr);
+
+	window->Lock();
+	BTextControl* text = new BTextControl(BRect(0, 50, 149, 69), "time", "Time: ", "", nullptr);
+	window->AddChild(text);
+	EXPECT_STREQ(text->ToolTipText(), "");
+	text->SetToolTip("0:02.5");
+	EXPECT_STREQ(text->ToolTipText(), "0:02.5");
+	text->SetToolTip(nullptr);
+	EXPECT_STREQ(text->ToolTipText(), "");
+	window->Unlock();
+}
+
 TEST_F(ControlsTest, TextControlSendsOnLeavingOnlyWhenTheTextChanged)
 {
 	window->Lock();

@@ -1,0 +1,108 @@
+#include "ui/PopUpPanel.h"
+
+#include "model/EventComposant.h"
+#include "model/MessageCodes.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Font.h"
+#include "platform/interface/TextControl.h"
+#include "ui/ItemTime.h"
+#include "ui/PopUpWin.h"
+
+PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin,
+	field duration, BRect okFrame)
+	: BView(frame, "PopUpView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
+	  ok_button(nullptr), begin_control(nullptr), time_control(nullptr),
+	  duration_control(nullptr), fTitlePrefix(titlePrefix)
+{
+	ok_button = new BButton(okFrame, "OK", "OK", new BMessage(MSG_ITEM_OK));
+	if (begin.name != nullptr)
+		begin_control = new BTextControl(begin.frame, begin.name, "Begin: ", "",
+			new BMessage(MSG_ITEM_BEGIN));
+	time_control = new BTextControl(time.frame, time.name, "Time: ", "", new BMessage(MSG_ITEM_TIME));
+	duration_control = new BTextControl(duration.frame, duration.name, "Duration: ", "",
+		new BMessage(MSG_ITEM_DURATION));
+	get_menu_info(&menu_look);
+	SetViewColor(menu_look.background_color);
+	BFont font(be_plain_font);
+	font.SetFlags(B_DISABLE_ANTIALIASING);
+	font.SetSize(10);
+	SetFont(&font);
+	AddChild(ok_button);
+	if (begin_control != nullptr)
+		AddChild(begin_control);
+	AddChild(time_control);
+	AddChild(duration_control);
+}
+
+const EventComposant* PopUpPanel::Item() const
+{
+	PopUpWin* window = dynamic_cast<PopUpWin*>(Window());
+	return window != nullptr ? window->current_item : nullptr;
+}
+
+void PopUpPanel::ShowTime(BTextControl* control, bigtime_t time)
+{
+	control->SetText(format_item_time(time).c_str());
+	control->SetToolTip(format_minutes_seconds(time).c_str());
+}
+
+void PopUpPanel::ShowTimes(const EventComposant* item)
+{
+	if (item == nullptr)
+		return;
+	ShowTime(time_control, item->start);
+	if (begin_control != nullptr)
+		ShowTime(begin_control, item->source_begin);
+	ShowTime(duration_control, item->duration);
+}
+
+void PopUpPanel::AttachedToWindow()
+{
+	ShowTimes(Item());
+}
+
+void PopUpPanel::Draw(BRect)
+{
+	const EventComposant* item = Item();
+	const char* text = item != nullptr ? TitleText(item) : nullptr;
+	std::string title = fTitlePrefix + (text != nullptr ? text : "");
+	SetHighColor(0, 0, 0);
+	SetLowColor(ViewColor());
+	DrawString(title.c_str(), BPoint(5, 15));
+}
+
+PopUpFiltre::PopUpFiltre(BRect frame)
+	: PopUpPanel(frame, "Filter: ", {"begin time", BRect(5, 30, 170, 40)}, {nullptr, BRect()},
+		  {"End time", BRect(5, 50, 170, 70)}, BRect(5, 80, 50, 90))
+{
+}
+
+const char* PopUpFiltre::TitleText(const EventComposant* item) const
+{
+	return item->name;
+}
+
+PopUpTransition::PopUpTransition(BRect frame)
+	: PopUpPanel(frame, "Transition: ", {"begin time", BRect(5, 30, 170, 40)}, {nullptr, BRect()},
+		  {"End time", BRect(5, 50, 170, 70)}, BRect(5, 80, 50, 90))
+{
+}
+
+const char* PopUpTransition::TitleText(const EventComposant* item) const
+{
+	return item->name;
+}
+
+PopUpVideo::PopUpVideo(BRect frame)
+	: PopUpPanel(frame, "Video: ", {"time", BRect(5, 30, 170, 40)},
+		  {"Begin time", BRect(5, 50, 170, 60)}, {"End time", BRect(5, 70, 170, 80)},
+		  BRect(5, 90, 50, 100))
+{
+	duration_control->SetEnabled(false);
+}
+
+const char* PopUpVideo::TitleText(const EventComposant* item) const
+{
+	return item->path;
+}

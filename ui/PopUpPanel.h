@@ -1,0 +1,71 @@
+// What the inspector's three panels share: the title line, the time fields
+// and "OK". Each panel is a view named "PopUpView" that follows the window's
+// left, right and top edges; attached to the inspector it shows the times of
+// the inspected item as whole microseconds, with minutes and seconds in each
+// field's tooltip.
+#pragma once
+
+#include <string>
+
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/View.h"
+
+class BButton;
+class BTextControl;
+struct EventComposant;
+
+class PopUpPanel : public BView {
+public:
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+
+	// Shows the item's times in the fields.
+	void ShowTimes(const EventComposant* item);
+	// Shows one time in one of the fields.
+	static void ShowTime(BTextControl* control, bigtime_t time);
+
+	BButton* ok_button;
+	BTextControl* begin_control;  // the clip panel only, else null
+	BTextControl* time_control;
+	BTextControl* duration_control;
+	menu_info menu_look;
+
+protected:
+	struct field {
+		const char* name;
+		BRect frame;
+	};
+	// `begin` has a null name for the effect panels.
+	PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin, field duration,
+		BRect okFrame);
+	// The item's text after the title prefix.
+	virtual const char* TitleText(const EventComposant* item) const = 0;
+
+private:
+	const EventComposant* Item() const;
+	std::string fTitlePrefix;
+};
+
+class PopUpFiltre : public PopUpPanel {
+public:
+	explicit PopUpFiltre(BRect frame);
+
+protected:
+	const char* TitleText(const EventComposant* item) const override;
+};
+
+class PopUpTransition : public PopUpPanel {
+public:
+	explicit PopUpTransition(BRect frame);
+
+protected:
+	const char* TitleText(const EventComposant* item) const override;
+};
+
+class PopUpVideo : public PopUpPanel {
+public:
+	explicit PopUpVideo(BRect frame);
+
+protected:
+	const char* TitleText(const EventComposant* item) const override;
+};

@@ -1,0 +1,238 @@
+#include "ui/PopUpWin.h"
+
+#include <cstring>
+
+#include "model/EffectCatalogue.h"
+#include "model/EventComposant.h"
+#include "model/MessageCodes.h"
+#include "model/parameter_list.h"
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/interface/Application.h"
+#include "platform/interface/MediaTheme.h"
+#include "platform/interface/TextControl.h"
+#include "platform/media/MediaDefs.h"
+#include "platform/media/MediaNode.h"
+#include "platform/media/MediaRoster.h"
+#include "platform/media/ParameterWeb.h"
+#include "render/VirtualRenderer.h"
+#include "ui/ItemTime.h"
+
+namespace {
+constexpr float kClipWidth = 250, kClipHeight = 125;
+constexpr float kEffectWidth = 175, kEffectHeight = 105;
+constexpr float kLeft = 400, kTop = 400;
+
+void post_to_app(uint32 what)
+{
+	if (be_app != nullptr)
+		be_app->PostMessage(what);
+}
+}  // namespace
+
+PopUpWin::PopUpWin()
+	: BWindow(BRect(), "Info!", B_FLOATING_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+		  B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
+	  filter_panel(new PopUpFiltre(BRect(0, 0, kEffectWidth, kEffectHeight))),
+	  clip_panel(new PopUpVideo(BRect(0, 0, kClipWidth, kClipHeight))),
+	  transition_panel(new PopUpTransition(BRect(0, 0, kEffectWidth, kEffectHeight))),
+	  current_item(nullptr), parameter_view(nullptr), effect_node(nullptr), watching(false),
+	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this))
+{
+}
+
+PopUpWin::~PopUpWin()
+{
+	ReleaseEffectNode();
+	// The panels that are not shown are not the window's to delete.
+	for (BView* view : {static_cast<BView*>(filter_panel), static_cast<BView*>(clip_panel),
+			 static_cast<BView*>(transition_panel), parameter_view}) {
+		if (view != nullptr) {
+			RemoveChild(view);
+			delete view;
+		}
+	}
+	delete messenger;
+}
+
+void PopUpWin::ReleaseEffectNode()
+{
+	if (watching) {
+		media_roster->StopWatching(*messenger);
+		watching = false;
+	}
+	if (effect_node != nullptr) {
+		media_roster->ReleaseNode(effect_node->Node());
+		effect_node = nullptr;
+	}
+}
+
+void PopUpWin::InstantiateNode()
+{
+	if (current_item == nullptr)
+		return;
+	media_node node;
+	if (current_item->kind == KIND_FILTER)
+		effect_node = make_filter_node(current_item->effect_type, &node);
+	else if (current_item->kind == KIND_TRANSITION)
+		effect_node = make_transition_node(current_item->effect_type, &node);
+}
+
+void PopUpWin::Adjust(EventComposant* item)
+{
+	ReleaseEffectNode();
+	current_item = item;
+	RemoveChild(clip_panel);
+	RemoveChild(transition_panel);
+	RemoveChild(filter_panel);
+	if (parameter_view != nullptr) {
+		RemoveChild(parameter_view);
+		delete parameter_view;
+		parameter_view = nullptr;
+	}
+	MoveTo(0, 0);
+	ResizeTo(0, 0);
+	if (item == nullptr)
+		return;
+	switch (item->kind) {
+		case KIND_VIDEO1:
+		case KIND_VIDEO2:
+			AddChild(clip_panel);
+			MoveTo(kLeft, kTop);
+			ResizeTo(kClipWidth, kClipHeight);
+			return;
+		case KIND_FILTER:
+		case KIND_TRANSITION:
+			break;
+		default:
+			return;
+	}
+	PopUpPanel* panel = item->kind == KIND_FILTER ? static_cast<PopUpPanel*>(filter_panel)
+												  : static_cast<PopUpPanel*>(transition_panel);
+	AddChild(panel);
+	MoveTo(kLeft, kTop);
+	ResizeTo(kEffectWidth, kEffectHeight);
+	InstantiateNode();
+	if (effect_node == nullptr)
+		return;
+	// The node starts from what the item holds, so the editor shows it and
+	// the first change keeps the other values. These settings are not the
+	// user's: they are made before watching starts, and the web is read
+	// after the node has taken them.
+	media_node node = effect_node->Node();
+	VirtualRenderer::SetFilterParameters(node, item->parameters);
+	BParameterWeb* web = nullptr;
+	bool hasWeb = media_roster->GetParameterWebFor(node, &web) == B_OK && web != nullptr;
+	BRect hint(0, 0, kEffectWidth, 0);
+	BView* view = hasWeb ? BMediaTheme::ViewFor(web, &hint) : nullptr;
+	media_roster->StartWatching(*messenger, node, B_MEDIA_NEW_PARAMETER_VALUE);
+	watching = true;
+	if (view == nullptr)
+		return;
+	parameter_view = view;
+	Lock();
+	float top = panel->Frame().bottom;
+	view->MoveTo(0, top);
+	view->ResizeTo(Bounds().Width(), view->Frame().Height());
+	ResizeBy(0, view->Frame().Height());
+	AddChild(view);
+	Unlock();
+}
+
+PopUpPanel* PopUpWin::CurrentPanel() const
+{
+	for (PopUpPanel* panel : {static_cast<PopUpPanel*>(filter_panel),
+			 static_cast<PopUpPanel*>(clip_panel), static_cast<PopUpPanel*>(transition_panel)}) {
+		if (panel->Window() == this)
+			return panel;
+	}
+	return nullptr;
+}
+
+void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength)
+{
+	void* source = nullptr;
+	message->FindPointer("source", &source);
+	PopUpPanel* panel = CurrentPanel();
+	if (panel == nullptr || source == nullptr)
+		return;
+	BTextControl* control = nullptr;
+	for (BTextControl* candidate : {panel->time_control, panel->begin_control, panel->duration_control}) {
+		if (candidate != nullptr && static_cast<BView*>(candidate) == source)
+			control = candidate;
+	}
+	if (control == nullptr)
+		return;
+	bigtime_t value;
+	if (!parse_item_time(control->Text(), &value) || (isLength && value < 0)) {
+		// Not a time, or a negative length: the field shows the item's value again.
+		PopUpPanel::ShowTime(control, *field);
+		return;
+	}
+	*field = value;
+	PopUpPanel::ShowTime(control, value);
+	post_to_app(MSG_ITEM_CHANGED);
+}
+
+void PopUpWin::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_ITEM_TIME:
+			if (current_item != nullptr)
+				EditTime(message, &current_item->start, false);
+			break;
+		case MSG_ITEM_BEGIN:
+			if (current_item != nullptr
+				&& (current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2))
+				EditTime(message, &current_item->source_begin, false);
+			break;
+		case MSG_ITEM_DURATION:
+			if (current_item != nullptr)
+				EditTime(message, &current_item->duration, true);
+			break;
+		case MSG_ITEM_OK:
+			ReleaseEffectNode();
+			if (!IsHidden())
+				Hide();
+			break;
+		case B_MEDIA_NEW_PARAMETER_VALUE:
+			HandleMediaMessage(message);
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void PopUpWin::HandleMediaMessage(BMessage*)
+{
+	if (effect_node == nullptr || current_item == nullptr || current_item->parameters == nullptr
+		|| (current_item->kind != KIND_FILTER && current_item->kind != KIND_TRANSITION))
+		return;
+	BParameterWeb* web = nullptr;
+	if (media_roster->GetParameterWebFor(effect_node->Node(), &web) != B_OK || web == nullptr)
+		return;
+	parameter_list* list = current_item->parameters;
+	bool changed = false;
+	BParameterGroup* group = web->GroupAt(0);
+	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
+		BParameter* parameter = group->ParameterAt(i);
+		uint8 value[4];
+		size_t size = sizeof(value);
+		bigtime_t when = 0;
+		if (parameter->GetValue(value, &size, &when) != B_OK || size == 0 || size > sizeof(value))
+			continue;
+		// Is this a change of what the item holds?
+		parameter_list_elem* stored = nullptr;
+		for (int32 j = 0; j < list->CountItems() && stored == nullptr; j++) {
+			if (list->ItemAt(j)->id == parameter->ID())
+				stored = list->ItemAt(j);
+		}
+		if (stored == nullptr || stored->size != size || memcmp(stored->value, value, size) != 0)
+			changed = true;
+		list->AddItem(make_parameter_list_elem(parameter->ID(), value, uint32(size)));
+	}
+	delete web;
+	if (changed)
+		post_to_app(MSG_EDIT_CHANGED);
+}

@@ -1,0 +1,87 @@
+#include "model/ItemState.h"
+
+#include <cstring>
+
+#include "model/parameter_list.h"
+
+bool item_kind_is_clip(int32 kind)
+{
+	return kind == KIND_VIDEO1 || kind == KIND_VIDEO2;
+}
+
+item_state capture_item_state(const EventComposant* item)
+{
+	item_state state;
+	state.kind = item->kind;
+	state.start = item->start;
+	state.duration = item->duration;
+	if (item_kind_is_clip(item->kind)) {
+		state.source_begin = item->source_begin;
+		return state;
+	}
+	const parameter_list* list = item->parameters;
+	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
+		const parameter_list_elem* elem = list->ItemAt(i);
+		if (elem == nullptr)
+			continue;
+		const uint8* bytes = static_cast<const uint8*>(elem->value);
+		state.parameters.push_back(
+			{elem->id, bytes != nullptr ? std::vector<uint8>(bytes, bytes + elem->size)
+										: std::vector<uint8>()});
+	}
+	return state;
+}
+
+namespace {
+
+bool same_layout(const parameter_list* list, const std::vector<parameter_value>& values)
+{
+	if (list->CountItems() != int32(values.size()))
+		return false;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		const parameter_list_elem* elem = list->ItemAt(i);
+		if (elem == nullptr || elem->id != values[i].id || elem->size != values[i].bytes.size()
+			|| (elem->size > 0 && elem->value == nullptr))
+			return false;
+	}
+	return true;
+}
+
+void apply_parameters(EventComposant* item, const std::vector<parameter_value>& values)
+{
+	if (item->parameters == nullptr) {
+		if (values.empty())
+			return;
+		item->parameters = new parameter_list;
+	}
+	parameter_list* list = item->parameters;
+	if (same_layout(list, values)) {
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			if (!values[i].bytes.empty())
+				memcpy(list->ItemAt(i)->value, values[i].bytes.data(), values[i].bytes.size());
+		}
+		return;
+	}
+	for (int32 i = 0; i < list->CountItems(); i++)
+		free_parameter_list_elem(list->ItemAt(i));
+	list->MakeEmpty();
+	for (const parameter_value& value : values) {
+		list->BList::AddItem(make_parameter_list_elem(
+			value.id, value.bytes.data(), uint32(value.bytes.size())));
+	}
+}
+
+}  // namespace
+
+void apply_item_state(EventComposant* item, const item_state& state)
+{
+	const bool clip = item_kind_is_clip(item->kind);
+	if (item_kind_is_clip(state.kind) == clip)
+		item->kind = state.kind;
+	item->start = state.start;
+	item->duration = state.duration;
+	if (clip)
+		item->source_begin = state.source_begin;
+	else
+		apply_parameters(item, state.parameters);
+}

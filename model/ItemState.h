@@ -1,0 +1,35 @@
+// What an edit can change in a timeline item, taken as a value: its band,
+// its times, a clip's in-point and an effect's parameter values. Undo and
+// redo put an item back into a state taken earlier.
+#pragma once
+
+#include <vector>
+
+#include "model/EventComposant.h"
+
+struct parameter_value {
+	int32 id;
+	std::vector<uint8> bytes;
+
+	bool operator==(const parameter_value&) const = default;
+};
+
+struct item_state {
+	int32 kind = KIND_VIDEO1;
+	bigtime_t start = 0;
+	bigtime_t duration = 0;
+	bigtime_t source_begin = 0;               // clips only
+	std::vector<parameter_value> parameters;  // effects only, in list order
+
+	bool operator==(const item_state&) const = default;
+};
+
+bool item_kind_is_clip(int32 kind);
+
+item_state capture_item_state(const EventComposant* item);
+// Gives `item` the state. The kind changes only within its family (one
+// video track to the other, filter to transition is refused): the other
+// fields are read by kind. The parameter list ends up holding exactly the
+// state's values, in its order; elements whose id and size match keep their
+// buffers.
+void apply_item_state(EventComposant* item, const item_state& state);

@@ -1,0 +1,136 @@
+// Heap timeline items for the edit tests, freed with delete_event_item, and
+// a one-line picture of a list to compare states with.
+#pragma once
+
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/EventList.h"
+#include "model/EventListCopy.h"
+#include "model/ItemState.h"
+#include "model/parameter_list.h"
+
+namespace edittest {
+
+inline EventComposant* new_clip(int32 kind, bigtime_t start, bigtime_t duration,
+	bigtime_t begin = 0, const char* path = "/clips/a.mov")
+{
+	EventComposant* item = new EventComposant;
+	memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->kind = kind;
+	item->start = start;
+	item->duration = duration;
+	item->path = strdup(path);
+	item->source_begin = begin;
+	return item;
+}
+
+inline EventComposant* new_effect(int32 kind, bigtime_t start, bigtime_t duration, int32 type = 0,
+	const char* name = "Blur")
+{
+	EventComposant* item = new EventComposant;
+	memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->kind = kind;
+	item->start = start;
+	item->duration = duration;
+	item->effect_type = type;
+	item->name = strdup(name);
+	item->parameters = new parameter_list;
+	return item;
+}
+
+inline void set_parameter(EventComposant* item, int32 id, int32 value)
+{
+	item->parameters->AddItem(make_parameter_list_elem(id, &value, sizeof(value)));
+}
+
+inline int32 parameter(const EventComposant* item, int32 id, int32 missing = -1)
+{
+	for (int32 i = 0; item->parameters != nullptr && i < item->parameters->CountItems(); i++) {
+		const parameter_list_elem* elem = item->parameters->ItemAt(i);
+		if (elem->id == id && elem->size == sizeof(int32)) {
+			int32 value;
+			memcpy(&value, elem->value, sizeof(value));
+			return value;
+		}
+	}
+	return missing;
+}
+
+// Everything an edit can change, item by item in list order, with the
+// items' addresses: undo must give back the same records.
+inline std::string picture(const EventList* list, bool withAddresses = true)
+{
+	std::ostringstream out;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		const EventComposant* item = list->ItemAt(i);
+		if (withAddresses)
+			out << static_cast<const void*>(item) << ' ';
+		out << item->kind << ' ' << item->start << '+' << item->duration;
+		if (item_kind_is_clip(item->kind)) {
+			out << " @" << item->source_begin << ' ' << item->path;
+		} else {
+			out << ' ' << item->name << '#' << item->effect_type << " {";
+			for (const parameter_value& value : capture_item_state(item).parameters) {
+				out << value.id << ':';
+				for (uint8 byte : value.bytes)
+					out << int(byte) << '.';
+				out << ' ';
+			}
+			out << '}';
+		}
+		out << '\n';
+	}
+	return out.str();
+}
+
+// Empty when every item is whole: no null or repeated records, a known kind,
+// a clip's path, an effect's name and parameters with distinct ids, a
+// length that is not negative.
+inline std::string list_fault(const EventList* list)
+{
+	std::set<const EventComposant*> seen;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		const EventComposant* item = list->ItemAt(i);
+		std::string at = "item " + std::to_string(i) + ": ";
+		if (item == nullptr)
+			return at + "null";
+		if (!seen.insert(item).second)
+			return at + "listed twice";
+		if (item->kind < KIND_VIDEO1 || item->kind > KIND_TRANSITION)
+			return at + "unknown kind";
+		if (item->duration < 0)
+			return at + "negative length";
+		if (item_kind_is_clip(item->kind)) {
+			if (item->path == nullptr)
+				return at + "clip without a path";
+			continue;
+		}
+		if (item->name == nullptr || item->parameters == nullptr)
+			return at + "effect without a name or parameters";
+		std::set<int32> ids;
+		for (int32 j = 0; j < item->parameters->CountItems(); j++) {
+			const parameter_list_elem* elem = item->parameters->ItemAt(j);
+			if (elem == nullptr || (elem->size > 0 && elem->value == nullptr))
+				return at + "broken parameter";
+			if (!ids.insert(elem->id).second)
+				return at + "parameter id repeated";
+		}
+	}
+	return "";
+}
+
+// A list on the stack that frees the items left in it.
+struct OwnedList {
+	EventList list;
+	~OwnedList()
+	{
+		for (int32 i = 0; i < list.CountItems(); i++)
+			delete_event_item(list.ItemAt(i));
+	}
+};
+
+}  // namespace edittest

@@ -11,7 +11,10 @@ class BFilePanel;
 class BMediaRoster;
 class BTimeSource;
 class BWindow;
+class Fxwin;
 class MenuWindow;
+class Transitwin;
+class rushwin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -43,10 +46,10 @@ public:
 	BFilePanel* save_panel;
 	BFilePanel* open_project_panel;
 	MenuWindow* menu_window;
-	// The editing windows; null while the program is built without them.
-	BWindow* transition_box;
-	BWindow* clip_bin;
-	BWindow* fx_box;
+	Transitwin* transition_box;
+	rushwin* clip_bin;
+	Fxwin* fx_box;
+	// The editing windows still to come; null until then.
 	BWindow* inspector;
 	BWindow* time_window;
 	BMediaRoster* media_roster;
@@ -57,4 +60,6 @@ public:
 
 private:
 	void Toggle(BWindow* window);
+	// The alert for a file that cannot be played.
+	void CannotPlay(const char* path);
 };

@@ -61,6 +61,12 @@ EffectListView::EffectListView(BRect frame, const char* name, const effect_box& 
 {
 }
 
+EffectListView::~EffectListView()
+{
+	while (!IsEmpty())
+		delete RemoveItem(CountItems() - 1);
+}
+
 void EffectListView::AttachedToWindow()
 {
 	BListView::AttachedToWindow();

@@ -44,6 +44,9 @@ class EffectListView : public BListView {
 public:
 	EffectListView(BRect frame, const char* name, const effect_box& box);
 
+	// The entries go with the list.
+	~EffectListView() override;
+
 	void AttachedToWindow() override;
 	void FrameResized(float width, float height) override;
 	virtual void FixupScrollBars();

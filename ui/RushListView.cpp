@@ -15,6 +15,12 @@ RushListView::RushListView(BRect frame, const char* name)
 {
 }
 
+RushListView::~RushListView()
+{
+	while (!IsEmpty())
+		delete RemoveItem(CountItems() - 1);
+}
+
 void RushListView::AttachedToWindow()
 {
 	BListView::AttachedToWindow();

@@ -10,6 +10,9 @@ class RushListView : public BListView {
 public:
 	RushListView(BRect frame, const char* name);
 
+	// The entries go with the list.
+	~RushListView() override;
+
 	void AttachedToWindow() override;
 	void FrameResized(float width, float height) override;
 	virtual void FixupScrollBars();

@@ -116,6 +116,11 @@ protected:
 			names.push_back(Item(i)->ref->name());
 		return names;
 	}
+	void Clear()
+	{
+		while (!list->IsEmpty())
+			delete list->RemoveItem(int32(0));
+	}
 	RushListItem* Item(int32 i) const { return static_cast<RushListItem*>(list->ItemAt(i)); }
 
 	rushwin* bin = nullptr;
@@ -168,7 +173,7 @@ TEST_F(ClipBinTest, EveryImportedFileIsAddedInOrderAndTheRefusedAreNamedOnce)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.how + std::string(" ") + std::to_string(c.files.size()));
-		list->MakeEmpty();
+		Clear();
 		AlertLog alerts;
 		if (std::string(c.how) == "panel") {
 			ImportNow(c.files);
@@ -273,7 +278,7 @@ TEST_F(ClipBinTest, DraggingAClipSendsItsLengthInBothFields)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		std::string path = make_clip(c.name, 64, 48, c.fps, c.frames);
-		list->MakeEmpty();
+		Clear();
 		ImportNow({path});
 		ASSERT_TRUE(WaitForLoading());
 		ASSERT_EQ(list->CountItems(), 1);
@@ -331,8 +336,7 @@ TEST_F(ClipBinTest, DeleteRemovesTheSelectedEntryAndSelectsItsNeighbour)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::to_string(c.count) + "/" + std::to_string(c.selected));
-		while (!list->IsEmpty())
-			delete list->RemoveItem(int32(0));
+		Clear();
 		ImportNow(std::vector<std::string>(size_t(c.count), clip));
 		ASSERT_TRUE(WaitForLoading());
 		RushListItem* doomed = c.selected >= 0 ? Item(c.selected) : nullptr;
@@ -355,10 +359,13 @@ TEST_F(ClipBinTest, EntriesDeletedWhileReadingAreForgotten)
 	std::string text = make_file("notes.txt", "not a movie at all");
 	AlertLog alerts;
 	ImportNow({a, text, a});
-	list->Select(1);
-	key_down(list, "\x7f");
-	list->Select(0);
-	key_down(list, "\x7f");
+	// Deleted at once, before any file was read.
+	ASSERT_TRUE(bin->Lock());
+	for (int32 index : {1, 0}) {
+		list->Select(index);
+		list->KeyDown("\x7f", 1);
+	}
+	bin->Unlock();
 	ASSERT_TRUE(WaitForLoading());
 	process_gui_events();
 	ASSERT_EQ(list->CountItems(), 1);

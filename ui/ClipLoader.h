@@ -26,7 +26,7 @@ struct clip_load_result {
 class ClipLoader {
 public:
 	// `what` is posted to `target` after each file is read.
-	ClipLoader(BMessenger target, uint32 what, int32 workers = 2);
+	ClipLoader(BMessenger target, uint32 what, int32 workers = 4);
 	// Stops the workers; results not taken are freed.
 	~ClipLoader();
 

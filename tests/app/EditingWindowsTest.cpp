@@ -229,3 +229,18 @@ TEST(KestrelCommandLine, HelpVersionAndAMissingDisplay)
 		}
 	}
 }
+
+// The whole road from the command line: names that are not files reach the user.
+TEST(KestrelCommandLine, AMissingFileAndAFolderGetTheAlertAtStartUp)
+{
+	std::string folder = app_folder();
+	std::string missing = folder + "/missing.mov";
+	std::string out, err;
+	int status = run_kestrel("QT_QPA_PLATFORM=offscreen timeout -s TERM 5", "'" + missing + "' '" + folder + "'",
+		&out, &err);
+	EXPECT_EQ(status, 124) << err;  // it ran until stopped
+	for (const std::string& name : {missing, folder})
+		EXPECT_NE(err.find("Attention: \"" + name + "\" cannot be played: it is not a movie file"),
+			std::string::npos)
+			<< err;
+}

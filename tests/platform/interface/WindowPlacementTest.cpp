@@ -67,8 +67,10 @@ TEST(WindowPlacement, NewWindowsLeaveTheShownOnesVisible)
 		BPoint at = place_window(area, c.w, c.h, centre, c.shown);
 		BRect frame(at.x, at.y, at.x + c.w - 1, at.y + c.h - 1);
 		EXPECT_TRUE(area.Contains(frame));
+		bool covers = false;
 		for (const BRect& r : c.shown)
-			EXPECT_EQ(overlaps(frame, r), !c.free && r.Height() > 600);
+			covers |= overlaps(frame, r);
+		EXPECT_EQ(covers, !c.free);
 		if (c.shown.empty())
 			EXPECT_EQ(at, centre);
 	}

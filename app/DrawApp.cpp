@@ -19,6 +19,9 @@
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EventComposant.h"
 #include "ui/PopUpWin.h"
+#include "ui/Fxwin.h"
+#include "ui/Transitwin.h"
+#include "ui/rushwin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -60,8 +63,13 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
-	// The timeline, the clip bin, the filter and transition boxes (shown) join
-	// here as they are built; the inspector and the settings window start hidden.
+	clip_bin = new rushwin();
+	clip_bin->Show();
+	fx_box = new Fxwin();
+	fx_box->Show();
+	transition_box = new Transitwin();
+	transition_box->Show();
+	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
 	renderer = nullptr;
@@ -98,8 +106,19 @@ void DrawApp::ReadyToRun()
 		time_source = media_roster->MakeTimeSourceFor(clock);
 }
 
-void DrawApp::ArgvReceived(int32, char**)
+void DrawApp::ArgvReceived(int32 argc, char** argv)
 {
+	// Files are delivered as refs; what is left names nothing that can be
+	// played (a missing file, a folder), and the user is told so.
+	for (int32 i = 1; i < argc; i++)
+		CannotPlay(argv[i]);
+}
+
+void DrawApp::CannotPlay(const char* path)
+{
+	std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
+		"or the codec for this movie is not available.";
+	(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
 }
 
 bool DrawApp::QuitRequested()
@@ -165,12 +184,16 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_SAVE_PANEL:
 			Save(message);
 			break;
-		case B_CANCEL:
-			if (open_panel != nullptr) {
+		case B_CANCEL: {
+			// Only the open panel's own notice ends it; other panels close too.
+			void* source = nullptr;
+			if (open_panel != nullptr && message->FindPointer("source", &source) == B_OK
+				&& source == open_panel) {
 				delete open_panel;
 				open_panel = nullptr;
 			}
 			break;
+		}
 		case MSG_SETTINGS_CHOSEN:
 			if (settings_window != nullptr && settings_window->Lock()) {
 				settings_window->GetSelectedFormatInfo(&output_settings.file_format,
@@ -206,7 +229,7 @@ void DrawApp::MessageReceived(BMessage* message)
 void DrawApp::OpenSelectPanel()
 {
 	if (import_panel == nullptr) {
-		BMessenger target = clip_bin != nullptr ? BMessenger(clip_bin) : BMessenger(this);
+		BMessenger target(clip_bin);
 		BMessage message(MSG_IMPORT_PANEL);
 		import_panel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, true, &message);
 		import_panel->Window()->SetTitle("Select a file to import:");
@@ -283,9 +306,7 @@ void DrawApp::PlayFile(const char* path)
 	// The file reader ends the program on a file it cannot open; a player
 	// should only say so.
 	if (!is_playable_movie(path)) {
-		std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
-			"or the codec for this movie is not available.";
-		(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
+		CannotPlay(path);
 		return;
 	}
 	BMediaRoster* roster = media_roster != nullptr ? media_roster : BMediaRoster::Roster();

@@ -7,6 +7,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/MenuItem.h"
+#include "platform/interface/WindowPlacement.h"
 
 namespace {
 struct menu_row {
@@ -68,6 +69,8 @@ MenuWindow::MenuWindow()
 {
 	InitMenu();
 	MoveTo(5, 25);
+	// Movies and alerts that open later leave the menu in sight.
+	keep_window_uncovered(this);
 }
 
 MenuWindow::~MenuWindow()

@@ -28,9 +28,12 @@ enum : uint32 {
 	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
 
 	// Drags onto the timeline canvas (TimeView).
-	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "ref"
+	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "film_length" (int64), "ref"
 	MSG_FX_DROP = 'FxDp',             // filter box: "filter_width", "filter_type", "ref"
 	MSG_TRANSITION_DROP = 'TsDp',     // transition box: "transition_width", "transition_type", "ref"
+
+	// The clip bin.
+	MSG_CLIPS_LOADED = 'RuLd',        // ClipLoader (worker thread) -> rushwin: results are ready
 
 	// The timeline window.
 	MSG_NEW_SCALE = 'NwSl',           // zoom slider -> TimeWin

@@ -16,6 +16,8 @@
 #include "platform/storage/Path.h"
 
 #include "media/FileReader.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -57,6 +59,8 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
+	time_window = new TimeWin();
+	time_window->Show();
 	// The timeline, the clip bin, the filter and transition boxes (shown), the
 	// inspector and the settings window (hidden) join here as they are built.
 	renderer = nullptr;
@@ -132,6 +136,10 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_TOGGLE_TIMELINE:
 			Toggle(time_window);
 			break;
+		case MSG_TOGGLE_SNAP:
+			if (time_window != nullptr)
+				time_window->PostMessage(message);
+			break;
 		case MSG_TOGGLE_RUSHES:
 			Toggle(clip_bin);
 			break;
@@ -164,7 +172,7 @@ void DrawApp::MessageReceived(BMessage* message)
 			break;
 		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
-				// The timeline redraws its items.
+				time_window->time_view->Invalidate();
 				time_window->Unlock();
 			}
 			break;

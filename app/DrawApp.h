@@ -12,6 +12,7 @@ class BMediaRoster;
 class BTimeSource;
 class BWindow;
 class MenuWindow;
+class TimeWin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -48,7 +49,7 @@ public:
 	BWindow* clip_bin;
 	BWindow* fx_box;
 	BWindow* inspector;
-	BWindow* time_window;
+	TimeWin* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;
 	BWindow* settings_window;

@@ -428,19 +428,23 @@ TEST_F(TimelineTest, AResizeStopsAtZeroAndTheEmptyItemCanGrowAgain)
 {
 	const std::string clip = Clip("zero.mov");
 	view->SetSnapping(false);
-	EventComposant* item = DropAt(ClipDrag(clip, 2000000), 4000000, 45);
-	float end = X(item->start + item->duration);
-	Drag(BPoint(end, 45), -200, 8);
-	EXPECT_EQ(item->duration, 0);
-	{
-		Pixels pixels(view);
-		float x = X(item->start);
-		EXPECT_EQ(pixels.At(x, 35), kBlack);  // still there, one pixel wide
-		EXPECT_EQ(pixels.At(x + 1, 35), kWhite);
+	// In one motion past the start, or in several.
+	for (int steps : {1, 3, 8}) {
+		view->ReplaceItems(nullptr);
+		EventComposant* item = DropAt(ClipDrag(clip, 2000000), 4000000, 45);
+		float end = X(item->start + item->duration);
+		Drag(BPoint(end, 45), -200, steps);
+		EXPECT_EQ(item->duration, 0) << steps;
+		{
+			Pixels pixels(view);
+			float x = X(item->start);
+			EXPECT_EQ(pixels.At(x, 35), kBlack) << steps;  // still there, one pixel wide
+			EXPECT_EQ(pixels.At(x + 1, 35), kWhite) << steps;
+		}
+		Drag(BPoint(X(item->start), 45), 25);
+		EXPECT_EQ(item->duration, 1000000) << steps;
+		EXPECT_EQ(item->start, 4000000) << steps;
 	}
-	Drag(BPoint(X(item->start), 45), 25);
-	EXPECT_EQ(item->duration, 1000000);
-	EXPECT_EQ(item->start, 4000000);
 }
 
 TEST_F(TimelineTest, ClicksSelectAndClearTheSelection)

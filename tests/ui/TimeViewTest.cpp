@@ -247,8 +247,9 @@ TEST_F(TimelineTest, ItemsAreFilledOutlinedAndLabelledByKindAndSelection)
 		// Nothing of it in the other bands.
 		for (int32 kind : {KIND_VIDEO1, KIND_FILTER, KIND_VIDEO2}) {
 			timeline::band other = band_of_kind(kind);
-			if (other.top != b.top)
+			if (other.top != b.top) {
 				EXPECT_EQ(pixels.At(left + 2, other.top + 2), kWhite) << c.what << " band " << kind;
+			}
 		}
 	}
 }
@@ -599,9 +600,10 @@ TEST_F(TimelineTest, TheZoomSliderAndTheWheelChangeTheScaleTogether)
 		EXPECT_EQ(view->scale, c.scale) << c.notches;
 		EXPECT_EQ(slider->Value(), c.scale) << c.notches;
 		pointer.x = view->Bounds().left + offset;
-		if (view->Bounds().left > 0)
+		if (view->Bounds().left > 0) {
 			EXPECT_NEAR(double(timeline::x_to_time(pointer.x, view->scale)), double(time),
 				1000000.0 / view->scale) << c.notches;
+		}
 	}
 	view->ScrollBar(B_HORIZONTAL)->SetValue(0);
 	process_gui_events();

@@ -126,8 +126,9 @@ TEST(TimelineGeometry, HitTestsCoverBothEndsAndTheResizeZone)
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(item_hit(clip, 25, c.where), c.hit) << c.where.x << "," << c.where.y;
-		if (c.hit)
+		if (c.hit) {
 			EXPECT_EQ(in_resize_zone(clip, 25, c.where.x), c.resize) << c.where.x;
+		}
 	}
 	BRect rect = item_rect(item_at(KIND_TRANSITION, 2000000, 4000000), 25);
 	EXPECT_EQ(rect, BRect(50, 60, 150, 80));

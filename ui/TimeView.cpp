@@ -1,7 +1,6 @@
 #include "ui/TimeView.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "model/MessageCodes.h"

@@ -22,6 +22,8 @@
 #include "ui/Fxwin.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -63,6 +65,8 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
+	time_window = new TimeWin();
+	time_window->Show();
 	clip_bin = new rushwin();
 	clip_bin->Show();
 	fx_box = new Fxwin();
@@ -160,6 +164,10 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_TOGGLE_TIMELINE:
 			Toggle(time_window);
 			break;
+		case MSG_TOGGLE_SNAP:
+			if (time_window != nullptr)
+				time_window->PostMessage(message);
+			break;
 		case MSG_TOGGLE_RUSHES:
 			Toggle(clip_bin);
 			break;
@@ -216,7 +224,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		}
 		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
-				// The timeline redraws its items.
+				time_window->time_view->Invalidate();
 				time_window->Unlock();
 			}
 			break;

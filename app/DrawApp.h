@@ -15,6 +15,7 @@ class Fxwin;
 class MenuWindow;
 class ProjectPrefsWin;
 class PopUpWin;
+class TimeWin;
 class Transitwin;
 class rushwin;
 class VirtualRenderer;
@@ -52,8 +53,7 @@ public:
 	rushwin* clip_bin;
 	Fxwin* fx_box;
 	PopUpWin* inspector;
-	// The timeline window; null until it is built.
-	BWindow* time_window;
+	TimeWin* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;
 	ProjectPrefsWin* settings_window;

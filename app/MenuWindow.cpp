@@ -40,6 +40,8 @@ const menu_row kViewMenu[] = {
 	{"Rush BoX", MSG_TOGGLE_RUSHES, 'R', 0},
 	{"Fx BoX", MSG_TOGGLE_FX, 'F', 0},
 	{"TransitioN BoX", MSG_TOGGLE_TRANSITIONS, 'A', 0},
+	{nullptr, 0, 0, 0},
+	{"Snap to Edges", MSG_TOGGLE_SNAP, 0, 0},
 };
 const menu_row kHelpMenu[] = {
 	{"About...", MSG_ABOUT, 0, 0},
@@ -56,6 +58,8 @@ BMenu* make_menu(const char* name, const menu_row (&rows)[N])
 		}
 		BMenuItem* item = new BMenuItem(row.label, new BMessage(row.code), row.shortcut, row.modifiers);
 		item->SetTarget(be_app);
+		// Snapping on the timeline starts on.
+		item->SetMarked(row.code == MSG_TOGGLE_SNAP);
 		menu->AddItem(item);
 	}
 	return menu;

@@ -38,6 +38,10 @@ enum : uint32 {
 	// The timeline window.
 	MSG_NEW_SCALE = 'NwSl',           // zoom slider -> TimeWin
 	MSG_INSPECT_ITEM = 'PBox',        // TimeView double click -> DrawApp: "Composant"
+	MSG_EDIT_CHANGED = 'EdCh',        // TimeView, PopUpWin -> DrawApp: the user changed the edit
+	                                  // (drop, end of a move or resize, delete, a parameter)
+	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
+	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
 	// The inspector (PopUpWin).
 	MSG_ITEM_TIME = 'Mtim',           // time_control
@@ -45,9 +49,6 @@ enum : uint32 {
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
-
-	// The edit changed: TimeView and PopUpWin -> DrawApp.
-	MSG_EDIT_CHANGED = 'EdCh',
 
 	// The project settings window (ProjectPrefsWin).
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem

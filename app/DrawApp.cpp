@@ -1,6 +1,7 @@
 #include "app/DrawApp.h"
 
 #include <string>
+#include <vector>
 
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
@@ -18,6 +19,7 @@
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EventComposant.h"
+#include "model/EventList.h"
 #include "ui/PopUpWin.h"
 #include "ui/Fxwin.h"
 #include "ui/Transitwin.h"
@@ -76,6 +78,17 @@ DrawApp::DrawApp()
 	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
+	// The settings window refuses an output that is one of the timeline's clips.
+	settings_window->SetClipPathsSource([this]() {
+		std::vector<std::string> paths;
+		EventList* items = time_window->time_view->event_list;
+		for (int32 i = 0; i < items->CountItems(); i++) {
+			EventComposant* item = items->ItemAt(i);
+			if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr)
+				paths.push_back(item->path);
+		}
+		return paths;
+	});
 	renderer = nullptr;
 }
 

@@ -1,5 +1,8 @@
 #include "ui/BoxGeometry.h"
 
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/View.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -60,4 +63,15 @@ void thumbnail_size(int32 w, int32 h, int32 limit, int32* outW, int32* outH)
 		*outH = limit;
 		*outW = std::max<int32>(1, int32((int64(w) * limit + h / 2) / h));
 	}
+}
+
+void fixup_box_scroll_bar(BView* list)
+{
+	BScrollBar* bar = list->ScrollBar(B_VERTICAL);
+	if (bar == nullptr)
+		return;
+	box_scroll_settings s = box_scroll_bar(list->Bounds().Height());
+	bar->SetRange(s.min, s.max);
+	bar->SetSteps(s.small_step, s.large_step);
+	bar->SetProportion(s.proportion);
 }

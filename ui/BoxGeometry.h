@@ -8,6 +8,8 @@
 #include "platform/interface/Rect.h"
 #include "platform/support/SupportDefs.h"
 
+class BView;
+
 // Every entry of the three lists is this high.
 constexpr float kBoxItemHeight = 35;
 // The content height the lists' scroll bars are set for.
@@ -21,6 +23,8 @@ struct box_scroll_settings {
 
 // The vertical scroll bar of a list whose bounds are `height` high.
 box_scroll_settings box_scroll_bar(float height);
+// Sets the list's vertical scroll bar, if it has one, to box_scroll_bar.
+void fixup_box_scroll_bar(BView* list);
 
 // What a dragged entry shows: the list's width, the entry's rows.
 BRect box_drag_outline(BRect listBounds, int32 index, float itemHeight = kBoxItemHeight);

@@ -84,13 +84,7 @@ void EffectListView::FrameResized(float width, float height)
 
 void EffectListView::FixupScrollBars()
 {
-	BScrollBar* bar = ScrollBar(B_VERTICAL);
-	if (bar == nullptr)
-		return;
-	box_scroll_settings s = box_scroll_bar(Bounds().Height());
-	bar->SetRange(s.min, s.max);
-	bar->SetSteps(s.small_step, s.large_step);
-	bar->SetProportion(s.proportion);
+	fixup_box_scroll_bar(this);
 }
 
 bool EffectListView::InitiateDrag(BPoint, int32 index, bool wasSelected)

@@ -37,13 +37,7 @@ void RushListView::FrameResized(float width, float height)
 
 void RushListView::FixupScrollBars()
 {
-	BScrollBar* bar = ScrollBar(B_VERTICAL);
-	if (bar == nullptr)
-		return;
-	box_scroll_settings s = box_scroll_bar(Bounds().Height());
-	bar->SetRange(s.min, s.max);
-	bar->SetSteps(s.small_step, s.large_step);
-	bar->SetProportion(s.proportion);
+	fixup_box_scroll_bar(this);
 }
 
 void RushListView::KeyDown(const char* bytes, int32 numBytes)

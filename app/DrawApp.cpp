@@ -1,6 +1,7 @@
 #include "app/DrawApp.h"
 
 #include <string>
+#include <vector>
 
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
@@ -18,7 +19,13 @@
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EventComposant.h"
+#include "model/EventList.h"
 #include "ui/PopUpWin.h"
+#include "ui/Fxwin.h"
+#include "ui/Transitwin.h"
+#include "ui/rushwin.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -60,10 +67,28 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
-	// The timeline, the clip bin, the filter and transition boxes (shown) join
-	// here as they are built; the inspector and the settings window start hidden.
+	time_window = new TimeWin();
+	time_window->Show();
+	clip_bin = new rushwin();
+	clip_bin->Show();
+	fx_box = new Fxwin();
+	fx_box->Show();
+	transition_box = new Transitwin();
+	transition_box->Show();
+	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
+	// The settings window refuses an output that is one of the timeline's clips.
+	settings_window->SetClipPathsSource([this]() {
+		std::vector<std::string> paths;
+		EventList* items = time_window->time_view->event_list;
+		for (int32 i = 0; i < items->CountItems(); i++) {
+			EventComposant* item = items->ItemAt(i);
+			if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr)
+				paths.push_back(item->path);
+		}
+		return paths;
+	});
 	renderer = nullptr;
 }
 
@@ -98,8 +123,19 @@ void DrawApp::ReadyToRun()
 		time_source = media_roster->MakeTimeSourceFor(clock);
 }
 
-void DrawApp::ArgvReceived(int32, char**)
+void DrawApp::ArgvReceived(int32 argc, char** argv)
 {
+	// Files are delivered as refs; what is left names nothing that can be
+	// played (a missing file, a folder), and the user is told so.
+	for (int32 i = 1; i < argc; i++)
+		CannotPlay(argv[i]);
+}
+
+void DrawApp::CannotPlay(const char* path)
+{
+	std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
+		"or the codec for this movie is not available.";
+	(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
 }
 
 bool DrawApp::QuitRequested()
@@ -141,6 +177,10 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_TOGGLE_TIMELINE:
 			Toggle(time_window);
 			break;
+		case MSG_TOGGLE_SNAP:
+			if (time_window != nullptr)
+				time_window->PostMessage(message);
+			break;
 		case MSG_TOGGLE_RUSHES:
 			Toggle(clip_bin);
 			break;
@@ -165,12 +205,16 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_SAVE_PANEL:
 			Save(message);
 			break;
-		case B_CANCEL:
-			if (open_panel != nullptr) {
+		case B_CANCEL: {
+			// Only the open panel's own notice ends it; other panels close too.
+			void* source = nullptr;
+			if (open_panel != nullptr && message->FindPointer("source", &source) == B_OK
+				&& source == open_panel) {
 				delete open_panel;
 				open_panel = nullptr;
 			}
 			break;
+		}
 		case MSG_SETTINGS_CHOSEN:
 			if (settings_window != nullptr && settings_window->Lock()) {
 				settings_window->GetSelectedFormatInfo(&output_settings.file_format,
@@ -193,7 +237,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		}
 		case MSG_ITEM_CHANGED:
 			if (time_window != nullptr && time_window->Lock()) {
-				// The timeline redraws its items.
+				time_window->time_view->Invalidate();
 				time_window->Unlock();
 			}
 			break;
@@ -206,7 +250,7 @@ void DrawApp::MessageReceived(BMessage* message)
 void DrawApp::OpenSelectPanel()
 {
 	if (import_panel == nullptr) {
-		BMessenger target = clip_bin != nullptr ? BMessenger(clip_bin) : BMessenger(this);
+		BMessenger target(clip_bin);
 		BMessage message(MSG_IMPORT_PANEL);
 		import_panel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, true, &message);
 		import_panel->Window()->SetTitle("Select a file to import:");
@@ -283,9 +327,7 @@ void DrawApp::PlayFile(const char* path)
 	// The file reader ends the program on a file it cannot open; a player
 	// should only say so.
 	if (!is_playable_movie(path)) {
-		std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
-			"or the codec for this movie is not available.";
-		(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
+		CannotPlay(path);
 		return;
 	}
 	BMediaRoster* roster = media_roster != nullptr ? media_roster : BMediaRoster::Roster();

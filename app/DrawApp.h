@@ -11,9 +11,13 @@ class BFilePanel;
 class BMediaRoster;
 class BTimeSource;
 class BWindow;
+class Fxwin;
 class MenuWindow;
 class ProjectPrefsWin;
 class PopUpWin;
+class TimeWin;
+class Transitwin;
+class rushwin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -45,12 +49,11 @@ public:
 	BFilePanel* save_panel;
 	BFilePanel* open_project_panel;
 	MenuWindow* menu_window;
-	// The editing windows; null while the program is built without them.
-	BWindow* transition_box;
-	BWindow* clip_bin;
-	BWindow* fx_box;
+	Transitwin* transition_box;
+	rushwin* clip_bin;
+	Fxwin* fx_box;
 	PopUpWin* inspector;
-	BWindow* time_window;
+	TimeWin* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;
 	ProjectPrefsWin* settings_window;
@@ -59,4 +62,6 @@ public:
 
 private:
 	void Toggle(BWindow* window);
+	// The alert for a file that cannot be played.
+	void CannotPlay(const char* path);
 };

@@ -7,6 +7,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuBar.h"
 #include "platform/interface/MenuItem.h"
+#include "platform/interface/WindowPlacement.h"
 
 namespace {
 struct menu_row {
@@ -39,6 +40,8 @@ const menu_row kViewMenu[] = {
 	{"Rush BoX", MSG_TOGGLE_RUSHES, 'R', 0},
 	{"Fx BoX", MSG_TOGGLE_FX, 'F', 0},
 	{"TransitioN BoX", MSG_TOGGLE_TRANSITIONS, 'A', 0},
+	{nullptr, 0, 0, 0},
+	{"Snap to Edges", MSG_TOGGLE_SNAP, 0, 0},
 };
 const menu_row kHelpMenu[] = {
 	{"About...", MSG_ABOUT, 0, 0},
@@ -55,6 +58,8 @@ BMenu* make_menu(const char* name, const menu_row (&rows)[N])
 		}
 		BMenuItem* item = new BMenuItem(row.label, new BMessage(row.code), row.shortcut, row.modifiers);
 		item->SetTarget(be_app);
+		// Snapping on the timeline starts on.
+		item->SetMarked(row.code == MSG_TOGGLE_SNAP);
 		menu->AddItem(item);
 	}
 	return menu;
@@ -68,6 +73,8 @@ MenuWindow::MenuWindow()
 {
 	InitMenu();
 	MoveTo(5, 25);
+	// Movies and alerts that open later leave the menu in sight.
+	keep_window_uncovered(this);
 }
 
 MenuWindow::~MenuWindow()

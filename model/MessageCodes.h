@@ -28,13 +28,20 @@ enum : uint32 {
 	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
 
 	// Drags onto the timeline canvas (TimeView).
-	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "ref"
+	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "film_length" (int64), "ref"
 	MSG_FX_DROP = 'FxDp',             // filter box: "filter_width", "filter_type", "ref"
 	MSG_TRANSITION_DROP = 'TsDp',     // transition box: "transition_width", "transition_type", "ref"
+
+	// The clip bin.
+	MSG_CLIPS_LOADED = 'RuLd',        // ClipLoader (worker thread) -> rushwin: results are ready
 
 	// The timeline window.
 	MSG_NEW_SCALE = 'NwSl',           // zoom slider -> TimeWin
 	MSG_INSPECT_ITEM = 'PBox',        // TimeView double click -> DrawApp: "Composant"
+	MSG_EDIT_CHANGED = 'EdCh',        // TimeView, PopUpWin -> DrawApp: the user changed the edit
+	                                  // (drop, end of a move or resize, delete, a parameter)
+	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
+	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
 	// The inspector (PopUpWin).
 	MSG_ITEM_TIME = 'Mtim',           // time_control
@@ -42,9 +49,6 @@ enum : uint32 {
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
-
-	// The edit changed: TimeView and PopUpWin -> DrawApp.
-	MSG_EDIT_CHANGED = 'EdCh',
 
 	// The project settings window (ProjectPrefsWin).
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem

@@ -15,6 +15,7 @@ enum {
 	B_MOUSE_UP = '_MUP',
 	B_MOUSE_MOVED = '_MMV',
 	B_KEY_DOWN = '_KYD',
+	B_MOUSE_WHEEL_CHANGED = '_MWC',  // "where", "be:wheel_delta_x", "be:wheel_delta_y" (notches)
 	B_NO_REPLY = '_NRP',
 	B_MESSAGE_NOT_UNDERSTOOD = '_MNU',
 	B_PULSE = '_PUL',

@@ -11,6 +11,7 @@
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/Invoker.h"
 #include "platform/interface/QtGlue.h"
+#include "platform/interface/WindowPlacement.h"
 
 namespace {
 AlertObserver& observer()
@@ -39,6 +40,10 @@ QMessageBox* make_box(const BAlert* alert, std::vector<QAbstractButton*>* button
 			box->addButton(QString::fromUtf8(alert->ButtonLabel(i)), QMessageBox::AcceptRole));
 	if (!buttons->empty())
 		box->setDefaultButton(static_cast<QPushButton*>(buttons->back()));
+	// Beside the windows already shown, never over the main menu window.
+	box->adjustSize();
+	BRect frame = place_new_window(float(box->width()), float(box->height()), false);
+	box->move(int(frame.left), int(frame.top));
 	return box;
 }
 }  // namespace

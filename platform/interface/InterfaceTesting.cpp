@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QShortcut>
 #include <QUrl>
 
@@ -82,9 +83,9 @@ void mouse_down(BView* view, BPoint where, int32 clicks, uint32 mods)
 	send_mouse(view, QEvent::MouseButtonPress, where, Qt::LeftButton, mods);
 }
 
-void mouse_moved(BView* view, BPoint where, bool buttonDown)
+void mouse_moved(BView* view, BPoint where, bool buttonDown, uint32 mods)
 {
-	send_mouse(view, QEvent::MouseMove, where, buttonDown ? Qt::LeftButton : Qt::NoButton, 0);
+	send_mouse(view, QEvent::MouseMove, where, buttonDown ? Qt::LeftButton : Qt::NoButton, mods);
 }
 
 void mouse_up(BView* view, BPoint where)
@@ -102,6 +103,15 @@ void click(BView* view, BPoint where, int32 clicks, uint32 mods)
 {
 	mouse_down(view, where, clicks, mods);
 	mouse_up(view, where);
+}
+
+void mouse_wheel(BView* view, BPoint where, float notches, uint32 mods)
+{
+	ViewWidget* widget = view->Private()->widget;
+	QPointF local = local_point(view, where);
+	QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, int(-notches * 120)),
+		Qt::NoButton, qt_mods(mods), Qt::NoScrollPhase, false);
+	QApplication::sendEvent(widget, &event);
 }
 
 void key_down(BView* view, const char* bytes, uint32 mods)
@@ -186,6 +196,38 @@ bool drop_last_drag(BView* target, BPoint where)
 	delete data;
 	DragState::Clear();
 	return done;
+}
+
+namespace {
+QMimeData* message_data(const BMessage& message)
+{
+	std::string flat = message.Flatten();
+	QMimeData* data = new QMimeData;
+	data->setData(kMessageMimeType, QByteArray(flat.data(), qsizetype(flat.size())));
+	return data;
+}
+}  // namespace
+
+bool drag_message_over(BView* target, BPoint where, const BMessage& message)
+{
+	QMimeData* data = message_data(message);
+	ViewWidget* widget = target->Private()->widget;
+	widget->DragMoved(data, local_point(target, where).toPoint(), !widget->dragInside);
+	delete data;
+	return true;
+}
+
+bool drop_message(BView* target, BPoint where, const BMessage& message)
+{
+	QMimeData* data = message_data(message);
+	bool done = target->Private()->widget->Dropped(data, local_point(target, where).toPoint());
+	delete data;
+	return done;
+}
+
+void drag_leave(BView* target)
+{
+	target->Private()->widget->DragLeft();
 }
 
 bool drop_files(BView* target, BPoint where, const std::vector<std::string>& paths)

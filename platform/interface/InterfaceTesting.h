@@ -10,6 +10,7 @@
 #include "platform/interface/Point.h"
 #include "platform/kernel/OS.h"
 
+class BMessage;
 class BView;
 class BWindow;
 
@@ -22,10 +23,12 @@ bool process_gui_events_until(const std::function<bool()>& done, bigtime_t timeo
 
 // Mouse input at a point in the view's coordinates.
 void mouse_down(BView* view, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
-void mouse_moved(BView* view, BPoint where, bool buttonDown = false);
+void mouse_moved(BView* view, BPoint where, bool buttonDown = false, uint32 modifiers = 0);
 void mouse_up(BView* view, BPoint where);
 void mouse_exit(BView* view);
 void click(BView* view, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
+// The wheel turned by `notches` over the point (negative: away from the user).
+void mouse_wheel(BView* view, BPoint where, float notches, uint32 modifiers = 0);
 
 // A key typed while the view has the focus ("\x7f" is Delete).
 void key_down(BView* view, const char* bytes, uint32 modifiers = 0);
@@ -38,6 +41,11 @@ std::vector<std::string> window_shortcuts(BWindow* window);
 // The drag that a view started last (DragMessage) moves over and drops on a view.
 bool drag_last_over(BView* target, BPoint where);
 bool drop_last_drag(BView* target, BPoint where);
+// A drag of `message` (as DragMessage would carry it) moving over or dropped on a view.
+bool drag_message_over(BView* target, BPoint where, const BMessage& message);
+bool drop_message(BView* target, BPoint where, const BMessage& message);
+// The drag that is over the view leaves it.
+void drag_leave(BView* target);
 // Files dragged from the desktop and dropped on a view.
 bool drop_files(BView* target, BPoint where, const std::vector<std::string>& paths);
 // Forgets the last drag.

@@ -6,6 +6,7 @@
 #include "platform/interface/QtGlue.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/VideoWindow.h"
+#include "platform/interface/WindowPlacement.h"
 #include "platform/media/Buffer.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
@@ -212,10 +213,8 @@ status_t VideoOutputNode::Connected(const media_source& producer, const media_de
 	std::shared_ptr<VideoFrameSlot> slot = input.slot;
 	run_on_gui_thread([slot]() {
 		uint32 w = slot->width > 0 ? slot->width : 320, h = slot->height > 0 ? slot->height : 240;
-		BRect screen = BScreen().Frame();
-		float left = std::max(0.0f, (screen.Width() - float(w)) / 2);
-		float top = std::max(0.0f, (screen.Height() - float(h)) / 2);
-		VideoWindow* window = new VideoWindow(BRect(left, top, left + w - 1, top + h - 1), slot);
+		// Scaled down to fit the screen, beside the windows already shown.
+		VideoWindow* window = new VideoWindow(place_new_window(float(w), float(h), true), slot);
 		{
 			std::lock_guard<std::mutex> lock(slot->lock);
 			if (slot->disconnected && slot->frames == 0) {

@@ -140,6 +140,7 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
 void BView::MouseUp(BPoint) {}
+void BView::MouseWheel(BPoint, float, float) {}
 void BView::KeyDown(const char*, int32) {}
 void BView::KeyUp(const char*, int32) {}
 void BView::FrameResized(float, float) {}
@@ -149,6 +150,15 @@ void BView::TargetedByScrollView(BScrollView*) {}
 
 void BView::MessageReceived(BMessage* message)
 {
+	if (message->what == B_MOUSE_WHEEL_CHANGED) {
+		BPoint where;
+		float dx = 0, dy = 0;
+		find_point(message, "where", &where);
+		message->FindFloat("be:wheel_delta_x", &dx);
+		message->FindFloat("be:wheel_delta_y", &dy);
+		MouseWheel(where, dx, dy);
+		return;
+	}
 	BHandler::MessageReceived(message);
 }
 

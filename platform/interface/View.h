@@ -32,6 +32,9 @@ public:
 	virtual void MouseDown(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void MouseUp(BPoint where);
+	// The wheel turned over the view by the given notches (positive y: towards
+	// the user). The current message holds "modifiers".
+	virtual void MouseWheel(BPoint where, float deltaX, float deltaY);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void KeyUp(const char* bytes, int32 numBytes);
 	virtual void FrameResized(float newWidth, float newHeight);

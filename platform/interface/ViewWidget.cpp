@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "platform/app/Message.h"
 #include "platform/interface/QtGlue.h"
@@ -196,6 +197,24 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event)
 void ViewWidget::mouseReleaseEvent(QMouseEvent* event)
 {
 	PostMouse(B_MOUSE_UP, event->position(), event->buttons(), event->modifiers(), 0, 0);
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* event)
+{
+	if (view == nullptr || view->Window() == nullptr)
+		return;
+	BPoint origin = view->Private()->origin;
+	QPointF local = event->position();
+	BMessage message(B_MOUSE_WHEEL_CHANGED);
+	message.AddInt64("when", system_time());
+	add_point(&message, "where", BPoint(float(std::floor(local.x())) + origin.x,
+		float(std::floor(local.y())) + origin.y));
+	message.AddInt32("modifiers", int32(qt_to_modifiers(event->modifiers())));
+	// Qt counts eighths of a degree, 120 to a notch, positive away from the user.
+	message.AddFloat("be:wheel_delta_x", -float(event->angleDelta().x()) / 120.0f);
+	message.AddFloat("be:wheel_delta_y", -float(event->angleDelta().y()) / 120.0f);
+	view->Window()->PostMessage(&message, view);
+	event->accept();
 }
 
 void ViewWidget::enterEvent(QEnterEvent* event)

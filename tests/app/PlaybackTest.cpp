@@ -8,7 +8,10 @@
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/View.h"
+#include "app/MenuWindow.h"
+#include "platform/interface/Screen.h"
 #include "platform/interface/Window.h"
+#include "tools/ClipMaker.h"
 
 namespace fs = std::filesystem;
 
@@ -83,4 +86,51 @@ TEST_F(PlaybackTest, AFileThatIsNotAMovieGetsAnAlertNamingIt)
 	EXPECT_EQ(seen[0].rfind("Attention|", 0), 0u);
 	EXPECT_NE(seen[0].find(notes.string()), std::string::npos);
 	EXPECT_EQ(window_titled("notes.txt"), nullptr);
+}
+
+TEST_F(PlaybackTest, AMovieBiggerThanTheScreenIsScaledDownBesideTheMenuWindow)
+{
+	const char* base = std::getenv("KESTREL_TEST_TMP");
+	fs::path folder = fs::path(base ? base : "/tmp") / "app-play";
+	fs::create_directories(folder);
+	BRect screen = BScreen().Frame();
+	struct Case {
+		const char* name;
+		int32 width, height;
+	};
+	// Wider and taller than the screen.
+	const Case cases[] = {
+		{"wide.mkv", int32(screen.Width()) * 2, int32(screen.Width())},
+		{"small.mkv", 64, 48},
+	};
+	std::vector<BRect> frames;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::path clip = folder / c.name;
+		ClipSpec spec;
+		spec.width = c.width;
+		spec.height = c.height;
+		spec.frames = 2;
+		spec.format = "matroska";
+		spec.codec = "ffv1";
+		ASSERT_EQ(write_test_clip(clip.c_str(), spec), B_OK);
+		app->playForReal = true;
+		entry_ref ref(clip.c_str());
+		BMessage refs(B_REFS_RECEIVED);
+		refs.AddRef("refs", &ref);
+		Send(&refs);
+		app->playForReal = false;
+		ASSERT_TRUE(process_gui_events_until([&] { return window_titled(c.name) != nullptr; }, 5000000));
+		BRect frame = window_titled(c.name)->Frame();
+		EXPECT_TRUE(screen.Contains(frame)) << frame.Width() << "x" << frame.Height();
+		EXPECT_FALSE(frame.Intersects(app->menu_window->Frame()));
+		EXPECT_NEAR((frame.Width() + 1) / (frame.Height() + 1), double(c.width) / c.height, 0.02);
+		for (const BRect& earlier : frames)
+			EXPECT_FALSE(frame.Intersects(earlier));
+		frames.push_back(frame);
+	}
+	for (const Case& c : cases) {
+		window_titled(c.name)->PostMessage(B_QUIT_REQUESTED);
+		EXPECT_TRUE(process_gui_events_until([&] { return window_titled(c.name) == nullptr; }, 5000000));
+	}
 }

@@ -69,6 +69,8 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		{"View / Hide", "Rush BoX", 'RBox', 'R', 0},
 		{"View / Hide", "Fx BoX", 'FBox', 'F', 0},
 		{"View / Hide", "TransitioN BoX", 'TBox', 'A', 0},
+		{"View / Hide", nullptr, 0, 0, 0},
+		{"View / Hide", "Snap to Edges", 'Snap', 0, 0},
 		{"Help", "About...", 'abou', 0, 0},
 	};
 	BMenuBar* bar = app->menu_window->MenuBar();
@@ -186,8 +188,8 @@ TEST_F(AppTest, EditCommandsAndAbsentWindowsChangeNothing)
 {
 	int32 windows = BWindow::CountWindows();
 	BFilePanel* panels[] = {app->import_panel, app->open_panel, app->save_panel, app->open_project_panel};
-	for (uint32 code : {uint32('copy'), uint32('_cut'), uint32('past'), uint32('time'), uint32('RBox'),
-			 uint32('FBox'), uint32('TBox'), uint32('PrEf'), uint32('PopD'), uint32('RnDr')})
+	for (uint32 code : {uint32('copy'), uint32('_cut'), uint32('past'), uint32('time'), uint32('PrEf'),
+			 uint32('PopD'), uint32('RnDr')})
 		Send(code);
 	EXPECT_EQ(BWindow::CountWindows(), windows);
 	BFilePanel* after[] = {app->import_panel, app->open_panel, app->save_panel, app->open_project_panel};

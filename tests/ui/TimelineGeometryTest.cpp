@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "model/EventList.h"
+#include "ui/TimelineGeometry.h"
+
+using namespace timeline;
+
+namespace {
+EventComposant item_at(int32 kind, bigtime_t start, bigtime_t duration)
+{
+	EventComposant item;
+	std::memset(static_cast<void*>(&item), 0, sizeof(item));
+	item.kind = kind;
+	item.start = start;
+	item.duration = duration;
+	return item;
+}
+}  // namespace
+
+TEST(TimelineGeometry, TimeAndPositionTruncateTowardZero)
+{
+	struct Case {
+		bigtime_t time;
+		int32 scale;
+		int64 x;
+	};
+	const Case cases[] = {
+		{2000000, 25, 50},
+		{6000000, 25, 150},
+		{39999, 25, 0},             // 0.99975 px
+		{-39999, 25, 0},            // toward zero, not down
+		{-40001, 25, -1},
+		{1000000000, 25, 25000},    // the whole 1,000 s
+		{1000000000, 100, 100000},
+		{int64(4000) * 1000000000, 100, int64(400000000)},  // no 32-bit overflow
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(time_to_x(c.time, c.scale), c.x) << c.time << " at " << c.scale;
+}
+
+TEST(TimelineGeometry, PositionsAndMotionsBecomeWholeMicroseconds)
+{
+	struct Case {
+		float x;
+		int32 scale;
+		bigtime_t time;
+	};
+	const Case drops[] = {
+		{100, 25, 4000000},
+		{0, 25, 0},
+		{1, 30, 33333},       // 33,333.3 truncated
+		{-1, 30, -33333},     // toward zero
+		{59.5f, 100, 595000},
+	};
+	for (const Case& c : drops)
+		EXPECT_EQ(x_to_time(c.x, c.scale), c.time) << c.x << " at " << c.scale;
+
+	struct Motion {
+		bigtime_t value;
+		float dx;
+		int32 scale;
+		bigtime_t result;
+	};
+	const Motion motions[] = {
+		{2000000, 25, 25, 3000000},
+		{2000000, -25, 25, 1000000},
+		{0, 1, 30, 33333},
+		{10, -1, 30, -33323},    // -33,323.3 truncated toward zero
+		{-100, 0.5f, 100, 4900},
+	};
+	for (const Motion& m : motions)
+		EXPECT_EQ(add_motion(m.value, m.dx, m.scale), m.result) << m.value << " + " << m.dx;
+}
+
+TEST(TimelineGeometry, BandsAndDropRows)
+{
+	struct Case {
+		int32 kind;
+		float top, bottom;
+	};
+	const Case bands[] = {
+		{KIND_VIDEO1, 30, 60},
+		{KIND_FILTER, 60, 80},
+		{KIND_TRANSITION, 60, 80},
+		{KIND_VIDEO2, 80, 110},
+	};
+	for (const Case& c : bands) {
+		EXPECT_EQ(band_of_kind(c.kind).top, c.top) << c.kind;
+		EXPECT_EQ(band_of_kind(c.kind).bottom, c.bottom) << c.kind;
+	}
+	struct Row {
+		float y;
+		int32 kind;
+	};
+	const Row rows[] = {
+		{0, KIND_VIDEO1}, {40, KIND_VIDEO1}, {59.9f, KIND_VIDEO1}, {60, KIND_VIDEO2},
+		{70, KIND_VIDEO2}, {100, KIND_VIDEO2}, {135, KIND_VIDEO2},
+	};
+	for (const Row& r : rows)
+		EXPECT_EQ(clip_kind_for_drop(r.y), r.kind) << r.y;
+}
+
+TEST(TimelineGeometry, HitTestsCoverBothEndsAndTheResizeZone)
+{
+	const EventComposant clip = item_at(KIND_VIDEO1, 2000000, 4000000);  // x 50 to 150
+	struct Case {
+		BPoint where;
+		bool hit;
+		bool resize;
+	};
+	const Case cases[] = {
+		{BPoint(50, 45), true, false},
+		{BPoint(49, 45), false, false},
+		{BPoint(144, 45), true, false},
+		{BPoint(145, 45), true, true},
+		{BPoint(146, 45), true, true},
+		{BPoint(150, 45), true, true},
+		{BPoint(151, 45), false, false},
+		{BPoint(100, 30), true, false},
+		{BPoint(100, 60), true, false},
+		{BPoint(100, 61), false, false},
+		{BPoint(100, 29), false, false},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(item_hit(clip, 25, c.where), c.hit) << c.where.x << "," << c.where.y;
+		if (c.hit) {
+			EXPECT_EQ(in_resize_zone(clip, 25, c.where.x), c.resize) << c.where.x;
+		}
+	}
+	BRect rect = item_rect(item_at(KIND_TRANSITION, 2000000, 4000000), 25);
+	EXPECT_EQ(rect, BRect(50, 60, 150, 80));
+	// A zero-length item is one pixel wide and all of it is the resize zone.
+	const EventComposant empty = item_at(KIND_VIDEO2, 2000000, 0);
+	EXPECT_TRUE(item_hit(empty, 25, BPoint(50, 90)));
+	EXPECT_TRUE(in_resize_zone(empty, 25, 50));
+}
+
+TEST(TimelineGeometry, SnappingPicksTheNearestEdgeWithinFivePixels)
+{
+	struct Case {
+		const char* what;
+		std::vector<bigtime_t> moving;
+		std::vector<bigtime_t> fixed;
+		int32 scale;
+		bool snaps;
+		bigtime_t shift;
+	};
+	const Case cases[] = {
+		{"5 px right of an edge", {10200000}, {10000000}, 25, true, -200000},
+		{"6 px away", {10240000}, {10000000}, 25, false, 0},
+		{"5 px left", {9800000}, {10000000}, 25, true, 200000},
+		{"nearest of two edges", {10100000, 20190000}, {10000000, 20200000}, 25, true, 10000},
+		{"to time zero", {-120000}, {0}, 25, true, 120000},
+		{"closer at a larger scale", {10060000}, {10000000}, 100, false, 0},
+		{"no edges", {10000000}, {}, 25, false, 0},
+	};
+	for (const Case& c : cases) {
+		bigtime_t shift = 12345;
+		EXPECT_EQ(snap_shift(c.moving, c.fixed, c.scale, &shift), c.snaps) << c.what;
+		EXPECT_EQ(shift, c.shift) << c.what;
+	}
+}
+
+TEST(TimelineGeometry, TheTimelineIsAtLeastAThousandSecondsAndGrowsWithItsItems)
+{
+	EventList list;
+	EXPECT_EQ(length_for_items(&list), 1000000000);
+	EventComposant early = item_at(KIND_VIDEO1, 10000000, 5000000);
+	list.AddItem(&early);
+	EXPECT_EQ(length_for_items(&list), 1000000000);
+	EventComposant late = item_at(KIND_FILTER, 1500000000, 10000000);
+	list.AddItem(&late);
+	EXPECT_EQ(length_for_items(&list), 1510000000 + kEndMargin);
+	EXPECT_GE(kEndMargin, 10000000);
+}
+
+TEST(TimelineGeometry, ZoomKeepsTheTimeUnderThePointer)
+{
+	struct Case {
+		float scroll, pointer;
+		int32 from, to;
+	};
+	const Case cases[] = {
+		{0, 100, 25, 50}, {300, 500, 25, 10}, {1000, 1200, 40, 100}, {0, 0, 25, 100},
+	};
+	for (const Case& c : cases) {
+		float scroll = scroll_for_zoom(c.scroll, c.pointer, c.from, c.to);
+		double before = double(c.pointer) / c.from;
+		float offset = c.pointer - c.scroll;
+		double after = double(scroll + offset) / c.to;
+		if (scroll > 0) {
+			EXPECT_NEAR(after, before, 1.0 / c.to) << c.pointer;
+		} else {
+			EXPECT_LE(before * c.to, offset + 1);
+		}
+	}
+	EXPECT_EQ(scale_for_wheel(25, -1), 25 + kWheelScaleStep);
+	EXPECT_EQ(scale_for_wheel(25, 1), 25 - kWheelScaleStep);
+	EXPECT_EQ(scale_for_wheel(12, 1), kMinScale);
+	EXPECT_EQ(scale_for_wheel(98, -3), kMaxScale);
+}
+
+TEST(TimelineGeometry, Labels)
+{
+	struct Case {
+		int64 seconds;
+		const char* text;
+	};
+	const Case rulers[] = {
+		{0, "0:0"}, {5, "0:5"}, {10, "0:10"}, {55, "0:55"}, {60, "1:0"}, {65, "1:5"}, {995, "16:35"},
+	};
+	for (const Case& c : rulers)
+		EXPECT_EQ(ruler_label(c.seconds), c.text);
+
+	char path[] = "/clips/a b.mov";
+	char name[] = "Blur";
+	EventComposant clip = item_at(KIND_VIDEO2, 0, 4000000);
+	clip.path = path;
+	EXPECT_EQ(item_label(clip), "/clips/a b.mov (4.00 sec)");
+	EventComposant filter = item_at(KIND_FILTER, 0, 10006000);
+	filter.name = name;
+	EXPECT_EQ(item_label(filter), "Blur (10.01 sec)");
+	filter.duration = 0;
+	EXPECT_EQ(item_label(filter), "Blur (0.00 sec)");
+}

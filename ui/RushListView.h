@@ -1,0 +1,23 @@
+// The clip bin's list: Delete removes the selected entry; dragging a
+// selected entry sends the clip to the timeline ('RuDp').
+#pragma once
+
+#include "platform/interface/ListView.h"
+
+class BWindow;
+
+class RushListView : public BListView {
+public:
+	RushListView(BRect frame, const char* name);
+
+	// The entries go with the list.
+	~RushListView() override;
+
+	void AttachedToWindow() override;
+	void FrameResized(float width, float height) override;
+	virtual void FixupScrollBars();
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	bool InitiateDrag(BPoint where, int32 index, bool wasSelected) override;
+
+	BWindow* window;
+};

@@ -1,0 +1,50 @@
+#include "ui/TimeControlView.h"
+
+#include "model/MessageCodes.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Slider.h"
+#include "platform/interface/Window.h"
+#include "ui/TimelineGeometry.h"
+
+namespace {
+// Each label is placed by the width of a shorter text, so the colons stick out.
+struct band_label {
+	const char* text;
+	const char* measured;
+	float baseline;
+};
+constexpr band_label kLabels[] = {
+	{"Video 1:", "Video1", 50},
+	{"Transition:", "Transition", 75},
+	{"Video 2:", "Video2", 100},
+};
+}  // namespace
+
+TimeControlView::TimeControlView(BRect frame)
+	: BView(frame, "TimeControlView", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+{
+	SetViewColor(216, 216, 216);
+	BRect rect = Bounds();
+	rect.bottom -= 14;
+	rect.InsetBy(25, 10);
+	rect.top = rect.bottom - 15;
+	slider = new BSlider(rect, "Scale Slider", "Zoom out/in", new BMessage(MSG_NEW_SCALE),
+		timeline::kMinScale, timeline::kMaxScale, B_TRIANGLE_THUMB);
+	slider->SetModificationMessage(new BMessage(MSG_NEW_SCALE));
+	AddChild(slider);
+}
+
+void TimeControlView::AttachedToWindow()
+{
+	slider->SetValue(timeline::kInitialScale);
+	slider->SetTarget(Window());
+}
+
+void TimeControlView::Draw(BRect updateRect)
+{
+	SetHighColor(0, 0, 0);
+	for (float y : timeline::kBandLines)
+		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
+	for (const band_label& label : kLabels)
+		DrawString(label.text, BPoint(60 - StringWidth(label.measured), label.baseline));
+}

@@ -1,0 +1,524 @@
+#include "ui/TimeView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/MessageCodes.h"
+#include "model/ProjectFile.h"
+#include "model/parameter_list.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Application.h"
+#include "platform/interface/ScrollBar.h"
+#include "platform/interface/Slider.h"
+#include "platform/interface/Window.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/Path.h"
+#include "ui/TimeControlView.h"
+#include "ui/TimeWin.h"
+#include "ui/TimelineGeometry.h"
+
+using namespace timeline;
+
+namespace {
+
+constexpr rgb_color kBlack = {0, 0, 0, 255};
+constexpr rgb_color kClipFill = {150, 150, 150, 255};
+constexpr rgb_color kFilterFill = {32, 70, 157, 255};
+constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
+constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
+constexpr rgb_color kLabel = {255, 255, 0, 255};
+constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
+
+rgb_color fill_of_kind(int32 kind)
+{
+	switch (kind) {
+		case KIND_FILTER: return kFilterFill;
+		case KIND_TRANSITION: return kTransitionFill;
+		default: return kClipFill;
+	}
+}
+
+bool is_clip(const EventComposant* item)
+{
+	return item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2;
+}
+
+bool find_point(const BMessage* message, const char* name, BPoint* point)
+{
+	const void* data = nullptr;
+	ssize_t size = 0;
+	if (message->FindData(name, B_POINT_TYPE, &data, &size) != B_OK || size != 2 * sizeof(float))
+		return false;
+	float xy[2];
+	std::memcpy(xy, data, sizeof(xy));
+	*point = BPoint(xy[0], xy[1]);
+	return true;
+}
+
+int32 find_int32(const BMessage* message, const char* name)
+{
+	int32 value = 0;
+	message->FindInt32(name, &value);
+	return value;
+}
+
+}  // namespace
+
+TimeView::TimeView(BRect frame)
+	: BView(frame, "TimeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
+	  hit(false), timeline_length(kMinimumLength), scale(kInitialScale),
+	  middle_band(new BRect(0, kMiddleTop, frame.right, kMiddleBottom)),
+	  video1_band(new BRect(0, kVideo1Top, frame.right, kVideo1Bottom)),
+	  video2_band(new BRect(0, kVideo2Top, frame.right, kVideo2Bottom)),
+	  event_list(new EventList), new_item(nullptr), shift_held(false), resizing(false),
+	  moving(false), last_x(0), inspect_message(nullptr), snapping(true)
+{
+}
+
+TimeView::~TimeView()
+{
+	for (int32 i = 0; i < event_list->CountItems(); i++)
+		ProjectFile::DeleteItem(event_list->ItemAt(i));
+	for (EventComposant* item : deleted)
+		ProjectFile::DeleteItem(item);
+	delete event_list;
+	delete middle_band;
+	delete video1_band;
+	delete video2_band;
+	delete inspect_message;
+}
+
+void TimeView::AttachedToWindow()
+{
+	FixupScrollBars();
+	MakeFocus(true);
+}
+
+void TimeView::FrameResized(float, float)
+{
+	FixupScrollBars();
+}
+
+void TimeView::FixupScrollBars()
+{
+	BRect bounds = Bounds();
+	float w = bounds.Width();
+	float h = bounds.Height();
+	float content = float(time_to_x(timeline_length, scale));
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+		bar->SetProportion(content > 0 ? std::min(1.0f, w / content) : 1.0f);
+		bar->SetRange(0, std::max(content - w, 0.0f));
+		bar->SetSteps(w * 0.125f, w / 1.2f);
+	}
+	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+		bar->SetProportion(std::min(1.0f, h / kContentHeight));
+		bar->SetRange(0, std::max(kContentHeight - h, 0.0f));
+		bar->SetSteps(h * 0.125f, h * 0.5f);
+	}
+}
+
+void TimeView::UpdateLength()
+{
+	bigtime_t wanted = length_for_items(event_list);
+	if (wanted == timeline_length)
+		return;
+	timeline_length = wanted;
+	FixupScrollBars();
+}
+
+void TimeView::Rescale()
+{
+	TimeWin* window = dynamic_cast<TimeWin*>(Window());
+	if (window == nullptr || window->control_view == nullptr)
+		return;
+	scale = std::clamp(window->control_view->slider->Value(), kMinScale, kMaxScale);
+	// The content must stay scrollable to its end at the new scale.
+	FixupScrollBars();
+	Invalidate();
+}
+
+void TimeView::ZoomTo(int32 newScale, float anchorX)
+{
+	newScale = std::clamp(newScale, kMinScale, kMaxScale);
+	if (newScale == scale)
+		return;
+	BRect bounds = Bounds();
+	float scroll = scroll_for_zoom(bounds.left, anchorX, scale, newScale);
+	scale = newScale;
+	if (TimeWin* window = dynamic_cast<TimeWin*>(Window()))
+		if (window->control_view != nullptr)
+			window->control_view->slider->SetValue(newScale);
+	FixupScrollBars();
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+		float low, high;
+		bar->GetRange(&low, &high);
+		bar->SetValue(std::clamp(scroll, low, high));
+	} else {
+		ScrollTo(scroll, bounds.top);
+	}
+	Invalidate();
+}
+
+void TimeView::Draw(BRect updateRect)
+{
+	SetHighColor(kBlack);
+
+	// Ruler: a tick every second, a short one every half second, a label every fifth second.
+	int64 x0 = (int64(updateRect.left) / scale) * scale;
+	int64 x1 = (int64(updateRect.right) / scale + 1) * scale;
+	BeginLineArray(int32(2 * ((x1 - x0) / scale + 1)));
+	for (int64 x = x0; x <= x1; x += scale) {
+		AddLine(BPoint(float(x), 0), BPoint(float(x), 10), HighColor());
+		float half = float(x + scale / 2);
+		AddLine(BPoint(half, 0), BPoint(half, 5), HighColor());
+	}
+	EndLineArray();
+	for (int64 x = x0; x <= x1; x += scale) {
+		int64 seconds = x / scale;
+		if (seconds % 5 != 0)
+			continue;
+		std::string text = ruler_label(seconds);
+		DrawString(text.c_str(), BPoint(float(x) - StringWidth(text.c_str()) / 2, 20));
+	}
+
+	for (float y : kBandLines)
+		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
+
+	if (event_list->CountItems() == 0)
+		return;
+	rgb_color high = HighColor();
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		DrawItem(event_list->ItemAt(i));
+		SetHighColor(high);
+	}
+
+	if (length_for_items(event_list) != timeline_length && Window() != nullptr) {
+		BMessage grow(MSG_TIMELINE_GROW);
+		Window()->PostMessage(&grow, this);
+	}
+}
+
+void TimeView::DrawItem(const EventComposant* item)
+{
+	if (item == nullptr)
+		return;
+	BRect rect = item_rect(*item, scale);
+	SetHighColor(item->selected ? kSelectedFill : fill_of_kind(item->kind));
+	FillRect(rect);
+	SetHighColor(kBlack);
+	StrokeRect(rect);
+
+	BFont font;
+	GetFont(&font);
+	font.SetSize(10);
+	font.SetFlags(B_DISABLE_ANTIALIASING);
+	font.SetEncoding(B_UNICODE_UTF8);
+	font.SetFace(B_REGULAR_FACE);
+	font.SetSpacing(B_CHAR_SPACING);
+	SetFont(&font);
+
+	bool missingFile = IsMissing(item);
+	std::string label = item_label(*item);
+	if (missingFile)
+		label = "missing: " + label;
+	float width = StringWidth(label.c_str());
+	float center = (rect.left + rect.right) / 2;
+	float baseline = (rect.top + rect.bottom) / 2 + font.Size() / 2;
+	SetHighColor(missingFile ? kMissingLabel : item->selected ? kBlack : kLabel);
+	DrawString(label.c_str(), BPoint(center - width / 2, baseline));
+}
+
+uint32 TimeView::CurrentModifiers() const
+{
+	int32 mods = 0;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr
+		&& Window()->CurrentMessage()->FindInt32("modifiers", &mods) == B_OK)
+		return uint32(mods);
+	return modifiers();
+}
+
+void TimeView::MouseDown(BPoint where)
+{
+	last_x = where.x;
+	shift_held = (CurrentModifiers() & B_SHIFT_KEY) != 0;
+	hit = false;
+	resizing = false;
+	moving = false;
+	int32 clicks = 1;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		EventComposant* item = event_list->ItemAt(i);
+		if (!item_hit(*item, scale, where))
+			continue;
+		hit = true;
+		if (clicks == 1) {
+			if (in_resize_zone(*item, scale, where.x))
+				resizing = true;
+			else
+				moving = true;
+			item->selected = true;
+			Invalidate();
+		} else if (clicks == 2) {
+			BMessage* message = new BMessage(MSG_INSPECT_ITEM);
+			message->AddPointer("Composant", item);
+			delete inspect_message;
+			inspect_message = message;
+			if (be_app != nullptr)
+				be_app->PostMessage(message);
+		}
+	}
+	if (!shift_held)
+		for (int32 i = 0; i < event_list->CountItems(); i++)
+			event_list->ItemAt(i)->selected = false;
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		EventComposant* item = event_list->ItemAt(i);
+		if (!item_hit(*item, scale, where))
+			continue;
+		hit = true;
+		if (clicks == 1 || clicks == 2) {
+			item->selected = true;
+			Invalidate();
+		}
+	}
+
+	gesture.clear();
+	if (resizing || moving)
+		for (int32 i = 0; i < event_list->CountItems(); i++) {
+			EventComposant* item = event_list->ItemAt(i);
+			if (item->selected)
+				gesture.push_back({item, item->start, item->duration, item->start, item->duration});
+		}
+}
+
+void TimeView::ApplyMotion(float dx, bool snap)
+{
+	for (gesture_item& g : gesture) {
+		if (resizing && (g.duration > 0 || dx > 0))
+			g.duration = std::max<bigtime_t>(0, add_motion(g.duration, dx, scale));
+		if (moving && (g.start >= 0 || dx > 0))
+			g.start = add_motion(g.start, dx, scale);
+	}
+
+	// One shift for the whole gesture, so the selected items keep their spacing.
+	bigtime_t shift = 0;
+	if (snap && resizing != moving) {
+		std::vector<bigtime_t> edges;
+		for (const gesture_item& g : gesture) {
+			if (moving)
+				edges.push_back(g.start);
+			edges.push_back(g.start + g.duration);
+		}
+		std::vector<bigtime_t> fixed{0};
+		for (int32 i = 0; i < event_list->CountItems(); i++) {
+			const EventComposant* item = event_list->ItemAt(i);
+			if (item->selected)
+				continue;
+			fixed.push_back(item->start);
+			fixed.push_back(item->start + item->duration);
+		}
+		snap_shift(edges, fixed, scale, &shift);
+	}
+	for (gesture_item& g : gesture) {
+		if (moving)
+			g.item->start = g.start + (resizing ? 0 : shift);
+		if (resizing)
+			g.item->duration = std::max<bigtime_t>(0, g.duration + (moving ? 0 : shift));
+	}
+	Invalidate();
+}
+
+void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	if ((resizing || moving) && where.x != last_x)
+		ApplyMotion(where.x - last_x, snapping && (CurrentModifiers() & B_OPTION_KEY) == 0);
+	last_x = where.x;
+	if (dragMessage != nullptr)
+		DragFeedback(where, transit, dragMessage);
+}
+
+void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
+{
+	uint32 what = drag->what;
+	if (what != MSG_RUSH_DROP && what != MSG_FX_DROP && what != MSG_TRANSITION_DROP)
+		return;
+	if (transit == B_EXITED_VIEW) {
+		Invalidate();
+		return;
+	}
+	rgb_color high = HighColor();
+	BRect* target = nullptr;
+	if (what == MSG_RUSH_DROP) {
+		if (video1_band->Contains(where))
+			target = video1_band;
+		else if (video2_band->Contains(where))
+			target = video2_band;
+	} else if (middle_band->Contains(where)) {
+		target = middle_band;
+	}
+	if (target == nullptr) {
+		Invalidate();
+		return;
+	}
+	SetHighColor(what == MSG_RUSH_DROP ? kClipFill : kFilterFill);
+	FillRect(*target);
+	SetHighColor(high);
+}
+
+void TimeView::MouseUp(BPoint)
+{
+	if (!hit) {
+		for (int32 i = 0; i < event_list->CountItems(); i++)
+			event_list->ItemAt(i)->selected = false;
+		Invalidate();
+	}
+	bool changed = false;
+	for (const gesture_item& g : gesture)
+		changed = changed || g.item->start != g.start_before || g.item->duration != g.duration_before;
+	hit = false;
+	resizing = false;
+	moving = false;
+	gesture.clear();
+	if (changed) {
+		UpdateLength();
+		EditChanged();
+	}
+}
+
+void TimeView::MouseWheel(BPoint where, float, float deltaY)
+{
+	if ((CurrentModifiers() & B_COMMAND_KEY) == 0 || deltaY == 0)
+		return;
+	ZoomTo(scale_for_wheel(scale, deltaY), where.x);
+}
+
+void TimeView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes < 1 || uint8(bytes[0]) != B_DELETE)
+		return;
+	bool removed = false;
+	for (int32 i = event_list->CountItems() - 1; i >= 0; i--) {
+		EventComposant* item = event_list->ItemAt(i);
+		if (!item->selected)
+			continue;
+		event_list->RemoveItem(i);
+		deleted.push_back(item);
+		gesture.erase(std::remove_if(gesture.begin(), gesture.end(),
+						  [item](const gesture_item& g) { return g.item == item; }),
+			gesture.end());
+		if (new_item == item)
+			new_item = nullptr;
+		removed = true;
+	}
+	Invalidate();
+	if (removed) {
+		UpdateLength();
+		EditChanged();
+	}
+}
+
+void TimeView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case MSG_RUSH_DROP:
+		case MSG_FX_DROP:
+		case MSG_TRANSITION_DROP:
+			if (message->WasDropped())
+				Drop(message);
+			break;
+		case MSG_TIMELINE_GROW:
+			UpdateLength();
+			break;
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}
+
+void TimeView::Drop(BMessage* message)
+{
+	BPoint where;
+	if (!find_point(message, "_drop_point_", &where))
+		return;
+	where = ConvertFromScreen(where);
+
+	// A drop without its "ref" names nothing to place.
+	std::string path;
+	const char* name = nullptr;
+	if (message->what == MSG_RUSH_DROP) {
+		entry_ref ref;
+		BPath resolved;
+		if (message->FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
+			|| resolved.Path() == nullptr)
+			return;
+		path = resolved.Path();
+	} else if (message->FindString("ref", &name) != B_OK || name == nullptr) {
+		return;
+	}
+
+	EventComposant* item = new EventComposant;
+	std::memset(static_cast<void*>(item), 0, sizeof(*item));
+	new_item = item;
+	item->selected = false;
+	item->start = x_to_time(where.x, scale);
+	switch (message->what) {
+		case MSG_RUSH_DROP: {
+			item->kind = clip_kind_for_drop(where.y);
+			item->source_begin = 0;
+			int64 length = 0;
+			if (message->FindInt64("film_length", &length) == B_OK)
+				item->duration = length;
+			else
+				item->duration = int64(find_int32(message, "film_width"));
+			item->path = strdup(path.c_str());
+			break;
+		}
+		case MSG_FX_DROP:
+		case MSG_TRANSITION_DROP: {
+			bool filter = message->what == MSG_FX_DROP;
+			item->kind = filter ? KIND_FILTER : KIND_TRANSITION;
+			item->duration = int64(find_int32(message, filter ? "filter_width" : "transition_width"));
+			item->effect_type = find_int32(message, filter ? "filter_type" : "transition_type");
+			item->name = strdup(name);
+			item->parameters = new parameter_list;
+			break;
+		}
+	}
+	event_list->AddItem(item);
+	Invalidate();
+	UpdateLength();
+	EditChanged();
+}
+
+void TimeView::ReplaceItems(EventList* items)
+{
+	for (int32 i = 0; i < event_list->CountItems(); i++)
+		ProjectFile::DeleteItem(event_list->ItemAt(i));
+	delete event_list;
+	event_list = items != nullptr ? items : new EventList;
+	missing.clear();
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		const EventComposant* item = event_list->ItemAt(i);
+		if (item != nullptr && is_clip(item)
+			&& (item->path == nullptr || !BEntry(item->path).Exists()))
+			missing.insert(item);
+	}
+	new_item = nullptr;
+	gesture.clear();
+	hit = resizing = moving = false;
+	UpdateLength();
+	Invalidate();
+}
+
+bool TimeView::IsMissing(const EventComposant* item) const
+{
+	return missing.count(item) != 0;
+}
+
+void TimeView::EditChanged()
+{
+	if (be_app != nullptr)
+		be_app->PostMessage(MSG_EDIT_CHANGED);
+}

@@ -1,0 +1,115 @@
+#include "ui/TimelineGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "model/EventList.h"
+
+namespace timeline {
+
+int64 time_to_x(bigtime_t t, int32 scale)
+{
+	return int64(scale) * t / 1000000;
+}
+
+bigtime_t x_to_time(float x, int32 scale)
+{
+	return bigtime_t(double(x) * 1000000.0 / double(scale));
+}
+
+bigtime_t add_motion(bigtime_t value, float dx, int32 scale)
+{
+	return bigtime_t(double(value) + double(dx) * 1000000.0 / double(scale));
+}
+
+band band_of_kind(int32 kind)
+{
+	switch (kind) {
+		case KIND_VIDEO1: return {kVideo1Top, kVideo1Bottom};
+		case KIND_VIDEO2: return {kVideo2Top, kVideo2Bottom};
+		default: return {kMiddleTop, kMiddleBottom};
+	}
+}
+
+int32 clip_kind_for_drop(float y)
+{
+	return y < kVideo1Bottom ? KIND_VIDEO1 : KIND_VIDEO2;
+}
+
+BRect item_rect(const EventComposant& item, int32 scale)
+{
+	band b = band_of_kind(item.kind);
+	return BRect(float(time_to_x(item.start, scale)), b.top,
+		float(time_to_x(item.start + item.duration, scale)), b.bottom);
+}
+
+bool item_hit(const EventComposant& item, int32 scale, BPoint point)
+{
+	return item_rect(item, scale).Contains(point);
+}
+
+bool in_resize_zone(const EventComposant& item, int32 scale, float x)
+{
+	float end = float(time_to_x(item.start + item.duration, scale));
+	return end - kResizeZone <= x && x <= end;
+}
+
+bool snap_shift(const std::vector<bigtime_t>& moving, const std::vector<bigtime_t>& fixed,
+	int32 scale, bigtime_t* shift)
+{
+	double best = -1;
+	for (bigtime_t m : moving) {
+		for (bigtime_t f : fixed) {
+			double pixels = std::fabs(double(f - m)) * double(scale) / 1000000.0;
+			if (pixels <= kSnapDistance && (best < 0 || pixels < best)) {
+				best = pixels;
+				*shift = f - m;
+			}
+		}
+	}
+	if (best < 0)
+		*shift = 0;
+	return best >= 0;
+}
+
+bigtime_t length_for_items(const EventList* items)
+{
+	bigtime_t length = kMinimumLength;
+	if (items == nullptr)
+		return length;
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if (item != nullptr)
+			length = std::max(length, item->start + std::max<bigtime_t>(item->duration, 0) + kEndMargin);
+	}
+	return length;
+}
+
+float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newScale)
+{
+	double time = double(pointerX) / double(oldScale);
+	double offset = double(pointerX) - double(scrollX);
+	return float(std::max(0.0, std::round(time * double(newScale) - offset)));
+}
+
+int32 scale_for_wheel(int32 scale, float notches)
+{
+	int32 next = scale - int32(std::lround(double(notches) * kWheelScaleStep));
+	return std::clamp(next, kMinScale, kMaxScale);
+}
+
+std::string ruler_label(int64 seconds)
+{
+	return std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60);
+}
+
+std::string item_label(const EventComposant& item)
+{
+	const char* text = item.kind == KIND_VIDEO1 || item.kind == KIND_VIDEO2 ? item.path : item.name;
+	char length[64];
+	std::snprintf(length, sizeof(length), " (%.2f sec)", double(item.duration) / 1000000.0);
+	return std::string(text != nullptr ? text : "") + length;
+}
+
+}  // namespace timeline

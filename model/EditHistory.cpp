@@ -7,6 +7,8 @@ EditHistory::EditHistory(EventList* list)
 
 EditHistory::~EditHistory()
 {
+	// The windows that the hook would tell may be gone already.
+	release_hook = nullptr;
 	Drop(&redo_stack);
 	Drop(&undo_stack);
 }

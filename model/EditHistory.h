@@ -54,7 +54,8 @@ public:
 	int64 Version() const;
 
 	// Called with every item that a dropped step frees, just before it is
-	// freed (a window that still shows the item lets go of it).
+	// freed (a window that still shows the item lets go of it); not when the
+	// history itself is destroyed.
 	void SetReleaseHook(std::function<void(EventComposant*)> hook) { release_hook = std::move(hook); }
 
 private:

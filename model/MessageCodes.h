@@ -17,6 +17,11 @@ enum : uint32 {
 	MSG_COPY = 'copy',                // "Copy"
 	MSG_CUT = '_cut',                 // "Cut"
 	MSG_PASTE = 'past',               // "Paste"
+	// Edit menu and the timeline window's keys -> (DrawApp ->) TimeView.
+	// Copy, Cut and Paste above take the same road.
+	MSG_UNDO = 'EdUn',                // "Undo", Ctrl+Z
+	MSG_REDO = 'EdRe',                // "Redo", Ctrl+Shift+Z
+	MSG_SPLIT = 'EdSp',               // "Split", S on the timeline
 	MSG_TOGGLE_TIMELINE = 'time',     // "TimeLine BoX"
 	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"
 	MSG_TOGGLE_FX = 'FBox',           // "Fx BoX"
@@ -38,7 +43,8 @@ enum : uint32 {
 	// The timeline window.
 	MSG_NEW_SCALE = 'NwSl',           // zoom slider -> TimeWin
 	MSG_INSPECT_ITEM = 'PBox',        // TimeView double click -> DrawApp: "Composant"
-	MSG_EDIT_CHANGED = 'EdCh',        // TimeView, PopUpWin -> DrawApp: the user changed the edit
+	MSG_EDIT_CHANGED = 'EdCh',        // TimeView, PopUpWin -> DrawApp: the user changed the edit;
+	                                  // "history" (bool) true after an undo or a redo
 	                                  // (drop, end of a move or resize, delete, a parameter)
 	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item

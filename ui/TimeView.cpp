@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/EditClipboard.h"
+#include "model/EditHistory.h"
+#include "model/EditOperations.h"
+#include "model/ItemSetCommand.h"
 #include "model/MessageCodes.h"
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
@@ -16,6 +20,7 @@
 #include "platform/storage/Path.h"
 #include "ui/TimeControlView.h"
 #include "ui/TimeWin.h"
+#include "ui/Playhead.h"
 #include "ui/TimelineGeometry.h"
 
 using namespace timeline;
@@ -29,6 +34,7 @@ constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
 constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
+constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 
 rgb_color fill_of_kind(int32 kind)
 {
@@ -72,7 +78,8 @@ TimeView::TimeView(BRect frame)
 	  video1_band(new BRect(0, kVideo1Top, frame.right, kVideo1Bottom)),
 	  video2_band(new BRect(0, kVideo2Top, frame.right, kVideo2Bottom)),
 	  event_list(new EventList), new_item(nullptr), shift_held(false), resizing(false),
-	  moving(false), last_x(0), inspect_message(nullptr), snapping(true)
+	  moving(false), last_x(0), inspect_message(nullptr), history(new EditHistory(event_list)),
+	  clipboard(new EditClipboard), playhead(0), has_playhead(false), scrubbing(false), snapping(true)
 {
 }
 
@@ -80,8 +87,9 @@ TimeView::~TimeView()
 {
 	for (int32 i = 0; i < event_list->CountItems(); i++)
 		ProjectFile::DeleteItem(event_list->ItemAt(i));
-	for (EventComposant* item : deleted)
-		ProjectFile::DeleteItem(item);
+	// The history frees the items its steps hold.
+	delete history;
+	delete clipboard;
 	delete event_list;
 	delete middle_band;
 	delete video1_band;
@@ -185,11 +193,18 @@ void TimeView::Draw(BRect updateRect)
 	for (float y : kBandLines)
 		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
 
-	if (event_list->CountItems() == 0)
-		return;
 	rgb_color high = HighColor();
 	for (int32 i = 0; i < event_list->CountItems(); i++) {
 		DrawItem(event_list->ItemAt(i));
+		SetHighColor(high);
+	}
+
+	// The playhead over everything, with a head in the ruler to grab.
+	float x = float(time_to_x(playhead, scale));
+	if (has_playhead && x >= updateRect.left - 3 && x <= updateRect.right + 3) {
+		SetHighColor(kPlayhead);
+		StrokeLine(BPoint(x, 0), BPoint(x, std::max(Bounds().bottom, kContentHeight)));
+		FillRect(BRect(x - 3, 0, x + 3, 6));
 		SetHighColor(high);
 	}
 
@@ -240,6 +255,15 @@ uint32 TimeView::CurrentModifiers() const
 
 void TimeView::MouseDown(BPoint where)
 {
+	FinishGesture();
+	// The ruler holds no item: a press there moves the playhead and leaves
+	// the selection alone.
+	if (where.y < kRulerBottom) {
+		scrubbing = true;
+		hit = true;
+		SetPlayhead(x_to_time(where.x, scale));
+		return;
+	}
 	last_x = where.x;
 	shift_held = (CurrentModifiers() & B_SHIFT_KEY) != 0;
 	hit = false;
@@ -285,12 +309,16 @@ void TimeView::MouseDown(BPoint where)
 	}
 
 	gesture.clear();
+	std::vector<EventComposant*> chosen;
 	if (resizing || moving)
 		for (int32 i = 0; i < event_list->CountItems(); i++) {
 			EventComposant* item = event_list->ItemAt(i);
-			if (item->selected)
+			if (item->selected) {
 				gesture.push_back({item, item->start, item->duration, item->start, item->duration});
+				chosen.push_back(item);
+			}
 		}
+	gesture_changes = ItemChangeRecorder(chosen);
 }
 
 void TimeView::ApplyMotion(float dx, bool snap)
@@ -332,6 +360,10 @@ void TimeView::ApplyMotion(float dx, bool snap)
 
 void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
+	if (scrubbing) {
+		SetPlayhead(x_to_time(where.x, scale));
+		return;
+	}
 	if ((resizing || moving) && where.x != last_x)
 		ApplyMotion(where.x - last_x, snapping && (CurrentModifiers() & B_OPTION_KEY) == 0);
 	last_x = where.x;
@@ -374,17 +406,27 @@ void TimeView::MouseUp(BPoint)
 			event_list->ItemAt(i)->selected = false;
 		Invalidate();
 	}
-	bool changed = false;
-	for (const gesture_item& g : gesture)
-		changed = changed || g.item->start != g.start_before || g.item->duration != g.duration_before;
 	hit = false;
-	resizing = false;
-	moving = false;
-	gesture.clear();
-	if (changed) {
-		UpdateLength();
-		EditChanged();
+	scrubbing = false;
+	FinishGesture();
+}
+
+void TimeView::FinishGesture()
+{
+	if (!gesture_changes.IsRecording()) {
+		resizing = moving = false;
+		gesture.clear();
+		return;
 	}
+	const char* name = moving && resizing ? "Move and Resize" : moving ? "Move" : "Resize";
+	std::unique_ptr<ChangeItemsCommand> command = gesture_changes.Finish(name);
+	resizing = moving = false;
+	gesture.clear();
+	if (command == nullptr)
+		return;
+	history->Record(std::move(command));
+	UpdateLength();
+	EditChanged();
 }
 
 void TimeView::MouseWheel(BPoint where, float, float deltaY)
@@ -396,27 +438,89 @@ void TimeView::MouseWheel(BPoint where, float, float deltaY)
 
 void TimeView::KeyDown(const char* bytes, int32 numBytes)
 {
-	if (numBytes < 1 || uint8(bytes[0]) != B_DELETE)
+	if (numBytes < 1)
 		return;
-	bool removed = false;
-	for (int32 i = event_list->CountItems() - 1; i >= 0; i--) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item->selected)
-			continue;
-		event_list->RemoveItem(i);
-		deleted.push_back(item);
-		gesture.erase(std::remove_if(gesture.begin(), gesture.end(),
-						  [item](const gesture_item& g) { return g.item == item; }),
-			gesture.end());
-		if (new_item == item)
-			new_item = nullptr;
-		removed = true;
+	const uint32 mods = CurrentModifiers();
+	const uint8 key = uint8(bytes[0]);
+	if (key == B_DELETE) {
+		FinishGesture();
+		Perform(make_remove_selected(event_list, "Delete"));
+		return;
 	}
+	if ((mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return;
+	if (key == 's' || key == 'S') {
+		Split();
+		return;
+	}
+	bigtime_t to;
+	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to))
+		SetPlayhead(to);
+}
+
+void TimeView::Perform(std::unique_ptr<EditCommand> command)
+{
+	if (command == nullptr)
+		return;
+	history->Do(std::move(command));
+	if (new_item != nullptr && !event_list->HasItem(new_item))
+		new_item = nullptr;
 	Invalidate();
-	if (removed) {
-		UpdateLength();
-		EditChanged();
-	}
+	UpdateLength();
+	EditChanged();
+}
+
+void TimeView::StepHistory(bool undo)
+{
+	FinishGesture();
+	if (!(undo ? history->Undo() : history->Redo()))
+		return;
+	if (new_item != nullptr && !event_list->HasItem(new_item))
+		new_item = nullptr;
+	Invalidate();
+	UpdateLength();
+	EditChanged(true);
+}
+
+void TimeView::Copy()
+{
+	clipboard->CopySelected(event_list);
+}
+
+void TimeView::Cut()
+{
+	FinishGesture();
+	if (clipboard->CopySelected(event_list))
+		Perform(make_remove_selected(event_list, "Cut"));
+}
+
+void TimeView::Paste()
+{
+	FinishGesture();
+	if (clipboard->IsEmpty())
+		return;
+	// The copies come in selected, alone, at the playhead or else after the
+	// last item.
+	for (int32 i = 0; i < event_list->CountItems(); i++)
+		event_list->ItemAt(i)->selected = false;
+	Perform(clipboard->PasteAt(has_playhead ? playhead : edit_end(event_list)));
+}
+
+void TimeView::Split()
+{
+	FinishGesture();
+	if (has_playhead)
+		Perform(make_split(event_list, playhead));
+}
+
+void TimeView::SetPlayhead(bigtime_t time)
+{
+	time = std::clamp<bigtime_t>(time, 0, timeline_length);
+	if (has_playhead && time == playhead)
+		return;
+	playhead = time;
+	has_playhead = true;
+	Invalidate();
 }
 
 void TimeView::MessageReceived(BMessage* message)
@@ -430,6 +534,22 @@ void TimeView::MessageReceived(BMessage* message)
 			break;
 		case MSG_TIMELINE_GROW:
 			UpdateLength();
+			break;
+		case MSG_UNDO:
+		case MSG_REDO:
+			StepHistory(message->what == MSG_UNDO);
+			break;
+		case MSG_COPY:
+			Copy();
+			break;
+		case MSG_CUT:
+			Cut();
+			break;
+		case MSG_PASTE:
+			Paste();
+			break;
+		case MSG_SPLIT:
+			Split();
 			break;
 		default:
 			BView::MessageReceived(message);
@@ -486,10 +606,8 @@ void TimeView::Drop(BMessage* message)
 			break;
 		}
 	}
-	event_list->AddItem(item);
-	Invalidate();
-	UpdateLength();
-	EditChanged();
+	FinishGesture();
+	Perform(std::make_unique<AddItemsCommand>("Drop", std::vector<EventComposant*>{item}));
 }
 
 void TimeView::ReplaceItems(EventList* items)
@@ -507,7 +625,12 @@ void TimeView::ReplaceItems(EventList* items)
 	}
 	new_item = nullptr;
 	gesture.clear();
-	hit = resizing = moving = false;
+	gesture_changes = ItemChangeRecorder();
+	hit = resizing = moving = scrubbing = false;
+	// A new edit: nothing of the old one can be undone.
+	history->SetList(event_list);
+	playhead = 0;
+	has_playhead = false;
 	UpdateLength();
 	Invalidate();
 }
@@ -517,8 +640,11 @@ bool TimeView::IsMissing(const EventComposant* item) const
 	return missing.count(item) != 0;
 }
 
-void TimeView::EditChanged()
+void TimeView::EditChanged(bool fromHistory)
 {
-	if (be_app != nullptr)
-		be_app->PostMessage(MSG_EDIT_CHANGED);
+	if (be_app == nullptr)
+		return;
+	BMessage message(MSG_EDIT_CHANGED);
+	message.AddBool("history", fromHistory);
+	be_app->PostMessage(&message);
 }

@@ -7,10 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/ChangeItemsCommand.h"
 #include "model/EventList.h"
 #include "platform/interface/View.h"
 
 class BMessage;
+class EditClipboard;
+class EditHistory;
 
 class TimeView : public BView {
 public:
@@ -34,8 +37,12 @@ public:
 	void ZoomTo(int32 newScale, float anchorX);
 
 	// Takes ownership of `items`; the old items, with their names, paths and
-	// parameter lists, are freed. Clips whose file does not exist are marked.
+	// parameter lists, are freed, and the history starts again. Clips whose
+	// file does not exist are marked.
 	void ReplaceItems(EventList* items);
+
+	// Places the playhead (kept within the timeline) and redraws.
+	void SetPlayhead(bigtime_t time);
 	bool IsMissing(const EventComposant* item) const;
 
 	void SetSnapping(bool on) { snapping = on; }
@@ -54,6 +61,14 @@ public:
 	bool moving;
 	float last_x;
 	BMessage* inspect_message;
+	// Every change to the items goes through the history, one step per gesture.
+	EditHistory* history;
+	// What Copy and Cut took, for Paste.
+	EditClipboard* clipboard;
+	// The current time: Paste and Split work there. There is none until the
+	// user places it (a click on the ruler, Home, End or an arrow key).
+	bigtime_t playhead;
+	bool has_playhead;
 
 private:
 	void Drop(BMessage* message);
@@ -62,7 +77,17 @@ private:
 	void ApplyMotion(float dx, bool snap);
 	// Grows the timeline when the items need more room.
 	void UpdateLength();
-	void EditChanged();
+	// Tells the application that the edit changed (`fromHistory`: by undo or redo).
+	void EditChanged(bool fromHistory = false);
+	// Records the move or resize under way as one step and ends it.
+	void FinishGesture();
+	// Does a command on the items and announces it.
+	void Perform(std::unique_ptr<EditCommand> command);
+	void StepHistory(bool undo);
+	void Copy();
+	void Cut();
+	void Paste();
+	void Split();
 	uint32 CurrentModifiers() const;
 
 	// The state of a gesture: each selected item's position before snapping.
@@ -74,8 +99,9 @@ private:
 		bigtime_t duration_before;
 	};
 	std::vector<gesture_item> gesture;
+	ItemChangeRecorder gesture_changes;
+	// The pointer went down on the ruler: it moves the playhead.
+	bool scrubbing;
 	std::unordered_set<const EventComposant*> missing;
-	// Deleted items: the inspector may still show one, so they live as long as the view.
-	std::vector<EventComposant*> deleted;
 	bool snapping;
 };

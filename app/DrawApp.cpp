@@ -18,6 +18,7 @@
 
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
+#include "model/EditHistory.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
 #include "ui/PopUpWin.h"
@@ -88,6 +89,14 @@ DrawApp::DrawApp()
 				paths.push_back(item->path);
 		}
 		return paths;
+	});
+	// The inspector's edits are steps of the timeline's history, and it lets
+	// go of an item that a dropped step frees.
+	EditHistory* history = time_window->time_view->history;
+	inspector->history = history;
+	history->SetReleaseHook([this](EventComposant* item) {
+		if (inspector->current_item == item)
+			inspector->Adjust(nullptr);
 	});
 	renderer = nullptr;
 }
@@ -240,11 +249,55 @@ void DrawApp::MessageReceived(BMessage* message)
 				time_window->time_view->Invalidate();
 				time_window->Unlock();
 			}
+			ShowHistory();
+			break;
+		case MSG_EDIT_CHANGED:
+			EditChanged(message);
+			break;
+		case MSG_UNDO:
+		case MSG_REDO:
+		case MSG_COPY:
+		case MSG_CUT:
+		case MSG_PASTE:
+		case MSG_SPLIT:
+			// The timeline does them on its items.
+			if (time_window != nullptr)
+				time_window->PostMessage(message, time_window->time_view);
 			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
 	}
+}
+
+void DrawApp::EditChanged(BMessage* message)
+{
+	ShowHistory();
+	if (inspector == nullptr || time_window == nullptr || !inspector->Lock())
+		return;
+	// The inspector shows an item only while it is on the timeline; after an
+	// undo or a redo it shows the item's values again.
+	EventComposant* item = inspector->current_item;
+	bool fromHistory = false;
+	message->FindBool("history", &fromHistory);
+	if (item != nullptr && !time_window->time_view->event_list->HasItem(item)) {
+		inspector->Adjust(nullptr);
+		if (!inspector->IsHidden())
+			inspector->Hide();
+	} else if (item != nullptr && fromHistory) {
+		inspector->Adjust(item);
+	}
+	inspector->Unlock();
+}
+
+void DrawApp::ShowHistory()
+{
+	if (time_window == nullptr || menu_window == nullptr || !menu_window->Lock())
+		return;
+	const EditHistory* history = time_window->time_view->history;
+	menu_window->ShowHistory(history->UndoLabel().c_str(), history->CanUndo(),
+		history->RedoLabel().c_str(), history->CanRedo());
+	menu_window->Unlock();
 }
 
 void DrawApp::OpenSelectPanel()

@@ -64,4 +64,8 @@ private:
 	void Toggle(BWindow* window);
 	// The alert for a file that cannot be played.
 	void CannotPlay(const char* path);
+	// After a change to the edit: the Edit menu's undo and redo items, and
+	// the inspector, which lets go of an item that left the timeline.
+	void EditChanged(BMessage* message);
+	void ShowHistory();
 };

@@ -31,9 +31,14 @@ const menu_row kFileMenu[] = {
 	{"Quit", B_QUIT_REQUESTED, 'Q', 0},
 };
 const menu_row kEditMenu[] = {
+	{"Undo", MSG_UNDO, 'Z', 0},
+	{"Redo", MSG_REDO, 'Z', B_SHIFT_KEY},
+	{nullptr, 0, 0, 0},
 	{"Copy", MSG_COPY, 'C', 0},
 	{"Cut", MSG_CUT, 'X', 0},
 	{"Paste", MSG_PASTE, 'V', 0},
+	{nullptr, 0, 0, 0},
+	{"Split", MSG_SPLIT, 0, 0},
 };
 const menu_row kViewMenu[] = {
 	{"TimeLine BoX", MSG_TOGGLE_TIMELINE, 'T', 0},
@@ -58,8 +63,9 @@ BMenu* make_menu(const char* name, const menu_row (&rows)[N])
 		}
 		BMenuItem* item = new BMenuItem(row.label, new BMessage(row.code), row.shortcut, row.modifiers);
 		item->SetTarget(be_app);
-		// Snapping on the timeline starts on.
+		// Snapping on the timeline starts on; there is nothing to undo yet.
 		item->SetMarked(row.code == MSG_TOGGLE_SNAP);
+		item->SetEnabled(row.code != MSG_UNDO && row.code != MSG_REDO);
 		menu->AddItem(item);
 	}
 	return menu;
@@ -93,4 +99,20 @@ void MenuWindow::InitMenu()
 	menu_bar->AddItem(make_menu("View / Hide", kViewMenu));
 	menu_bar->AddItem(make_menu("Help", kHelpMenu));
 	AddChild(menu_bar);
+}
+
+void MenuWindow::ShowHistory(const char* undoLabel, bool canUndo, const char* redoLabel, bool canRedo)
+{
+	const struct {
+		uint32 what;
+		const char* label;
+		bool enabled;
+	} rows[] = {{MSG_UNDO, undoLabel, canUndo}, {MSG_REDO, redoLabel, canRedo}};
+	for (const auto& row : rows) {
+		BMenuItem* item = menu_bar != nullptr ? menu_bar->FindItem(row.what) : nullptr;
+		if (item == nullptr)
+			continue;
+		item->SetLabel(row.label);
+		item->SetEnabled(row.enabled);
+	}
 }

@@ -14,6 +14,8 @@ public:
 
 	void InitMenu();
 	BMenuBar* MenuBar() const { return menu_bar; }
+	// The Edit menu's "Undo ..." and "Redo ..." items show the next steps.
+	void ShowHistory(const char* undoLabel, bool canUndo, const char* redoLabel, bool canRedo);
 
 private:
 	BMenuBar* menu_bar;

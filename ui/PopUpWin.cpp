@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "model/ChangeItemsCommand.h"
+#include "model/EditHistory.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
 #include "model/MessageCodes.h"
@@ -11,6 +13,7 @@
 #include "platform/interface/Application.h"
 #include "platform/interface/MediaTheme.h"
 #include "platform/interface/TextControl.h"
+#include "platform/kernel/OS.h"
 #include "platform/media/MediaDefs.h"
 #include "platform/media/MediaNode.h"
 #include "platform/media/MediaRoster.h"
@@ -22,6 +25,8 @@ namespace {
 constexpr float kClipWidth = 250, kClipHeight = 125;
 constexpr float kEffectWidth = 175, kEffectHeight = 105;
 constexpr float kLeft = 400, kTop = 400;
+// A pause this long between two announced values ends a series of changes.
+constexpr bigtime_t kSeriesPause = 1000000;
 
 void post_to_app(uint32 what)
 {
@@ -37,7 +42,8 @@ PopUpWin::PopUpWin()
 	  clip_panel(new PopUpVideo(BRect(0, 0, kClipWidth, kClipHeight))),
 	  transition_panel(new PopUpTransition(BRect(0, 0, kEffectWidth, kEffectHeight))),
 	  current_item(nullptr), parameter_view(nullptr), effect_node(nullptr), watching(false),
-	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this))
+	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this)), history(nullptr),
+	  parameter_series(0), last_parameter_change(0)
 {
 }
 
@@ -82,6 +88,7 @@ void PopUpWin::Adjust(EventComposant* item)
 {
 	ReleaseEffectNode();
 	current_item = item;
+	parameter_series++;
 	RemoveChild(clip_panel);
 	RemoveChild(transition_panel);
 	RemoveChild(filter_panel);
@@ -149,7 +156,7 @@ PopUpPanel* PopUpWin::CurrentPanel() const
 	return nullptr;
 }
 
-void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength)
+void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength, const char* stepName)
 {
 	void* source = nullptr;
 	message->FindPointer("source", &source);
@@ -169,7 +176,10 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength)
 		PopUpPanel::ShowTime(control, *field);
 		return;
 	}
+	ItemChangeRecorder recorder({current_item});
 	*field = value;
+	if (history != nullptr)
+		history->Record(recorder.Finish(stepName));
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
 }
@@ -179,16 +189,16 @@ void PopUpWin::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_ITEM_TIME:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->start, false);
+				EditTime(message, &current_item->start, false, "Change Time");
 			break;
 		case MSG_ITEM_BEGIN:
 			if (current_item != nullptr
 				&& (current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2))
-				EditTime(message, &current_item->source_begin, false);
+				EditTime(message, &current_item->source_begin, false, "Change Begin");
 			break;
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->duration, true);
+				EditTime(message, &current_item->duration, true, "Change Duration");
 			break;
 		case MSG_ITEM_OK:
 			ReleaseEffectNode();
@@ -213,6 +223,7 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 	if (media_roster->GetParameterWebFor(effect_node->Node(), &web) != B_OK || web == nullptr)
 		return;
 	parameter_list* list = current_item->parameters;
+	ItemChangeRecorder recorder({current_item});
 	bool changed = false;
 	BParameterGroup* group = web->GroupAt(0);
 	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
@@ -233,6 +244,18 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 		list->AddItem(make_parameter_list_elem(parameter->ID(), value, uint32(size)));
 	}
 	delete web;
-	if (changed)
-		post_to_app(MSG_EDIT_CHANGED);
+	if (!changed)
+		return;
+	if (history != nullptr) {
+		bigtime_t now = system_time();
+		if (now - last_parameter_change > kSeriesPause)
+			parameter_series++;
+		last_parameter_change = now;
+		std::unique_ptr<ChangeItemsCommand> command = recorder.Finish("Change Parameters");
+		if (command != nullptr) {
+			command->SetMergeKey(parameter_series);
+			history->Record(std::move(command));
+		}
+	}
+	post_to_app(MSG_EDIT_CHANGED);
 }

@@ -11,6 +11,7 @@ class BMediaNode;
 class BMediaRoster;
 class BMessenger;
 class BTextControl;
+class EditHistory;
 struct EventComposant;
 
 class PopUpWin : public BWindow {
@@ -36,11 +37,17 @@ public:
 	bool watching;
 	BMediaRoster* media_roster;
 	BMessenger* messenger;
+	// Where the edits become undo steps; without one they are made directly.
+	EditHistory* history;
 
 private:
 	// Stops watching and releases the node.
 	void ReleaseEffectNode();
 	// Applies a typed time to `field`, or shows the field's value again.
-	void EditTime(BMessage* message, bigtime_t* field, bool isLength);
+	void EditTime(BMessage* message, bigtime_t* field, bool isLength, const char* stepName);
 	PopUpPanel* CurrentPanel() const;
+	// The values a node announces while one control is dragged make one
+	// step: a new series starts with a new item or after a pause.
+	int64 parameter_series;
+	bigtime_t last_parameter_change;
 };

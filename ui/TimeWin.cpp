@@ -37,6 +37,18 @@ TimeWin::TimeWin()
 	SetSizeLimits(20, float(timeline::time_to_x(time_view->timeline_length, time_view->scale)), 20,
 		kWindowHeight);
 	time_view->FixupScrollBars();
+
+	// The edit keys work while the timeline has the focus, as in the menu.
+	const struct {
+		char key;
+		uint32 modifiers;
+		uint32 what;
+	} editKeys[] = {
+		{'Z', 0, MSG_UNDO}, {'Z', B_SHIFT_KEY, MSG_REDO},
+		{'C', 0, MSG_COPY}, {'X', 0, MSG_CUT}, {'V', 0, MSG_PASTE},
+	};
+	for (const auto& k : editKeys)
+		AddShortcut(uint32(k.key), k.modifiers, new BMessage(k.what), time_view);
 }
 
 void TimeWin::MessageReceived(BMessage* message)

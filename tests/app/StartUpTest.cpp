@@ -62,9 +62,14 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		{"File", "Render", 'RnDr', 'R', B_SHIFT_KEY},
 		{"File", nullptr, 0, 0, 0},
 		{"File", "Quit", '_QRQ', 'Q', 0},
+		{"Edit", "Undo", 'EdUn', 'Z', 0},
+		{"Edit", "Redo", 'EdRe', 'Z', B_SHIFT_KEY},
+		{"Edit", nullptr, 0, 0, 0},
 		{"Edit", "Copy", 'copy', 'C', 0},
 		{"Edit", "Cut", '_cut', 'X', 0},
 		{"Edit", "Paste", 'past', 'V', 0},
+		{"Edit", nullptr, 0, 0, 0},
+		{"Edit", "Split", 'EdSp', 0, 0},
 		{"View / Hide", "TimeLine BoX", 'time', 'T', 0},
 		{"View / Hide", "Rush BoX", 'RBox', 'R', 0},
 		{"View / Hide", "Fx BoX", 'FBox', 'F', 0},
@@ -107,7 +112,7 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 	}
 	EXPECT_EQ(row, std::size(rows));
 	std::vector<std::string> keys = window_shortcuts(app->menu_window);
-	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A"})
+	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A", "Ctrl+Z", "Ctrl+Shift+Z"})
 		EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
 }
 

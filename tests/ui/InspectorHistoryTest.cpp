@@ -1,0 +1,107 @@
+// The inspector's edits as steps of the edit's history.
+#include "InspectorFixture.h"
+
+#include "model/EditHistory.h"
+#include "model/EventList.h"
+#include "platform/interface/TextControl.h"
+
+namespace {
+
+class InspectorHistoryTest : public InspectorTest {
+protected:
+	void SetUp() override
+	{
+		InspectorTest::SetUp();
+		inspector->history = &history;
+	}
+	void TypeInto(BTextControl* control, const char* text)
+	{
+		control->TypeText(text);
+		control->Commit();
+		process_gui_events();
+	}
+	// The items belong to the fixture; the list only holds them.
+	EventList list;
+	EditHistory history{&list};
+};
+
+TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
+{
+	EventComposant* clip = Clip(2000000, 0, 5000000);
+	list.AddItem(clip);
+	Open(clip);
+	struct {
+		BTextControl* control;
+		const char* typed;
+		const char* step;
+		bigtime_t* field;
+		bigtime_t value;
+	} const edits[] = {
+		{inspector->clip_panel->time_control, "3000000", "Change Time", &clip->start, 3000000},
+		{inspector->clip_panel->begin_control, "250000", "Change Begin", &clip->source_begin, 250000},
+	};
+	for (const auto& e : edits) {
+		bigtime_t before = *e.field;
+		TypeInto(e.control, e.typed);
+		EXPECT_EQ(*e.field, e.value);
+		EXPECT_EQ(history.UndoName(), e.step);
+		history.Undo();
+		EXPECT_EQ(*e.field, before) << e.step;
+		history.Redo();
+		EXPECT_EQ(*e.field, e.value) << e.step;
+	}
+	// A refused time is no step.
+	TypeInto(inspector->clip_panel->time_control, "soon");
+	EXPECT_EQ(history.UndoCount(), 2);
+
+	EventComposant* fx = Effect(KIND_FILTER, 6, 0, 4000000);
+	list.AddItem(fx);
+	Open(fx);
+	TypeInto(inspector->filter_panel->duration_control, "1500000");
+	EXPECT_EQ(history.UndoName(), "Change Duration");
+	history.Undo();
+	EXPECT_EQ(fx->duration, 4000000);
+}
+
+// The node announces a value each time one is set (a thumb let go, a key
+// on the slider): values in quick succession on one item make one step.
+TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgainStartsAnother)
+{
+	EventComposant* item = Effect(KIND_FILTER, 2);  // two sliders
+	list.AddItem(item);
+	Open(item);
+	auto* slider = dynamic_cast<ParameterSlider*>(inspector->parameter_view->ChildAt(0));
+	ASSERT_NE(slider, nullptr);
+	int32 low, high;
+	slider->GetLimits(&low, &high);
+	const int32 id = slider->Parameter()->ID();
+	// The thumb passes several positions before it is let go, then is moved once more.
+	for (int32 position : {low + (high - low) / 4, low + (high - low) / 2, high}) {
+		slider->DragThumbTo(position);
+		process_gui_events(20000);
+	}
+	slider->ReleaseThumb();
+	ASSERT_TRUE(process_gui_events_until([&]() { return StoredFloat(item, id) == slider->Parameter()->MaxValue(); }));
+	const float middle = slider_value_at(make_slider_scale(slider->Parameter()->MinValue(),
+		slider->Parameter()->MaxValue(), slider->Parameter()->ValueStep()), (low + high) / 2);
+	SlideTo(slider, (low + high) / 2);
+	ASSERT_TRUE(process_gui_events_until([&]() { return StoredFloat(item, id) == middle; }));
+	EXPECT_EQ(history.UndoCount(), 1);
+	EXPECT_EQ(history.UndoName(), "Change Parameters");
+	history.Undo();
+	EXPECT_EQ(item->parameters->CountItems(), 0);  // as before the first value
+	history.Redo();
+	EXPECT_EQ(StoredFloat(item, id), middle);
+
+	// Opened again (as after an undo): the next change is a step of its own.
+	Open(item);
+	slider = dynamic_cast<ParameterSlider*>(inspector->parameter_view->ChildAt(0));
+	ASSERT_NE(slider, nullptr);
+	SlideTo(slider, low);
+	ASSERT_TRUE(process_gui_events_until([&]() { return StoredFloat(item, id) == slider->Parameter()->MinValue(); }));
+	EXPECT_EQ(history.UndoCount(), 2);
+	history.Undo();
+	EXPECT_EQ(StoredFloat(item, id), middle);
+}
+
+}  // namespace

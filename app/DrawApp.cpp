@@ -95,8 +95,12 @@ DrawApp::DrawApp()
 	EditHistory* history = time_window->time_view->history;
 	inspector->history = history;
 	history->SetReleaseHook([this](EventComposant* item) {
-		if (inspector->current_item == item)
-			inspector->Adjust(nullptr);
+		if (inspector->current_item != item || !inspector->Lock())
+			return;
+		inspector->Adjust(nullptr);
+		if (!inspector->IsHidden())
+			inspector->Hide();
+		inspector->Unlock();
 	});
 	renderer = nullptr;
 }

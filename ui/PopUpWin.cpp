@@ -5,6 +5,7 @@
 #include "model/ChangeItemsCommand.h"
 #include "model/EditHistory.h"
 #include "model/EffectCatalogue.h"
+#include "model/EventList.h"
 #include "model/EventComposant.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
@@ -146,6 +147,13 @@ void PopUpWin::Adjust(EventComposant* item)
 	Unlock();
 }
 
+bool PopUpWin::Recording() const
+{
+	// An item off the timeline (deleted, its drop undone) is no part of the edit.
+	return history != nullptr && current_item != nullptr && history->List() != nullptr
+		&& history->List()->HasItem(current_item);
+}
+
 PopUpPanel* PopUpWin::CurrentPanel() const
 {
 	for (PopUpPanel* panel : {static_cast<PopUpPanel*>(filter_panel),
@@ -178,7 +186,7 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength, cons
 	}
 	ItemChangeRecorder recorder({current_item});
 	*field = value;
-	if (history != nullptr)
+	if (Recording())
 		history->Record(recorder.Finish(stepName));
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
@@ -246,7 +254,7 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 	delete web;
 	if (!changed)
 		return;
-	if (history != nullptr) {
+	if (Recording()) {
 		bigtime_t now = system_time();
 		if (now - last_parameter_change > kSeriesPause)
 			parameter_series++;

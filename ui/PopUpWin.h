@@ -46,6 +46,8 @@ private:
 	// Applies a typed time to `field`, or shows the field's value again.
 	void EditTime(BMessage* message, bigtime_t* field, bool isLength, const char* stepName);
 	PopUpPanel* CurrentPanel() const;
+	// The item's changes go on the history: it is one of the timeline's.
+	bool Recording() const;
 	// The values a node announces while one control is dragged make one
 	// step: a new series starts with a new item or after a pause.
 	int64 parameter_series;

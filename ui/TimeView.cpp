@@ -616,12 +616,12 @@ void TimeView::ReplaceItems(EventList* items)
 		ProjectFile::DeleteItem(event_list->ItemAt(i));
 	delete event_list;
 	event_list = items != nullptr ? items : new EventList;
+	// By path, so that pasted copies and split parts of such a clip show it too.
 	missing.clear();
 	for (int32 i = 0; i < event_list->CountItems(); i++) {
 		const EventComposant* item = event_list->ItemAt(i);
-		if (item != nullptr && is_clip(item)
-			&& (item->path == nullptr || !BEntry(item->path).Exists()))
-			missing.insert(item);
+		if (item != nullptr && is_clip(item) && item->path != nullptr && !BEntry(item->path).Exists())
+			missing.insert(item->path);
 	}
 	new_item = nullptr;
 	gesture.clear();
@@ -637,7 +637,9 @@ void TimeView::ReplaceItems(EventList* items)
 
 bool TimeView::IsMissing(const EventComposant* item) const
 {
-	return missing.count(item) != 0;
+	if (item == nullptr || !is_clip(item))
+		return false;
+	return item->path == nullptr || missing.count(item->path) != 0;
 }
 
 void TimeView::EditChanged(bool fromHistory)

@@ -4,6 +4,7 @@
 // drop, and the mouse selects, moves and resizes them.
 #pragma once
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -102,6 +103,7 @@ private:
 	ItemChangeRecorder gesture_changes;
 	// The pointer went down on the ruler: it moves the playhead.
 	bool scrubbing;
-	std::unordered_set<const EventComposant*> missing;
+	// Paths of clips whose file was missing when the items were replaced.
+	std::unordered_set<std::string> missing;
 	bool snapping;
 };

@@ -105,3 +105,16 @@ TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgain
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InspectorHistoryTest, AnItemOffTheTimelineIsEditedWithoutAStep)
+{
+	EventComposant* clip = Clip(2000000, 0, 5000000);  // not in the list
+	Open(clip);
+	TypeInto(inspector->clip_panel->time_control, "4000000");
+	EXPECT_EQ(clip->start, 4000000);
+	EXPECT_FALSE(history.CanUndo());
+}
+
+}  // namespace

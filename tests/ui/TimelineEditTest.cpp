@@ -293,3 +293,33 @@ TEST_F(TimelineEditTest, ThePlayheadFollowsTheRulerAndTheKeys)
 	EXPECT_EQ(moved.At(X(3000000), 120), kPlayheadRed);
 	EXPECT_EQ(moved.At(X(6000000), 120), kWhite);
 }
+
+TEST_F(TimelineEditTest, ANewEditForgetsTheHistoryAndCopiesOfAMissingClipShowAsMissing)
+{
+	DropAt(ClipDrag(Clip("old.mov"), 2000000), 2000000, 45);
+	EventList* list = new EventList;
+	EventComposant* gone = new EventComposant;
+	std::memset(static_cast<void*>(gone), 0, sizeof(*gone));
+	gone->kind = KIND_VIDEO1;
+	gone->start = 1000000;
+	gone->duration = 4000000;
+	gone->path = strdup((folder / "not-there.mov").c_str());
+	list->AddItem(gone);
+	view->SetPlayhead(5000000);
+	view->ReplaceItems(list);
+	EXPECT_FALSE(view->history->CanUndo());
+	EXPECT_EQ(view->history->Version(), 0);
+	EXPECT_FALSE(view->has_playhead);
+	Type('z');
+	EXPECT_EQ(Items(), std::vector<EventComposant*>{gone});
+
+	view->SetPlayhead(3000000);
+	Key("s");
+	Click(BPoint(X(2000000), 45));
+	Type('c');
+	view->SetPlayhead(20000000);
+	Type('v');
+	ASSERT_EQ(view->event_list->CountItems(), 3);
+	for (EventComposant* item : Items())
+		EXPECT_TRUE(view->IsMissing(item)) << item->start;
+}

@@ -43,6 +43,18 @@ enum : uint32 {
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 
+	// Changes to the edit -> DrawApp (marks the project as changed).
+	MSG_EDIT_CHANGED = 'EdCh',        // TimeView after a user edit, PopUpWin after a parameter change
+
+	// The render window (RenderWin).
+	MSG_RENDER_TICK = 'RwTk',         // its ticker -> RenderWin: show the progress
+	MSG_RENDER_CANCEL = 'RwCn',       // "Cancel" / "Close"
+	MSG_RENDER_PLAY = 'RwPl',         // "Play" -> RenderWin, which posts refs to DrawApp
+	MSG_RENDER_SHOW = 'RwSh',         // "Show in Folder"
+
+	// The application's own ticker -> DrawApp: write the recovery copy when due.
+	MSG_RECOVERY_TICK = 'RcTk',
+
 	// The project settings window (ProjectPrefsWin).
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem
 	MSG_AUDIO_CODEC_CHOSEN = 'aCSL',  // CodecMenuItem (audio)

@@ -10,7 +10,8 @@ enum : uint32 {
 	// The main menu window -> the application object.
 	MSG_OPEN_PROJECT = 'MopP',        // "Open a Project..."
 	MSG_OPEN_RECENT = 'open',         // "Open Recent Project..."
-	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..."
+	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..." (always asks where)
+	MSG_SAVE_CURRENT = 'MSav',        // "Save": to the project's file, asking only the first time
 	MSG_IMPORT = '_Mi_',              // "Import a Video..."
 	MSG_PROJECT_SETTINGS = 'PrEf',    // "Project Settings"
 	MSG_RENDER = 'RnDr',              // "Render"

@@ -53,7 +53,8 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 	const Row rows[] = {
 		{"File", "Open a Project...", 'MopP', 'O', 0},
 		{"File", "Open Recent Project...", 'open', 'R', 0},
-		{"File", "Save a Project...", 'MsvP', 'S', 0},
+		{"File", "Save", 'MSav', 'S', 0},
+		{"File", "Save a Project...", 'MsvP', 'S', B_SHIFT_KEY},
 		{"File", nullptr, 0, 0, 0},
 		{"File", "Import a Video...", '_Mi_', 'I', 0},
 		{"File", nullptr, 0, 0, 0},
@@ -105,7 +106,7 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 	}
 	EXPECT_EQ(row, std::size(rows));
 	std::vector<std::string> keys = window_shortcuts(app->menu_window);
-	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A"})
+	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A", "Ctrl+S", "Ctrl+Shift+S"})
 		EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
 }
 

@@ -74,9 +74,9 @@ TEST(RenderSnapshot, CancelStopsWithinASecondAndLeavesNoFile)
 	std::string folder = test_folder() + "/cancel";
 	fs::create_directories(folder);
 	std::string clip = folder + "/long.mkv";
-	ASSERT_EQ(write_solid_clip(clip, 320, 240, 30, 300, 0x00c000), B_OK);
+	ASSERT_EQ(write_solid_clip(clip, 320, 240, 30, 3000, 0x00c000), B_OK);
 	OwnedItems edit;
-	edit.Add(make_clip(KIND_VIDEO1, 0, 10 * S, 0, clip));
+	edit.Add(make_clip(KIND_VIDEO1, 0, 100 * S, 0, clip));
 	output_settings settings = lossless_output(folder + "/cancelled.mkv");
 	VirtualRenderer* renderer = new VirtualRenderer(&edit.list, &settings);
 	ASSERT_EQ(renderer->Start(), B_OK);

@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 
 static constexpr bigtime_t kTickInterval = 100000;
-static constexpr float kWidth = 420, kHeight = 150;
+static constexpr float kWidth = 480, kHeight = 150;
 
 // The bar and the lines of text under it.
 class RenderProgressView : public BView {
@@ -129,7 +129,12 @@ void RenderWin::Finish()
 	} else {
 		status_text = "The render failed: " + renderer->ErrorText();
 	}
-	speed_text = clock_text((system_time() - began) / 1e6) + " in all";
+	double elapsed = (system_time() - began) / 1e6;
+	char text[120];
+	snprintf(text, sizeof(text), "Rendered in %s (%.1f frames per second)",
+		clock_text(elapsed).c_str(), elapsed > 0 ? renderer->TotalFrames() / elapsed : 0.0);
+	if (status == B_OK)
+		speed_text = text;
 	cancel_button->SetLabel("Close");
 }
 

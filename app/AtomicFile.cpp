@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,13 +68,4 @@ bool read_whole_file(const std::string& path, std::string* text)
 	out << in.rdbuf();
 	*text = out.str();
 	return !in.bad();
-}
-
-std::string kestrel_config_folder()
-{
-	const char* config = getenv("XDG_CONFIG_HOME");
-	if (config != nullptr && config[0] == '/')
-		return (fs::path(config) / "kestrel").string();
-	const char* home = getenv("HOME");
-	return (fs::path(home != nullptr ? home : ".") / ".config" / "kestrel").string();
 }

@@ -11,7 +11,3 @@ status_t write_file_atomically(const std::string& path, const std::string& text,
 	std::string* error);
 // The whole file, or false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string* text);
-
-// The folder of the user's configuration: $XDG_CONFIG_HOME/kestrel, or
-// ~/.config/kestrel when that is unset. Not created here.
-std::string kestrel_config_folder();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AtomicFile.h"
+#include "app/ConfigFolder.h"
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
 #include "model/EventList.h"
@@ -89,6 +90,7 @@ DrawApp::DrawApp()
 	// The timeline, the clip bin, the filter and transition boxes (shown), the
 	// inspector and the settings window (hidden) join here as they are built.
 	renderer = nullptr;
+	UpdateTitle();
 }
 
 DrawApp::~DrawApp()

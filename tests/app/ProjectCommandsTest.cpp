@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/AtomicFile.h"
+#include "app/ConfigFolder.h"
 #include "app/DrawApp.h"
 #include "app/MenuWindow.h"
 #include "cli/RenderJob.h"

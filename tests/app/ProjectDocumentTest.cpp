@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AtomicFile.h"
+#include "app/ConfigFolder.h"
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"

@@ -12,14 +12,15 @@ using nlohmann::json;
 
 static const char* const kProjectMember = "recovery_of";
 
-RecoveryCopy::RecoveryCopy(const std::string& folder)
-	: file((fs::path(folder) / "recovery.kestrel").string()), written_version(-1), since(0)
+RecoveryCopy::RecoveryCopy(const std::string& folder, bigtime_t interval_)
+	: file((fs::path(folder) / "recovery.kestrel").string()), interval(interval_),
+	  written_version(-1), since(0)
 {
 }
 
 bool RecoveryCopy::Due(bool modified, int64 version, bigtime_t now) const
 {
-	return modified && version != written_version && now - since >= kInterval;
+	return modified && version != written_version && now - since >= interval;
 }
 
 status_t RecoveryCopy::Write(const EventList* items, const project_output& output,

@@ -15,10 +15,10 @@ public:
 	static constexpr bigtime_t kInterval = 30000000;
 
 	// The copy lives in `folder`/recovery.kestrel.
-	explicit RecoveryCopy(const std::string& folder);
+	explicit RecoveryCopy(const std::string& folder, bigtime_t interval = kInterval);
 
 	// Whether a copy is due at `now` (µs): there are unsaved changes, they
-	// are not in the last copy, and `kInterval` has passed since the last
+	// are not in the last copy, and the interval has passed since the last
 	// copy or the last clean state.
 	bool Due(bool modified, int64 version, bigtime_t now) const;
 	// Writes the copy atomically; `project` is the file it belongs to
@@ -38,6 +38,7 @@ public:
 
 private:
 	std::string file;
+	bigtime_t interval;
 	int64 written_version;
 	bigtime_t since;
 };

@@ -117,8 +117,12 @@ std::string write_project(const std::string& path, const std::string& clip, bigt
 	return path;
 }
 
-ProjectApp* launch()
+// A started application. A copy left by an earlier suite's application
+// (deleted, not quit) would be offered to this one: it goes first.
+ProjectApp* launch(bool keepRecoveryCopy = false)
 {
+	if (!keepRecoveryCopy)
+		fs::remove(RecoveryCopy(kestrel_config_folder()).File());
 	clear_window_events();
 	ProjectApp* app = new ProjectApp;
 	app->Launch();
@@ -316,7 +320,7 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 		fs::last_write_time(project, fs::file_time_type::clock::now() - std::chrono::hours(1));
 		ASSERT_EQ(copy.Write(&items.list, {}, project, 1, 0), B_OK);
 	}
-	ProjectApp* app = launch();
+	ProjectApp* app = launch(true);
 	EXPECT_EQ(app->restore_asked, std::vector<std::string>{"crashed"});
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);  // restored (the first button offscreen)
 	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 5 * S);
@@ -325,10 +329,46 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 	EXPECT_EQ(app->TimelineTitle(), "crashed - TimeLinE BoX *");
 	delete app;  // killed again: nothing cleaned up
 
-	ProjectApp* again = launch();
+	ProjectApp* again = launch(true);
 	EXPECT_TRUE(again->restore_asked.empty());
 	EXPECT_EQ(again->TimelineItems()->CountItems(), 0);
 	delete again;
+}
+
+TEST(ProjectCommands, TheRecoveryCopyFollowsTheUnsavedChanges)
+{
+	std::string folder = folder_for("recovery-copy");
+	ProjectApp* app = launch();
+	// Copies are due at every check here, not every 30 seconds.
+	app->recovery = RecoveryCopy(kestrel_config_folder(), 0);
+	std::string copy = app->recovery.File();
+	post(app, MSG_RECOVERY_TICK);
+	EXPECT_FALSE(fs::exists(copy));  // nothing unsaved
+	edit(app, folder + "/a.mkv", 4 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	{
+		RecoveryCopy reader(kestrel_config_folder());
+		OwnedItems items;
+		project_output output;
+		std::string owner;
+		ASSERT_TRUE(reader.Take(&items.list, &output, &owner));
+		ASSERT_EQ(items.list.CountItems(), 1);
+		EXPECT_EQ(items.list.ItemAt(0)->start, 4 * S);
+	}
+	edit(app, folder + "/b.mkv", 5 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	ASSERT_EQ(app->SaveProject((folder + "/saved.kestrel").c_str()), B_OK);
+	EXPECT_FALSE(fs::exists(copy));  // a clean save removes it
+	edit(app, folder + "/c.mkv", 6 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	app->answer = 1;  // "Don't Save"
+	post(app, B_QUIT_REQUESTED);
+	EXPECT_TRUE(app->IsQuitting());
+	EXPECT_FALSE(fs::exists(copy));  // nor is one kept after a clean quit
+	delete app;
 }
 
 TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)

@@ -1,5 +1,6 @@
 #include "app/DrawApp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -394,6 +395,19 @@ void DrawApp::ReplaceTimeline(EventList* items)
 	// Merge: time_window->time_view->ReplaceItems(items); (it marks missing clips and redraws)
 	delete_event_list(timeline_items);
 	timeline_items = items;
+}
+
+std::vector<std::string> DrawApp::TimelineClipPaths()
+{
+	std::vector<std::string> paths;
+	EventList* items = TimelineItems();
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr
+			&& std::find(paths.begin(), paths.end(), item->path) == paths.end())
+			paths.push_back(item->path);
+	}
+	return paths;
 }
 
 void DrawApp::ShowSettingsWindow()

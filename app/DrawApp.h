@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
@@ -68,6 +69,9 @@ public:
 	// items are freed).
 	EventList* TimelineItems();
 	void ReplaceTimeline(EventList* items);
+	// The clip files of the timeline, in list order, once each (the
+	// settings window refuses an output that is one of them).
+	std::vector<std::string> TimelineClipPaths();
 	// Shows the output choice of a loaded project in the settings window.
 	void ShowOutputSettings();
 	// "Project Settings".

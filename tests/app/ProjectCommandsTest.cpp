@@ -190,6 +190,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
 	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
+	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "

@@ -13,8 +13,13 @@ public:
 	~MenuWindow() override;
 
 	void InitMenu();
+	// Closing the window asks the application to quit; only once the
+	// application has agreed does the window close.
+	bool QuitRequested() override;
+	void AllowQuit(bool allowed = true) { quit_allowed = allowed; }
 	BMenuBar* MenuBar() const { return menu_bar; }
 
 private:
 	BMenuBar* menu_bar;
+	bool quit_allowed;
 };

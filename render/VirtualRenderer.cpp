@@ -64,6 +64,8 @@ VirtualRenderer::VirtualRenderer(EventList* timeline, const output_settings* set
 	fDone(false),
 	fStatus(B_OK),
 	fStallTimeout(kDefaultStallTimeout),
+	fCancel(false),
+	fForce(false),
 	fSegmentStart(0),
 	fSegmentStop(INT64_MIN),
 	fEarlyStop(-1),
@@ -168,6 +170,8 @@ VirtualRenderer::AcquireSegment()
 	bigtime_t lastTime = fWriter != nullptr ? fWriter->OfflineTime() : 0;
 	bigtime_t lastChange = system_time();
 	while (true) {
+		if (fCancel)
+			return Fail(B_CANCELED, "the render was cancelled");
 		status_t status = acquire_sem_etc(fLockSem, 1, B_RELATIVE_TIMEOUT, kPollInterval);
 		if (status == B_OK && fEarlyStop >= 0) {
 			char text[160];
@@ -194,41 +198,65 @@ VirtualRenderer::AcquireSegment()
 	}
 }
 
-status_t
-VirtualRenderer::CheckOutput()
+void
+VirtualRenderer::Cancel()
 {
-	if (fSettings == nullptr || fSettings->output_ref.is_empty())
-		return Fail(B_ENTRY_NOT_FOUND, "no output file chosen");
-	if (fSettings->file_format.short_name[0] == '\0')
-		return Fail(B_BAD_VALUE, "no file format chosen for " + fSettings->output_ref.path());
-	if (fSettings->video_codec.short_name[0] == '\0')
-		return Fail(B_BAD_VALUE, "no video encoder chosen for " + fSettings->output_ref.path());
-	fs::path folder = fs::path(fSettings->output_ref.path()).parent_path();
+	fCancel = true;
+}
+
+static bool
+is_movie_file(const std::string& path)
+{
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	return file.InitCheck() == B_OK;
+}
+
+status_t
+VirtualRenderer::CheckOutput(const output_settings* settings, bool force, const char* projectPath,
+	std::string* error)
+{
+	if (settings == nullptr || settings->output_ref.is_empty())
+		return *error = "no output file chosen", B_ENTRY_NOT_FOUND;
+	std::string path = settings->output_ref.path();
+	if (settings->file_format.short_name[0] == '\0')
+		return *error = "no file format chosen for " + path, B_BAD_VALUE;
+	if (settings->video_codec.short_name[0] == '\0')
+		return *error = "no video encoder chosen for " + path, B_BAD_VALUE;
+	fs::path folder = fs::path(path).parent_path();
 	std::error_code code;
 	if (!folder.empty() && !fs::is_directory(folder, code))
-		return Fail(B_ENTRY_NOT_FOUND, "cannot create the output file "
-			+ fSettings->output_ref.path() + ": the folder " + folder.string() + " does not exist");
-	if (fs::is_directory(fSettings->output_ref.path(), code))
-		return Fail(B_IS_A_DIRECTORY, "cannot create the output file "
-			+ fSettings->output_ref.path() + ": it is a folder");
+		return *error = "cannot create the output file " + path + ": the folder "
+			+ folder.string() + " does not exist", B_ENTRY_NOT_FOUND;
+	if (fs::is_directory(path, code))
+		return *error = "cannot create the output file " + path + ": it is a folder",
+			B_IS_A_DIRECTORY;
+	if (projectPath != nullptr && projectPath[0] != '\0'
+		&& fs::equivalent(path, projectPath, code))
+		return *error = "cannot create the output file " + path + ": it is the project file",
+			B_FILE_EXISTS;
+	if (!force && fs::exists(path, code) && !is_movie_file(path))
+		return *error = "cannot create the output file " + path
+			+ ": a file that is not a movie is there already", B_FILE_EXISTS;
 	return B_OK;
 }
 
 // Every clip must open before anything is made, so that a bad clip leaves
 // no output behind.
 status_t
-VirtualRenderer::CheckClips()
+VirtualRenderer::CheckClips(const EventList* items, std::string* error)
 {
 	std::set<std::string> checked;
-	for (int32 i = 0; i < fTimeline->CountItems(); i++) {
-		EventComposant* item = fTimeline->ItemAt(i);
+	for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
+		EventComposant* item = items->ItemAt(i);
 		if (!item_is_clip(item) || item->path == nullptr || !checked.insert(item->path).second)
 			continue;
 		entry_ref ref(item->path);
 		BMediaFile file(&ref);
 		if (file.InitCheck() != B_OK) {
-			return Fail(file.InitCheck(), std::string("cannot open clip ") + item->path + ": "
-				+ strerror_status(file.InitCheck()));
+			*error = std::string("cannot open clip ") + item->path + ": "
+				+ strerror_status(file.InitCheck());
+			return file.InitCheck();
 		}
 		bool video = false;
 		for (int32 t = 0; t < file.CountTracks() && !video; t++) {
@@ -237,11 +265,25 @@ VirtualRenderer::CheckClips()
 			video = track != nullptr && track->EncodedFormat(&format) == B_OK
 				&& format.type == B_MEDIA_ENCODED_VIDEO;
 		}
-		if (!video)
-			return Fail(B_MEDIA_BAD_FORMAT, std::string("cannot open clip ") + item->path
-				+ ": it has no video track");
+		if (!video) {
+			*error = std::string("cannot open clip ") + item->path + ": it has no video track";
+			return B_MEDIA_BAD_FORMAT;
+		}
 	}
 	return B_OK;
+}
+
+status_t
+VirtualRenderer::CheckRender(const EventList* items, const output_settings* settings, bool force,
+	const char* projectPath, std::string* error)
+{
+	std::string text;
+	status_t status = CheckOutput(settings, force, projectPath, &text);
+	if (status == B_OK)
+		status = CheckClips(items, &text);
+	if (error != nullptr)
+		*error = text;
+	return status;
 }
 
 status_t
@@ -249,9 +291,12 @@ VirtualRenderer::RenderLoop()
 {
 	RenderWalk walk(fTimeline);
 	fTotalFrames = walk.TotalFrames();
-	status_t status = CheckOutput();
-	if (status == B_OK)
-		status = CheckClips();
+	std::string checkError;
+	status_t status = CheckRender(fTimeline, fSettings, fForce, nullptr, &checkError);
+	if (status != B_OK)
+		status = Fail(status, checkError);
+	else if (fCancel)
+		status = Fail(B_CANCELED, "the render was cancelled");
 
 	// The movie is written beside its place and moved there once complete,
 	// so a failed render leaves no file that looks finished and keeps the

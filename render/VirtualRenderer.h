@@ -58,11 +58,24 @@ public:
 	// is given up as stalled (µs).
 	void SetStallTimeout(bigtime_t timeout) { fStallTimeout = timeout; }
 
+	// Stops the render within a second; the partial file is removed and
+	// RenderStatus() becomes B_CANCELED.
+	void Cancel();
+	// Lets the render replace an existing file that is not a movie.
+	void SetForce(bool force) { fForce = force; }
+
+	// The checks a render runs before it writes anything (the output path,
+	// every clip opens with a video track), on any thread. B_OK, or an
+	// error with one line in `error` naming the file and the reason.
+	static status_t CheckRender(const EventList* items, const output_settings* settings,
+		bool force, const char* projectPath, std::string* error);
+
 private:
 	static status_t renderstart(void* renderer);
 	status_t Fail(status_t status, const std::string& text);
-	status_t CheckOutput();
-	status_t CheckClips();
+	static status_t CheckOutput(const output_settings* settings, bool force,
+		const char* projectPath, std::string* error);
+	static status_t CheckClips(const EventList* items, std::string* error);
 	status_t AcquireSegment();
 
 	class Hooks;
@@ -80,6 +93,8 @@ private:
 	std::atomic<bool> fDone;
 	std::atomic<status_t> fStatus;
 	bigtime_t fStallTimeout;
+	std::atomic<bool> fCancel;
+	bool fForce;
 	std::atomic<bigtime_t> fSegmentStart;  // roll times of the segment being written
 	std::atomic<bigtime_t> fSegmentStop;
 	std::atomic<bigtime_t> fEarlyStop;     // when the writer stopped short, or -1

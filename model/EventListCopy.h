@@ -1,0 +1,19 @@
+// Deep copies of timeline items: a render works on a copy of the edit taken
+// when it starts, so the user can go on editing the live list meanwhile.
+#pragma once
+
+#include "model/EventComposant.h"
+
+class EventList;
+
+// A new item with its own copies of the name, the path and the parameter
+// list (every value buffer copied). The render marks are cleared.
+EventComposant* copy_event_item(const EventComposant* item);
+// Frees an item made by copy_event_item or the project loader, with its
+// strings and parameter list.
+void delete_event_item(EventComposant* item);
+
+// A new list holding copies of every item of `list`, in the same order.
+EventList* copy_event_list(const EventList* list);
+// Frees every item of the list (as delete_event_item), then the list.
+void delete_event_list(EventList* list);

@@ -21,42 +21,42 @@ BMediaNode* make(BMediaAddOn* addOn)
 	return new Node(addOn);
 }
 
-#define ENTRY(value, name, cls) {value, name, name, #cls, &make<cls>}
+#define ENTRY(value, name, cls, kind) {value, name, name, #cls, &kind.effect, &make<cls>}
 
 const effect_catalogue_entry kFilters[kFilterTypeCount] = {
-	ENTRY(0, "Blur", BlurFilter),
-	ENTRY(1, "Black and White", BWThresholdFilter),
-	ENTRY(2, "Brightness / Contrast", ContrastBrightnessFilter),
-	ENTRY(3, "Diff Detection", DiffDetectionFilter),
-	ENTRY(4, "Emboss", EmbossFilter),
-	ENTRY(5, "Binary Operator", FrameBinOpFilter),
-	ENTRY(6, "Gray", GrayFilter),
-	ENTRY(7, "Mirror", HVMirroringFilter),
-	ENTRY(8, "Negatif", InvertFilter),
-	ENTRY(9, "Level", LevelsFilter),
-	ENTRY(10, "Mix", MixFilter),
-	ENTRY(11, "Motion Blur", MotionBlurFilter),
-	ENTRY(12, "Motion BW Threshold", MotionBWThresholdFilter),
-	ENTRY(13, "Motion RGB Threshold", MotionRGBThresholdFilter),
-	ENTRY(14, "Motion Mask Threshold", MotionMaskFilter),
-	ENTRY(15, "Pixelisation", MozaicFilter),
-	ENTRY(16, "Offset", OffsetFilter),
-	ENTRY(17, "RGB Intensity", RGBIntensityFilter),
-	ENTRY(18, "RGB Threshold", RGBThresholdFilter),
-	ENTRY(19, "Solar", SolarizeFilter),
-	ENTRY(20, "Step Motion", StepMotionBlurFilter),
-	ENTRY(21, "Trame", TrameFilter),
-	ENTRY(22, "Color", ColorFilter),
+	ENTRY(0, "Blur", BlurFilter, blur_filter),
+	ENTRY(1, "Black and White", BWThresholdFilter, bw_threshold_filter),
+	ENTRY(2, "Brightness / Contrast", ContrastBrightnessFilter, contrast_brightness_filter),
+	ENTRY(3, "Diff Detection", DiffDetectionFilter, diff_detection_filter),
+	ENTRY(4, "Emboss", EmbossFilter, emboss_filter),
+	ENTRY(5, "Binary Operator", FrameBinOpFilter, frame_bin_op_filter),
+	ENTRY(6, "Gray", GrayFilter, gray_filter),
+	ENTRY(7, "Mirror", HVMirroringFilter, mirror_filter),
+	ENTRY(8, "Negatif", InvertFilter, invert_filter),
+	ENTRY(9, "Level", LevelsFilter, levels_filter),
+	ENTRY(10, "Mix", MixFilter, mix_filter),
+	ENTRY(11, "Motion Blur", MotionBlurFilter, motion_blur_filter),
+	ENTRY(12, "Motion BW Threshold", MotionBWThresholdFilter, motion_bw_threshold_filter),
+	ENTRY(13, "Motion RGB Threshold", MotionRGBThresholdFilter, motion_rgb_threshold_filter),
+	ENTRY(14, "Motion Mask Threshold", MotionMaskFilter, motion_mask_filter),
+	ENTRY(15, "Pixelisation", MozaicFilter, mozaic_filter),
+	ENTRY(16, "Offset", OffsetFilter, offset_filter),
+	ENTRY(17, "RGB Intensity", RGBIntensityFilter, rgb_intensity_filter),
+	ENTRY(18, "RGB Threshold", RGBThresholdFilter, rgb_threshold_filter),
+	ENTRY(19, "Solar", SolarizeFilter, solarize_filter),
+	ENTRY(20, "Step Motion", StepMotionBlurFilter, step_motion_blur_filter),
+	ENTRY(21, "Trame", TrameFilter, trame_filter),
+	ENTRY(22, "Color", ColorFilter, color_filter),
 };
 
 const effect_catalogue_entry kTransitions[kTransitionTypeCount] = {
-	ENTRY(0, "Cross Fader", CrossFaderTransition),
-	ENTRY(1, "Disolve", DisolveTransition),
-	ENTRY(2, "Flip", FlipTransition),
-	ENTRY(3, "Gradient", GradientTransition),
-	ENTRY(4, "Swap", SwapTransition),
-	ENTRY(5, "Venetian Stripes", VenetianStripesTransition),
-	ENTRY(6, "Wipe", WipeTransition),
+	ENTRY(0, "Cross Fader", CrossFaderTransition, cross_fader_transition),
+	ENTRY(1, "Disolve", DisolveTransition, disolve_transition),
+	ENTRY(2, "Flip", FlipTransition, flip_transition),
+	ENTRY(3, "Gradient", GradientTransition, gradient_transition),
+	ENTRY(4, "Swap", SwapTransition, swap_transition),
+	ENTRY(5, "Venetian Stripes", VenetianStripesTransition, venetian_stripes_transition),
+	ENTRY(6, "Wipe", WipeTransition, wipe_transition),
 };
 
 #undef ENTRY

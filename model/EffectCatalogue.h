@@ -6,6 +6,7 @@
 
 #include "platform/media/MediaDefs.h"
 
+struct effect_description;
 class BMediaAddOn;
 class BMediaNode;
 
@@ -17,6 +18,9 @@ struct effect_catalogue_entry {
 	const char* name;        // shown in the box, carried as "ref", drawn on the timeline
 	const char* icon_name;   // the bitmap resource: the display name itself
 	const char* node_class;  // the node's class, also the node's name
+	// The kind's parameters, guard and node class, written beside its
+	// picture step.
+	const effect_description* description;
 	// Makes (and, through the constructor, registers) a node of the class.
 	BMediaNode* (*make_node)(BMediaAddOn* addOn);
 };

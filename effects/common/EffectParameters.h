@@ -5,15 +5,10 @@
 
 #include <cstddef>
 
+#include "effects/common/EffectDescription.h"
 #include "platform/support/SupportDefs.h"
 
 class BParameterWeb;
-
-// One entry of a discrete parameter's menu.
-struct effect_parameter_item {
-	int32 value;
-	const char* label;
-};
 
 // One parameter of an effect: its id, name and kind label in the web, its
 // range (continuous) or items (discrete), and the node member that holds it.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -202,67 +203,84 @@ FILTER_HOT void mix_picture(const filter_frame& frame, int32 mix)
 	}
 }
 
-// Nodes
+// Descriptions
 
-ColorFilter::ColorFilter(BMediaAddOn* addOn)
-	: BMediaNode("ColorFilter"), FilterNode(addOn), mask(0xFF0000)
+namespace {
+
+const effect_parameter_item kColours[] = {{0xFF0000, "Red"}, {0x00FF00, "Green"}, {0x0000FF, "Blue"}};
+const parameter_description kColorParameters[] = {
+	discrete_description(0, "Color", "Color", kColours, 0xFF0000),
+};
+
+const effect_parameter_item kSwitch[] = {{0, "Disabled"}, {1, "Enabled"}};
+// Each offset is followed by its randomize switch.
+const parameter_description kRGBIntensityParameters[] = {
+	continuous_description(0, "Red", "GBalance", -255, 255, 0),
+	discrete_description(3, "Randomize Red", "Randomize", kSwitch, 0),
+	continuous_description(1, "Green", "GBalance", -255, 255, 0),
+	discrete_description(4, "Randomize Green", "Randomize", kSwitch, 0),
+	continuous_description(2, "Blue", "GBalance", -255, 255, 0),
+	discrete_description(5, "Randomize Blue", "Randomize", kSwitch, 0),
+};
+
+const parameter_description kContrastBrightnessParameters[] = {
+	continuous_description(0, "Contrast", "FactorBalance", -100, 100, 0),
+	continuous_description(1, "Brightness", "FactorBalance", -255, 255, 0),
+};
+
+const effect_parameter_item kLevels[] = {{1, "1"}, {3, "3"}, {5, "5"}, {15, "15"}, {17, "17"},
+	{51, "51"}, {85, "85"}, {255, "255"}};
+const parameter_description kLevelsParameters[] = {
+	discrete_description(0, "Level", "Level", kLevels, 1),
+};
+
+const effect_parameter_item kMixes[] = {{1, "RGB -> RGB"}, {2, "RGB -> RBG"}, {3, "RGB -> GRB"},
+	{4, "RGB -> GBR"}, {5, "RGB -> BRG"}, {6, "RGB -> BGR"}};
+const parameter_description kMixParameters[] = {
+	discrete_description(0, "Mix", "Mix", kMixes, 1),
+};
+
+void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state)
 {
-	static const effect_parameter_item items[] = {
-		{0xFF0000, "Red"}, {0x00FF00, "Green"}, {0x0000FF, "Blue"}};
-	parameters = {discrete_parameter(0, "Color", "Color", items, &mask)};
-	registerEffect();
+	for (int channel = 0; channel < 3; channel++) {
+		if (v[2 * channel + 1] != 0)
+			v[2 * channel] = int32(state.random() % 512) - 255;
+	}
+	rgb_intensity_picture(frame, v[0], v[2], v[4]);
 }
 
-ColorFilter::~ColorFilter() { unregisterEffect(); }
+}  // namespace
 
-void ColorFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &mask);
-}
+const filter_description color_filter = {
+	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }};
 
-void ColorFilter::filterPicture(const filter_frame& frame) { color_picture(frame, mask); }
+const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
+	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }};
 
-GrayFilter::GrayFilter(BMediaAddOn* addOn)
-	: BMediaNode("GrayFilter"), FilterNode(addOn)
-{
-	registerEffect(false);
-}
+const filter_description invert_filter = {describe_parameterless_effect("InvertFilter"),
+	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }};
 
-GrayFilter::~GrayFilter() { unregisterEffect(); }
+const filter_description rgb_intensity_filter = {
+	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step};
 
-status_t GrayFilter::GetParameterValue(int32, bigtime_t*, void*, size_t*) { return B_OK; }
+const filter_description contrast_brightness_filter = {
+	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
+	[](const filter_frame& f, int32* v, filter_state&) { contrast_brightness_picture(f, v[0], v[1]); }};
 
-void GrayFilter::SetParameterValue(int32, bigtime_t, const void*, size_t) {}
+const filter_description levels_filter = {
+	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) { levels_picture(f, uint32(v[0])); }};
 
-void GrayFilter::filterPicture(const filter_frame& frame) { gray_picture(frame); }
+const filter_description mix_filter = {
+	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }};
 
-InvertFilter::InvertFilter(BMediaAddOn* addOn)
-	: BMediaNode("InvertFilter"), FilterNode(addOn)
-{
-	registerEffect(false);
-}
-
-InvertFilter::~InvertFilter() { unregisterEffect(); }
-
-status_t InvertFilter::GetParameterValue(int32, bigtime_t*, void*, size_t*) { return B_OK; }
-
-void InvertFilter::SetParameterValue(int32, bigtime_t, const void*, size_t) {}
-
-void InvertFilter::filterPicture(const filter_frame& frame) { invert_picture(frame); }
+// The one kind with a node of its own.
 
 RGBIntensityFilter::RGBIntensityFilter(BMediaAddOn* addOn)
-	: BMediaNode("RGBIntensityFilter"), FilterNode(addOn),
-	  red(0), green(0), blue(0), randomize_red(0), randomize_green(0), randomize_blue(0)
+	: BMediaNode(rgb_intensity_filter.effect.node_class), FilterNode(addOn, rgb_intensity_filter)
 {
-	static const effect_parameter_item items[] = {{0, "Disabled"}, {1, "Enabled"}};
-	parameters = {
-		continuous_parameter(0, "Red", "GBalance", -255, 255, &red),
-		discrete_parameter(3, "Randomize Red", "Randomize", items, &randomize_red),
-		continuous_parameter(1, "Green", "GBalance", -255, 255, &green),
-		discrete_parameter(4, "Randomize Green", "Randomize", items, &randomize_green),
-		continuous_parameter(2, "Blue", "GBalance", -255, 255, &blue),
-		discrete_parameter(5, "Randomize Blue", "Randomize", items, &randomize_blue),
-	};
 	registerEffect();
 }
 
@@ -271,73 +289,10 @@ RGBIntensityFilter::~RGBIntensityFilter() { unregisterEffect(); }
 void RGBIntensityFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
 	EffectNode::SetParameterValue(id, when, value, size);
-	if (value == nullptr)
+	if (value == nullptr || id < 3 || id > 5)
 		return;
-	const int32* colours[] = {&red, &green, &blue};
-	if (id >= 3 && id <= 5)
-		announceValue(when, id - 3, *colours[id - 3]);
+	const effect_parameter* colour = find_effect_parameter(parameters.data(), parameters.size(), id - 3);
+	int32 bits;
+	memcpy(&bits, colour->member, 4);
+	announceValue(when, id - 3, bits);
 }
-
-void RGBIntensityFilter::filterPicture(const filter_frame& frame)
-{
-	const int32* switches[] = {&randomize_red, &randomize_green, &randomize_blue};
-	int32* offsets[] = {&red, &green, &blue};
-	for (int channel = 0; channel < 3; channel++) {
-		if (*switches[channel] != 0)
-			*offsets[channel] = int32(random() % 512) - 255;
-	}
-	rgb_intensity_picture(frame, red, green, blue);
-}
-
-ContrastBrightnessFilter::ContrastBrightnessFilter(BMediaAddOn* addOn)
-	: BMediaNode("ContrastBrightnessFilter"), FilterNode(addOn), contrast(0), brightness(0)
-{
-	parameters = {
-		continuous_parameter(0, "Contrast", "FactorBalance", -100, 100, &contrast),
-		continuous_parameter(1, "Brightness", "FactorBalance", -255, 255, &brightness),
-	};
-	registerEffect();
-}
-
-ContrastBrightnessFilter::~ContrastBrightnessFilter() { unregisterEffect(); }
-
-void ContrastBrightnessFilter::filterPicture(const filter_frame& frame)
-{
-	contrast_brightness_picture(frame, contrast, brightness);
-}
-
-LevelsFilter::LevelsFilter(BMediaAddOn* addOn)
-	: BMediaNode("LevelsFilter"), FilterNode(addOn), level(1)
-{
-	static const effect_parameter_item items[] = {{1, "1"}, {3, "3"}, {5, "5"}, {15, "15"},
-		{17, "17"}, {51, "51"}, {85, "85"}, {255, "255"}};
-	parameters = {discrete_parameter(0, "Level", "Level", items, &level)};
-	registerEffect();
-}
-
-LevelsFilter::~LevelsFilter() { unregisterEffect(); }
-
-void LevelsFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &level);
-}
-
-void LevelsFilter::filterPicture(const filter_frame& frame) { levels_picture(frame, level); }
-
-MixFilter::MixFilter(BMediaAddOn* addOn)
-	: BMediaNode("MixFilter"), FilterNode(addOn), mix(1)
-{
-	static const effect_parameter_item items[] = {{1, "RGB -> RGB"}, {2, "RGB -> RBG"},
-		{3, "RGB -> GRB"}, {4, "RGB -> GBR"}, {5, "RGB -> BRG"}, {6, "RGB -> BGR"}};
-	parameters = {discrete_parameter(0, "Mix", "Mix", items, &mix)};
-	registerEffect();
-}
-
-MixFilter::~MixFilter() { unregisterEffect(); }
-
-void MixFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &mix);
-}
-
-void MixFilter::filterPicture(const filter_frame& frame) { mix_picture(frame, mix); }

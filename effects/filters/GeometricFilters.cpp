@@ -107,65 +107,43 @@ FILTER_HOT void trame_picture(const filter_frame& frame, uint32 red, uint32 gree
 	}
 }
 
-HVMirroringFilter::HVMirroringFilter(BMediaAddOn* addOn)
-	: BMediaNode("HVMirroringFilter"), FilterNode(addOn), mirror_mode(0)
-{
-	static const effect_parameter_item items[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
-	parameters = {discrete_parameter(0, "Mirror mode", "Mirror", items, &mirror_mode)};
-	registerEffect();
-}
+// Descriptions
 
-HVMirroringFilter::~HVMirroringFilter() { unregisterEffect(); }
+namespace {
 
-void HVMirroringFilter::filterPicture(const filter_frame& frame)
-{
-	mirror_picture(frame, mirror_mode, scratch);
-}
+const effect_parameter_item kMirrorModes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+const parameter_description kMirrorParameters[] = {
+	discrete_description(0, "Mirror mode", "Mirror", kMirrorModes, 0),
+};
 
-OffsetFilter::OffsetFilter(BMediaAddOn* addOn)
-	: BMediaNode("OffsetFilter"), FilterNode(addOn), x_offset(0), y_offset(0)
-{
-	parameters = {
-		continuous_parameter(0, "X Offset", "OffSetBalance", 0, 1000, &x_offset),
-		continuous_parameter(1, "Y Offset", "OffSetBalance", 0, 1000, &y_offset),
-	};
-	registerEffect();
-}
+const parameter_description kOffsetParameters[] = {
+	continuous_description(0, "X Offset", "OffSetBalance", 0, 1000, 0),
+	continuous_description(1, "Y Offset", "OffSetBalance", 0, 1000, 0),
+};
 
-OffsetFilter::~OffsetFilter() { unregisterEffect(); }
+const parameter_description kMozaicParameters[] = {
+	continuous_description(0, "Square Size", "MozaicBalance", 1, 100, 1),
+};
 
-void OffsetFilter::filterPicture(const filter_frame& frame)
-{
-	offset_picture(frame, x_offset, y_offset, scratch);
-}
+const parameter_description kTrameParameters[] = {
+	continuous_description(0, "BackGround Red", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(1, "BackGround Green", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(2, "BackGround Blue", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(3, "Thickness", "ColorBalance", 1, 100, 1, UNSIGNED_VALUE),
+};
 
-MozaicFilter::MozaicFilter(BMediaAddOn* addOn)
-	: BMediaNode("MozaicFilter"), FilterNode(addOn), square_size(1)
-{
-	parameters = {continuous_parameter(0, "Square Size", "MozaicBalance", 1, 100, &square_size)};
-	registerEffect();
-}
+}  // namespace
 
-MozaicFilter::~MozaicFilter() { unregisterEffect(); }
+const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { mirror_picture(f, v[0], s.scratch); }};
 
-void MozaicFilter::filterPicture(const filter_frame& frame) { mozaic_picture(frame, square_size); }
+const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { offset_picture(f, v[0], v[1], s.scratch); }};
 
-TrameFilter::TrameFilter(BMediaAddOn* addOn)
-	: BMediaNode("TrameFilter"), FilterNode(addOn),
-	  background_red(0), background_green(0), background_blue(0), thickness(1)
-{
-	parameters = {
-		continuous_parameter(0, "BackGround Red", "ColorBalance", 0, 255, &background_red),
-		continuous_parameter(1, "BackGround Green", "ColorBalance", 0, 255, &background_green),
-		continuous_parameter(2, "BackGround Blue", "ColorBalance", 0, 255, &background_blue),
-		continuous_parameter(3, "Thickness", "ColorBalance", 1, 100, &thickness),
-	};
-	registerEffect();
-}
+const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
+	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }};
 
-TrameFilter::~TrameFilter() { unregisterEffect(); }
-
-void TrameFilter::filterPicture(const filter_frame& frame)
-{
-	trame_picture(frame, background_red, background_green, background_blue, thickness);
-}
+const filter_description trame_filter = {describe_effect("TrameFilter", kTrameParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
+	}};

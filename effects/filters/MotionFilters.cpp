@@ -193,109 +193,72 @@ FILTER_HOT void frame_bin_op_picture(const filter_frame& frame, int32 bin_operat
 	}
 }
 
-MotionBlurFilter::MotionBlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionBlurFilter"), FilterNode(addOn), latency(50)
-{
-	parameters = {continuous_parameter(0, "Blur latency (%)", "BiasBalance", 0, 100, &latency)};
-	registerEffect();
-}
+// Descriptions
 
-MotionBlurFilter::~MotionBlurFilter() { unregisterEffect(); }
+namespace {
 
-void MotionBlurFilter::filterPicture(const filter_frame& frame)
-{
-	motion_blur_picture(frame, latency, previous_frame);
-}
+const parameter_description kMotionBlurParameters[] = {
+	continuous_description(0, "Blur latency (%)", "BiasBalance", 0, 100, 50),
+};
 
-StepMotionBlurFilter::StepMotionBlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("StepMotionBlurFilter"), FilterNode(addOn), latency(50), frame_count(0), step_period(5)
-{
-	parameters = {
-		continuous_parameter(0, "Blur latency (%)", "MotionBalance", 0, 100, &latency),
-		continuous_parameter(1, "Step period (frames)", "MotionBalance", 1, 30, &step_period),
-	};
-	registerEffect();
-}
+const parameter_description kStepMotionBlurParameters[] = {
+	continuous_description(0, "Blur latency (%)", "MotionBalance", 0, 100, 50, UNSIGNED_VALUE),
+	continuous_description(1, "Step period (frames)", "MotionBalance", 1, 30, 5, UNSIGNED_VALUE),
+};
 
-StepMotionBlurFilter::~StepMotionBlurFilter() { unregisterEffect(); }
+const parameter_description kMotionBWThresholdParameters[] = {
+	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+};
 
-void StepMotionBlurFilter::filterPicture(const filter_frame& frame)
-{
-	step_motion_blur_picture(frame, latency, step_period, frame_count, previous_frame);
-}
+const parameter_description kMotionRGBThresholdParameters[] = {
+	continuous_description(0, "Red Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+	continuous_description(1, "Green Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+	continuous_description(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+};
 
-MotionBWThresholdFilter::MotionBWThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionBWThresholdFilter"), FilterNode(addOn), threshold(32)
-{
-	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
-	registerEffect();
-}
+const parameter_description kMotionMaskParameters[] = {
+	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+};
 
-MotionBWThresholdFilter::~MotionBWThresholdFilter() { unregisterEffect(); }
+const parameter_description kDiffDetectionParameters[] = {
+	continuous_description(0, "Bias", "BiasBalance", 0, 255, 128),
+};
 
-void MotionBWThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	motion_bw_threshold_picture(frame, threshold, previous_frame);
-}
+const effect_parameter_item kBinOperators[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
+const parameter_description kFrameBinOpParameters[] = {
+	discrete_description(0, "Bin operator", "Bin Operator", kBinOperators, 0),
+};
 
-MotionRGBThresholdFilter::MotionRGBThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionRGBThresholdFilter"), FilterNode(addOn),
-	  red_threshold(32), green_threshold(32), blue_threshold(32)
-{
-	parameters = {
-		continuous_parameter(0, "Red Threshold", "RGBThreshold Balance", 0, 255, &red_threshold),
-		continuous_parameter(1, "Green Threshold", "RGBThreshold Balance", 0, 255, &green_threshold),
-		continuous_parameter(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, &blue_threshold),
-	};
-	registerEffect();
-}
+}  // namespace
 
-MotionRGBThresholdFilter::~MotionRGBThresholdFilter() { unregisterEffect(); }
+const filter_description motion_blur_filter = {
+	describe_effect("MotionBlurFilter", kMotionBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_blur_picture(f, v[0], s.kept); }};
 
-void MotionRGBThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	motion_rgb_threshold_picture(frame, red_threshold, green_threshold, blue_threshold, previous_frame);
-}
+const filter_description step_motion_blur_filter = {
+	describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		step_motion_blur_picture(f, uint32(v[0]), uint32(v[1]), s.frame_count, s.kept);
+	}};
 
-MotionMaskFilter::MotionMaskFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionMaskFilter"), FilterNode(addOn), threshold(32)
-{
-	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
-	registerEffect();
-}
+const filter_description motion_bw_threshold_filter = {
+	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_bw_threshold_picture(f, v[0], s.kept); }};
 
-MotionMaskFilter::~MotionMaskFilter() { unregisterEffect(); }
+const filter_description motion_rgb_threshold_filter = {
+	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), s.kept);
+	}};
 
-void MotionMaskFilter::filterPicture(const filter_frame& frame)
-{
-	motion_mask_picture(frame, threshold, previous_frame);
-}
+const filter_description motion_mask_filter = {
+	describe_effect("MotionMaskFilter", kMotionMaskParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_mask_picture(f, v[0], s.kept); }};
 
-DiffDetectionFilter::DiffDetectionFilter(BMediaAddOn* addOn)
-	: BMediaNode("DiffDetectionFilter"), FilterNode(addOn), bias(128)
-{
-	parameters = {continuous_parameter(0, "Bias", "BiasBalance", 0, 255, &bias)};
-	registerEffect();
-}
+const filter_description diff_detection_filter = {
+	describe_effect("DiffDetectionFilter", kDiffDetectionParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { diff_detection_picture(f, v[0], s.kept); }};
 
-DiffDetectionFilter::~DiffDetectionFilter() { unregisterEffect(); }
-
-void DiffDetectionFilter::filterPicture(const filter_frame& frame)
-{
-	diff_detection_picture(frame, bias, previous_frame);
-}
-
-FrameBinOpFilter::FrameBinOpFilter(BMediaAddOn* addOn)
-	: BMediaNode("FrameBinOpFilter"), FilterNode(addOn), bin_operator(0)
-{
-	static const effect_parameter_item items[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
-	parameters = {discrete_parameter(0, "Bin operator", "Bin Operator", items, &bin_operator)};
-	registerEffect();
-}
-
-FrameBinOpFilter::~FrameBinOpFilter() { unregisterEffect(); }
-
-void FrameBinOpFilter::filterPicture(const filter_frame& frame)
-{
-	frame_bin_op_picture(frame, bin_operator, previous_frame);
-}
+const filter_description frame_bin_op_filter = {
+	describe_effect("FrameBinOpFilter", kFrameBinOpParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { frame_bin_op_picture(f, v[0], s.kept); }};

@@ -266,31 +266,24 @@ FILTER_HOT void emboss_picture(const filter_frame& frame, int32 range, int32 int
 	}
 }
 
-BlurFilter::BlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("BlurFilter"), FilterNode(addOn), range(2)
-{
-	parameters = {continuous_parameter(0, "Range", "BlurBalance", 1, 100, &range)};
-	registerEffect();
-}
+// Descriptions
 
-BlurFilter::~BlurFilter() { unregisterEffect(); }
+namespace {
 
-void BlurFilter::filterPicture(const filter_frame& frame) { blur_picture(frame, range, scratch); }
+const parameter_description kBlurParameters[] = {
+	continuous_description(0, "Range", "BlurBalance", 1, 100, 2),
+};
 
-EmbossFilter::EmbossFilter(BMediaAddOn* addOn)
-	: BMediaNode("EmbossFilter"), FilterNode(addOn), range(1), intensity(1), bias(128)
-{
-	parameters = {
-		continuous_parameter(0, "Range", "EmbossBalance", 1, 10, &range),
-		continuous_parameter(1, "Intensity", "EmbossBalance", 1, 10, &intensity),
-		continuous_parameter(2, "Bias", "EmbossBalance", -255, 255, &bias),
-	};
-	registerEffect();
-}
+const parameter_description kEmbossParameters[] = {
+	continuous_description(0, "Range", "EmbossBalance", 1, 10, 1),
+	continuous_description(1, "Intensity", "EmbossBalance", 1, 10, 1),
+	continuous_description(2, "Bias", "EmbossBalance", -255, 255, 128),
+};
 
-EmbossFilter::~EmbossFilter() { unregisterEffect(); }
+}  // namespace
 
-void EmbossFilter::filterPicture(const filter_frame& frame)
-{
-	emboss_picture(frame, range, intensity, bias, scratch);
-}
+const filter_description blur_filter = {describe_effect("BlurFilter", kBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { blur_picture(f, v[0], s.scratch); }};
+
+const filter_description emboss_filter = {describe_effect("EmbossFilter", kEmbossParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) { emboss_picture(f, v[0], v[1], v[2], s.scratch); }};

@@ -8,8 +8,6 @@
 #include "effects/common/EffectDescription.h"
 #include "platform/support/SupportDefs.h"
 
-class BParameterWeb;
-
 // One parameter of an effect: its id, name and kind label in the web, its
 // range (continuous) or items (discrete), and the node member that holds it.
 // Continuous values travel as 32-bit floats, discrete ones as 32-bit
@@ -68,9 +66,3 @@ bool store_parameter_value(const effect_parameter* table, size_t count, int32 id
 // B_BAD_VALUE for an id the table does not have.
 status_t read_parameter_value(const effect_parameter* table, size_t count, int32 id,
 	void* value, size_t* size);
-
-// Builds the web of an effect: one group named `group_name` holding the
-// table's parameters in table order (continuous ones with unit "" and step
-// 1, media type B_MEDIA_RAW_VIDEO). The caller installs it with
-// SetParameterWeb.
-BParameterWeb* make_effect_web(const char* group_name, const effect_parameter* table, size_t count);

@@ -12,10 +12,12 @@ elseif(KESTREL_SANITIZER)
   message(FATAL_ERROR "KESTREL_SANITIZER must be empty, address or thread")
 endif()
 
-# kestrel_library(NAME [DEPS lib...]) builds every .cpp of the current folder
-# into a static library; the repository root is the include root.
+# kestrel_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...]) builds every .cpp
+# of the current folder into a static library; the repository root is the
+# include root. PRIVATE_DEPS (Qt, FFmpeg) are linked but their headers stay
+# inside the library.
 function(kestrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder that holds only headers so far.
@@ -27,6 +29,9 @@ function(kestrel_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 # kestrel_test(NAME [LIBS lib...] [LABELS label...]) builds every .cpp of the

@@ -21,45 +21,48 @@ BMediaNode* make(BMediaAddOn* addOn)
 	return new Node(addOn);
 }
 
-#define ENTRY(value, name, cls, kind) {value, name, name, #cls, &kind.effect, &make<cls>}
+#define FILTER(value, name, cls, kind) {value, name, name, #cls, &kind.effect, &kind, nullptr, &make<cls>}
+#define TRANSITION(value, name, cls, kind) \
+	{value, name, name, #cls, &kind.effect, nullptr, &kind, &make<cls>}
 
 const effect_catalogue_entry kFilters[kFilterTypeCount] = {
-	ENTRY(0, "Blur", BlurFilter, blur_filter),
-	ENTRY(1, "Black and White", BWThresholdFilter, bw_threshold_filter),
-	ENTRY(2, "Brightness / Contrast", ContrastBrightnessFilter, contrast_brightness_filter),
-	ENTRY(3, "Diff Detection", DiffDetectionFilter, diff_detection_filter),
-	ENTRY(4, "Emboss", EmbossFilter, emboss_filter),
-	ENTRY(5, "Binary Operator", FrameBinOpFilter, frame_bin_op_filter),
-	ENTRY(6, "Gray", GrayFilter, gray_filter),
-	ENTRY(7, "Mirror", HVMirroringFilter, mirror_filter),
-	ENTRY(8, "Negatif", InvertFilter, invert_filter),
-	ENTRY(9, "Level", LevelsFilter, levels_filter),
-	ENTRY(10, "Mix", MixFilter, mix_filter),
-	ENTRY(11, "Motion Blur", MotionBlurFilter, motion_blur_filter),
-	ENTRY(12, "Motion BW Threshold", MotionBWThresholdFilter, motion_bw_threshold_filter),
-	ENTRY(13, "Motion RGB Threshold", MotionRGBThresholdFilter, motion_rgb_threshold_filter),
-	ENTRY(14, "Motion Mask Threshold", MotionMaskFilter, motion_mask_filter),
-	ENTRY(15, "Pixelisation", MozaicFilter, mozaic_filter),
-	ENTRY(16, "Offset", OffsetFilter, offset_filter),
-	ENTRY(17, "RGB Intensity", RGBIntensityFilter, rgb_intensity_filter),
-	ENTRY(18, "RGB Threshold", RGBThresholdFilter, rgb_threshold_filter),
-	ENTRY(19, "Solar", SolarizeFilter, solarize_filter),
-	ENTRY(20, "Step Motion", StepMotionBlurFilter, step_motion_blur_filter),
-	ENTRY(21, "Trame", TrameFilter, trame_filter),
-	ENTRY(22, "Color", ColorFilter, color_filter),
+	FILTER(0, "Blur", BlurFilter, blur_filter),
+	FILTER(1, "Black and White", BWThresholdFilter, bw_threshold_filter),
+	FILTER(2, "Brightness / Contrast", ContrastBrightnessFilter, contrast_brightness_filter),
+	FILTER(3, "Diff Detection", DiffDetectionFilter, diff_detection_filter),
+	FILTER(4, "Emboss", EmbossFilter, emboss_filter),
+	FILTER(5, "Binary Operator", FrameBinOpFilter, frame_bin_op_filter),
+	FILTER(6, "Gray", GrayFilter, gray_filter),
+	FILTER(7, "Mirror", HVMirroringFilter, mirror_filter),
+	FILTER(8, "Negatif", InvertFilter, invert_filter),
+	FILTER(9, "Level", LevelsFilter, levels_filter),
+	FILTER(10, "Mix", MixFilter, mix_filter),
+	FILTER(11, "Motion Blur", MotionBlurFilter, motion_blur_filter),
+	FILTER(12, "Motion BW Threshold", MotionBWThresholdFilter, motion_bw_threshold_filter),
+	FILTER(13, "Motion RGB Threshold", MotionRGBThresholdFilter, motion_rgb_threshold_filter),
+	FILTER(14, "Motion Mask Threshold", MotionMaskFilter, motion_mask_filter),
+	FILTER(15, "Pixelisation", MozaicFilter, mozaic_filter),
+	FILTER(16, "Offset", OffsetFilter, offset_filter),
+	FILTER(17, "RGB Intensity", RGBIntensityFilter, rgb_intensity_filter),
+	FILTER(18, "RGB Threshold", RGBThresholdFilter, rgb_threshold_filter),
+	FILTER(19, "Solar", SolarizeFilter, solarize_filter),
+	FILTER(20, "Step Motion", StepMotionBlurFilter, step_motion_blur_filter),
+	FILTER(21, "Trame", TrameFilter, trame_filter),
+	FILTER(22, "Color", ColorFilter, color_filter),
 };
 
 const effect_catalogue_entry kTransitions[kTransitionTypeCount] = {
-	ENTRY(0, "Cross Fader", CrossFaderTransition, cross_fader_transition),
-	ENTRY(1, "Disolve", DisolveTransition, disolve_transition),
-	ENTRY(2, "Flip", FlipTransition, flip_transition),
-	ENTRY(3, "Gradient", GradientTransition, gradient_transition),
-	ENTRY(4, "Swap", SwapTransition, swap_transition),
-	ENTRY(5, "Venetian Stripes", VenetianStripesTransition, venetian_stripes_transition),
-	ENTRY(6, "Wipe", WipeTransition, wipe_transition),
+	TRANSITION(0, "Cross Fader", CrossFaderTransition, cross_fader_transition),
+	TRANSITION(1, "Disolve", DisolveTransition, disolve_transition),
+	TRANSITION(2, "Flip", FlipTransition, flip_transition),
+	TRANSITION(3, "Gradient", GradientTransition, gradient_transition),
+	TRANSITION(4, "Swap", SwapTransition, swap_transition),
+	TRANSITION(5, "Venetian Stripes", VenetianStripesTransition, venetian_stripes_transition),
+	TRANSITION(6, "Wipe", WipeTransition, wipe_transition),
 };
 
-#undef ENTRY
+#undef FILTER
+#undef TRANSITION
 
 // The filter box lists the filters in this order of values.
 const int32 kFilterBoxOrder[kFilterTypeCount] = {

@@ -7,6 +7,8 @@
 #include "platform/media/MediaDefs.h"
 
 struct effect_description;
+struct filter_description;
+struct transition_description;
 class BMediaAddOn;
 class BMediaNode;
 
@@ -21,6 +23,10 @@ struct effect_catalogue_entry {
 	// The kind's parameters, guard and node class, written beside its
 	// picture step.
 	const effect_description* description;
+	// The same with the picture step: `filter` for a filter, `transition`
+	// for a transition, the other null.
+	const filter_description* filter;
+	const transition_description* transition;
 	// Makes (and, through the constructor, registers) a node of the class.
 	BMediaNode* (*make_node)(BMediaAddOn* addOn);
 };

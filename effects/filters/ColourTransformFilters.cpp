@@ -7,9 +7,10 @@
 
 #include "effects/filters/ColourTransformFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -70,8 +71,7 @@ __attribute__((target("avx2"))) size_t contrast_avx2(uint32* p, size_t count, in
 
 size_t contrast_fast(uint32* p, size_t count, int16 factor, int16 limit, int16 shift)
 {
-	static const bool has_avx2 = __builtin_cpu_supports("avx2");
-	return has_avx2 ? contrast_avx2(p, count, factor, limit, shift) : 0;
+	return pixels_use(PIXELS_AVX2) ? contrast_avx2(p, count, factor, limit, shift) : 0;
 }
 #else
 size_t contrast_fast(uint32*, size_t, int16, int16, int16) { return 0; }
@@ -79,14 +79,16 @@ size_t contrast_fast(uint32*, size_t, int16, int16, int16) { return 0; }
 
 }  // namespace
 
-FILTER_HOT void color_picture(const filter_frame& frame, int32 mask)
+PIXEL_STEP(color_picture, (const filter_frame& frame, int32 mask),
+	(frame, mask))
 {
 	const uint32 m = uint32(mask);
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] &= m;
 }
 
-FILTER_HOT void gray_picture(const filter_frame& frame)
+PIXEL_STEP(gray_picture, (const filter_frame& frame),
+	(frame))
 {
 	uint32* p = frame.pixels;
 	for (size_t i = 0; i < frame.count; i++) {
@@ -99,13 +101,15 @@ FILTER_HOT void gray_picture(const filter_frame& frame)
 	}
 }
 
-FILTER_HOT void invert_picture(const filter_frame& frame)
+PIXEL_STEP(invert_picture, (const filter_frame& frame),
+	(frame))
 {
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] = ~frame.pixels[i];
 }
 
-FILTER_HOT void rgb_intensity_picture(const filter_frame& frame, int32 red, int32 green, int32 blue)
+PIXEL_STEP(rgb_intensity_picture, (const filter_frame& frame, int32 red, int32 green, int32 blue),
+	(frame, red, green, blue))
 {
 	// Offsets beyond -255..255 saturate every value the same as the ends.
 	const int32 dr = int32(clamp64(red, -255, 255));
@@ -121,7 +125,8 @@ FILTER_HOT void rgb_intensity_picture(const filter_frame& frame, int32 red, int3
 	}
 }
 
-FILTER_HOT void contrast_brightness_picture(const filter_frame& frame, int32 contrast, int32 brightness)
+PIXEL_STEP(contrast_brightness_picture, (const filter_frame& frame, int32 contrast, int32 brightness),
+	(frame, contrast, brightness))
 {
 	const int64 c = contrast;
 	// Beyond 2^20 either factor saturates every channel that it does not
@@ -148,7 +153,8 @@ FILTER_HOT void contrast_brightness_picture(const filter_frame& frame, int32 con
 	contrast_plain(frame.pixels + done, frame.count - done, factor, limit, brightness - 128);
 }
 
-FILTER_HOT void levels_picture(const filter_frame& frame, uint32 level)
+PIXEL_STEP(levels_picture, (const filter_frame& frame, uint32 level),
+	(frame, level))
 {
 	if (level == 0)
 		return;
@@ -168,7 +174,8 @@ FILTER_HOT void levels_picture(const filter_frame& frame, uint32 level)
 	}
 }
 
-FILTER_HOT void mix_picture(const filter_frame& frame, int32 mix)
+PIXEL_STEP(mix_picture, (const filter_frame& frame, int32 mix),
+	(frame, mix))
 {
 	if (mix < 1 || mix > 6)
 		return;

@@ -3,9 +3,10 @@
 
 #include "effects/filters/GeometricFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -19,7 +20,8 @@ uint32 offset_shift(int32 value, uint32 size)
 
 }  // namespace
 
-FILTER_HOT void mirror_picture(const filter_frame& frame, int32 mode, filter_scratch&)
+PIXEL_STEP(mirror_picture, (const filter_frame& frame, int32 mode, [[maybe_unused]] filter_scratch& scratch),
+	(frame, mode, scratch))
 {
 	uint32* p = frame.pixels;
 	const uint32 width = frame.width;
@@ -42,8 +44,9 @@ FILTER_HOT void mirror_picture(const filter_frame& frame, int32 mode, filter_scr
 	}
 }
 
-FILTER_HOT void offset_picture(const filter_frame& frame, int32 x_offset, int32 y_offset,
-	filter_scratch& scratch)
+PIXEL_STEP(offset_picture, (const filter_frame& frame, int32 x_offset, int32 y_offset,
+	filter_scratch& scratch),
+	(frame, x_offset, y_offset, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);
@@ -69,7 +72,8 @@ FILTER_HOT void offset_picture(const filter_frame& frame, int32 x_offset, int32 
 	}
 }
 
-FILTER_HOT void mozaic_picture(const filter_frame& frame, int32 square_size)
+PIXEL_STEP(mozaic_picture, (const filter_frame& frame, int32 square_size),
+	(frame, square_size))
 {
 	const uint32 width = frame.width;
 	if (square_size < 1 || width == 0)
@@ -90,8 +94,9 @@ FILTER_HOT void mozaic_picture(const filter_frame& frame, int32 square_size)
 	}
 }
 
-FILTER_HOT void trame_picture(const filter_frame& frame, uint32 red, uint32 green, uint32 blue,
-	uint32 thickness)
+PIXEL_STEP(trame_picture, (const filter_frame& frame, uint32 red, uint32 green, uint32 blue,
+	uint32 thickness),
+	(frame, red, green, blue, thickness))
 {
 	const uint32 width = frame.width;
 	if (thickness == 0 || width == 0)

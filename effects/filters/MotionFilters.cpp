@@ -3,9 +3,10 @@
 
 #include "effects/filters/MotionFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -35,7 +36,8 @@ void keep_first_frame(const filter_frame& frame, kept_frame& kept, bool copy_fra
 		std::fill(kept.pixels.begin() + old_size, kept.pixels.end(), 0u);
 }
 
-FILTER_HOT void motion_blur_picture(const filter_frame& frame, int32 latency, kept_frame& kept)
+PIXEL_STEP(motion_blur_picture, (const filter_frame& frame, int32 latency, kept_frame& kept),
+	(frame, latency, kept))
 {
 	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
@@ -48,8 +50,9 @@ FILTER_HOT void motion_blur_picture(const filter_frame& frame, int32 latency, ke
 	}
 }
 
-FILTER_HOT void step_motion_blur_picture(const filter_frame& frame, uint32 latency, uint32 step_period,
-	uint64& frame_count, kept_frame& kept)
+PIXEL_STEP(step_motion_blur_picture, (const filter_frame& frame, uint32 latency, uint32 step_period,
+	uint64& frame_count, kept_frame& kept),
+	(frame, latency, step_period, frame_count, kept))
 {
 	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
@@ -70,7 +73,8 @@ FILTER_HOT void step_motion_blur_picture(const filter_frame& frame, uint32 laten
 	frame_count++;
 }
 
-FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+PIXEL_STEP(motion_bw_threshold_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
+	(frame, threshold, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -89,8 +93,9 @@ FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 thr
 	}
 }
 
-FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green,
-	uint32 blue, kept_frame& kept)
+PIXEL_STEP(motion_rgb_threshold_picture, (const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, kept_frame& kept),
+	(frame, red, green, blue, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -110,7 +115,8 @@ FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 r
 	}
 }
 
-FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
+	(frame, threshold, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -153,7 +159,8 @@ FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, 
 	}
 }
 
-FILTER_HOT void diff_detection_picture(const filter_frame& frame, int32 bias, kept_frame& kept)
+PIXEL_STEP(diff_detection_picture, (const filter_frame& frame, int32 bias, kept_frame& kept),
+	(frame, bias, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -171,7 +178,8 @@ FILTER_HOT void diff_detection_picture(const filter_frame& frame, int32 bias, ke
 	}
 }
 
-FILTER_HOT void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_frame& kept)
+PIXEL_STEP(frame_bin_op_picture, (const filter_frame& frame, int32 bin_operator, kept_frame& kept),
+	(frame, bin_operator, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;

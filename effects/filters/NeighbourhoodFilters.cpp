@@ -3,9 +3,10 @@
 
 #include "effects/filters/NeighbourhoodFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -81,9 +82,10 @@ void box_start(uint16* sums, const uint32* src, size_t src_stride, uint32 width,
 	}
 }
 
-FILTER_HOT void box_lines(uint16* sums, const uint32* src, size_t src_stride, uint32* dst,
+PIXEL_STEP(box_lines, (uint16* sums, const uint32* src, size_t src_stride, uint32* dst,
 	size_t dst_stride, uint32 width, uint32 length, uint32 r, const group_divider& d, uint32 begin,
-	uint32 end)
+	uint32 end),
+	(sums, src, src_stride, dst, dst_stride, width, length, r, d, begin, end))
 {
 	const uint32 full = width / kGroup;
 	const uint32 last = length - 1;
@@ -132,7 +134,8 @@ inline void transpose8(const uint32* in, size_t in_stride, uint32* out, size_t o
 
 }  // namespace
 
-FILTER_HOT void blur_picture(const filter_frame& frame, int32 range, filter_scratch& scratch)
+PIXEL_STEP(blur_picture, (const filter_frame& frame, int32 range, filter_scratch& scratch),
+	(frame, range, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);
@@ -196,8 +199,9 @@ FILTER_HOT void blur_picture(const filter_frame& frame, int32 range, filter_scra
 	}
 }
 
-FILTER_HOT void emboss_picture(const filter_frame& frame, int32 range, int32 intensity, int32 bias,
-	filter_scratch& scratch)
+PIXEL_STEP(emboss_picture, (const filter_frame& frame, int32 range, int32 intensity, int32 bias,
+	filter_scratch& scratch),
+	(frame, range, intensity, bias, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);

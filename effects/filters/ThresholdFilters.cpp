@@ -1,8 +1,9 @@
 #include "effects/filters/ThresholdFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -14,13 +15,15 @@ inline uint32 brightness_of(uint32 p)
 
 }  // namespace
 
-FILTER_HOT void bw_threshold_picture(const filter_frame& frame, uint32 threshold)
+PIXEL_STEP(bw_threshold_picture, (const filter_frame& frame, uint32 threshold),
+	(frame, threshold))
 {
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] = brightness_of(frame.pixels[i]) >= threshold ? 0x00ffffffu : 0u;
 }
 
-FILTER_HOT void rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green, uint32 blue)
+PIXEL_STEP(rgb_threshold_picture, (const filter_frame& frame, uint32 red, uint32 green, uint32 blue),
+	(frame, red, green, blue))
 {
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 v = frame.pixels[i];
@@ -30,7 +33,8 @@ FILTER_HOT void rgb_threshold_picture(const filter_frame& frame, uint32 red, uin
 	}
 }
 
-FILTER_HOT void solarize_picture(const filter_frame& frame, uint32 threshold, uint32 mode)
+PIXEL_STEP(solarize_picture, (const filter_frame& frame, uint32 threshold, uint32 mode),
+	(frame, threshold, mode))
 {
 	if (mode == 1) {
 		for (size_t i = 0; i < frame.count; i++) {

@@ -27,12 +27,16 @@ void force_portable_pixels(bool portable);
 inline bool pixels_use(pixel_isa isa) { return pixel_isa_in_use() >= isa; }
 
 // PIXEL_STEP(name, (parameters), (arguments)) { body } defines the step
-// `name` with the body built twice and the call dispatched between them.
+// `name` with the body built twice, everything it calls built in, and the
+// call dispatched between them.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PIXEL_STEP(name, parameters, arguments) \
 	static inline __attribute__((always_inline)) void name##_body parameters; \
-	__attribute__((target("avx2"))) static void name##_avx2 parameters { name##_body arguments; } \
-	static void name##_portable parameters { name##_body arguments; } \
+	__attribute__((target("avx2"), flatten)) static void name##_avx2 parameters \
+	{ \
+		name##_body arguments; \
+	} \
+	__attribute__((flatten)) static void name##_portable parameters { name##_body arguments; } \
 	void name parameters \
 	{ \
 		if (pixels_use(PIXELS_AVX2)) \

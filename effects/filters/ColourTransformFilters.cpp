@@ -260,28 +260,28 @@ void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state
 
 const filter_description color_filter = {
 	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }};
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL};
 
 const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
-	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }};
+	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }, REACH_PIXEL};
 
 const filter_description invert_filter = {describe_parameterless_effect("InvertFilter"),
-	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }};
+	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL};
 
 const filter_description rgb_intensity_filter = {
-	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step};
+	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step, REACH_PIXEL};
 
 const filter_description contrast_brightness_filter = {
 	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { contrast_brightness_picture(f, v[0], v[1]); }};
+	[](const filter_frame& f, int32* v, filter_state&) { contrast_brightness_picture(f, v[0], v[1]); }, REACH_PIXEL};
 
 const filter_description levels_filter = {
 	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { levels_picture(f, uint32(v[0])); }};
+	[](const filter_frame& f, int32* v, filter_state&) { levels_picture(f, uint32(v[0])); }, REACH_PIXEL};
 
 const filter_description mix_filter = {
 	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }};
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL};
 
 // The one kind with a node of its own.
 

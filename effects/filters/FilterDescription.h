@@ -20,7 +20,15 @@ struct filter_state {
 // may change them, as the randomize switches do).
 using filter_step = void (*)(const filter_frame& frame, int32* values, filter_state& state);
 
+// What a kind's picture step reads besides the pixel it writes.
+enum filter_reach {
+	REACH_PIXEL,          // the pixel alone, or pixels it moves
+	REACH_NEIGHBOURHOOD,  // the pixels around it
+	REACH_EARLIER_FRAMES, // a kept earlier frame
+};
+
 struct filter_description {
 	effect_description effect;
 	filter_step step;
+	filter_reach reach;
 };

@@ -140,15 +140,15 @@ const parameter_description kTrameParameters[] = {
 }  // namespace
 
 const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { mirror_picture(f, v[0], s.scratch); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { mirror_picture(f, v[0], s.scratch); }, REACH_PIXEL};
 
 const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { offset_picture(f, v[0], v[1], s.scratch); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { offset_picture(f, v[0], v[1], s.scratch); }, REACH_PIXEL};
 
 const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }};
+	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }, REACH_PIXEL};
 
 const filter_description trame_filter = {describe_effect("TrameFilter", kTrameParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
-	}};
+	}, REACH_PIXEL};

@@ -134,8 +134,8 @@ PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kep
 		for (size_t i = 0; i < frame.count; i++) {
 			const uint32 in = f[i];
 			const uint32 old = p[i];
-			const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
-				absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+			const uint32 m = std::max(absdiff(red_of(in), red_of(old)), std::max(
+				absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))));
 			const uint32 scale = m * factor;
 			const uint32 dark = compose((red_of(in) * scale) >> 24, (green_of(in) * scale) >> 24,
 				(blue_of(in) * scale) >> 24);
@@ -151,8 +151,8 @@ PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kep
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 in = f[i];
 		const uint32 old = p[i];
-		const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
-			absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+		const uint32 m = std::max(absdiff(red_of(in), red_of(old)), std::max(
+			absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))));
 		f[i] = black ? 0u
 					 : compose(divide(red_of(in) * m), divide(green_of(in) * m), divide(blue_of(in) * m));
 		p[i] = in;
@@ -241,32 +241,32 @@ const parameter_description kFrameBinOpParameters[] = {
 
 const filter_description motion_blur_filter = {
 	describe_effect("MotionBlurFilter", kMotionBlurParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_blur_picture(f, v[0], s.kept); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_blur_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
 
 const filter_description step_motion_blur_filter = {
 	describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		step_motion_blur_picture(f, uint32(v[0]), uint32(v[1]), s.frame_count, s.kept);
-	}};
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description motion_bw_threshold_filter = {
 	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_bw_threshold_picture(f, v[0], s.kept); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_bw_threshold_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
 
 const filter_description motion_rgb_threshold_filter = {
 	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		motion_rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), s.kept);
-	}};
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description motion_mask_filter = {
 	describe_effect("MotionMaskFilter", kMotionMaskParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_mask_picture(f, v[0], s.kept); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { motion_mask_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
 
 const filter_description diff_detection_filter = {
 	describe_effect("DiffDetectionFilter", kDiffDetectionParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { diff_detection_picture(f, v[0], s.kept); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { diff_detection_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
 
 const filter_description frame_bin_op_filter = {
 	describe_effect("FrameBinOpFilter", kFrameBinOpParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { frame_bin_op_picture(f, v[0], s.kept); }};
+	[](const filter_frame& f, int32* v, filter_state& s) { frame_bin_op_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};

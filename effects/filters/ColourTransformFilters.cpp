@@ -273,11 +273,15 @@ const filter_description rgb_intensity_filter = {
 
 const filter_description contrast_brightness_filter = {
 	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { contrast_brightness_picture(f, v[0], v[1]); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) {
+		contrast_brightness_picture(f, v[0], v[1]);
+	}, REACH_PIXEL};
 
 const filter_description levels_filter = {
 	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { levels_picture(f, uint32(v[0])); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) {
+		levels_picture(f, uint32(v[0]));
+	}, REACH_PIXEL};
 
 const filter_description mix_filter = {
 	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),

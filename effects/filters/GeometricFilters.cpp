@@ -140,10 +140,14 @@ const parameter_description kTrameParameters[] = {
 }  // namespace
 
 const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { mirror_picture(f, v[0], s.scratch); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		mirror_picture(f, v[0], s.scratch);
+	}, REACH_PIXEL};
 
 const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { offset_picture(f, v[0], v[1], s.scratch); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		offset_picture(f, v[0], v[1], s.scratch);
+	}, REACH_PIXEL};
 
 const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
 	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }, REACH_PIXEL};

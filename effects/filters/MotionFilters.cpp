@@ -241,7 +241,9 @@ const parameter_description kFrameBinOpParameters[] = {
 
 const filter_description motion_blur_filter = {
 	describe_effect("MotionBlurFilter", kMotionBlurParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_blur_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_blur_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description step_motion_blur_filter = {
 	describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters),
@@ -251,7 +253,9 @@ const filter_description step_motion_blur_filter = {
 
 const filter_description motion_bw_threshold_filter = {
 	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_bw_threshold_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_bw_threshold_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description motion_rgb_threshold_filter = {
 	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters),
@@ -261,12 +265,18 @@ const filter_description motion_rgb_threshold_filter = {
 
 const filter_description motion_mask_filter = {
 	describe_effect("MotionMaskFilter", kMotionMaskParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { motion_mask_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_mask_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description diff_detection_filter = {
 	describe_effect("DiffDetectionFilter", kDiffDetectionParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { diff_detection_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		diff_detection_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
 const filter_description frame_bin_op_filter = {
 	describe_effect("FrameBinOpFilter", kFrameBinOpParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { frame_bin_op_picture(f, v[0], s.kept); }, REACH_EARLIER_FRAMES};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		frame_bin_op_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};

@@ -287,7 +287,11 @@ const parameter_description kEmbossParameters[] = {
 }  // namespace
 
 const filter_description blur_filter = {describe_effect("BlurFilter", kBlurParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { blur_picture(f, v[0], s.scratch); }, REACH_NEIGHBOURHOOD};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		blur_picture(f, v[0], s.scratch);
+	}, REACH_NEIGHBOURHOOD};
 
 const filter_description emboss_filter = {describe_effect("EmbossFilter", kEmbossParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) { emboss_picture(f, v[0], v[1], v[2], s.scratch); }, REACH_NEIGHBOURHOOD};
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		emboss_picture(f, v[0], v[1], v[2], s.scratch);
+	}, REACH_NEIGHBOURHOOD};

@@ -73,7 +73,9 @@ const parameter_description kSolarizeParameters[] = {
 
 const filter_description bw_threshold_filter = {
 	describe_effect("BWThresholdFilter", kBWThresholdParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { bw_threshold_picture(f, uint32(v[0])); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) {
+		bw_threshold_picture(f, uint32(v[0]));
+	}, REACH_PIXEL};
 
 const filter_description rgb_threshold_filter = {
 	describe_effect("RGBThresholdFilter", kRGBThresholdParameters),
@@ -82,4 +84,6 @@ const filter_description rgb_threshold_filter = {
 	}, REACH_PIXEL};
 
 const filter_description solarize_filter = {describe_effect("SolarizeFilter", kSolarizeParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { solarize_picture(f, uint32(v[0]), uint32(v[1])); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) {
+		solarize_picture(f, uint32(v[0]), uint32(v[1]));
+	}, REACH_PIXEL};

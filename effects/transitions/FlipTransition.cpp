@@ -15,7 +15,8 @@ const parameter_description kParameters[] = {
 
 }  // namespace
 
-const transition_description flip_transition = {describe_effect("FlipTransition", kParameters),
+const transition_description flip_transition = {
+	describe_effect("FlipTransition", kParameters),
 	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
 		flip_picture(f, s, {uint32(v[6]), uint32(v[1]), uint32(v[2]), uint32(v[3]), uint32(v[4]), uint32(v[5])});
 	}};

@@ -9,5 +9,8 @@ const parameter_description kParameters[] = {
 
 }  // namespace
 
-const transition_description gradient_transition = {describe_effect("GradientTransition", kParameters),
-	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) { gradient_picture(f, s, uint32(v[1])); }};
+const transition_description gradient_transition = {
+	describe_effect("GradientTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		gradient_picture(f, s, uint32(v[1]));
+	}};

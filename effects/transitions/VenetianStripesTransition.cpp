@@ -11,7 +11,8 @@ const parameter_description kParameters[] = {
 
 }  // namespace
 
-const transition_description venetian_stripes_transition = {describe_effect("VenetianStripesTransition", kParameters),
+const transition_description venetian_stripes_transition = {
+	describe_effect("VenetianStripesTransition", kParameters),
 	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
 		venetian_stripes_picture(f, s, uint32(v[2]), uint32(v[1]));
 	}};

@@ -11,5 +11,8 @@ const parameter_description kParameters[] = {
 
 }  // namespace
 
-const transition_description wipe_transition = {describe_effect("WipeTransition", kParameters),
-	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) { wipe_picture(f, s, uint32(v[1])); }};
+const transition_description wipe_transition = {
+	describe_effect("WipeTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		wipe_picture(f, s, uint32(v[1]));
+	}};

@@ -4,7 +4,7 @@ bool
 parse_command_line(const std::vector<std::string>& args, CommandLine* line, std::string* error)
 {
 	*line = CommandLine();
-	bool listFormats = false, listCodecs = false, help = false;
+	bool listFormats = false, listCodecs = false, listEffects = false, help = false;
 	auto value = [&](size_t* i, const std::string& option, std::string* out) {
 		if (*i + 1 >= args.size() || args[*i + 1].empty()) {
 			*error = option + " needs a value";
@@ -35,6 +35,10 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 			listCodecs = true;
 			if (!value(&i, arg, &line->list_format))
 				return false;
+		} else if (arg == "--list-effects") {
+			listEffects = true;
+		} else if (arg == "--json") {
+			line->json = true;
 		} else if (arg.size() > 1 && arg[0] == '-') {
 			*error = "unknown option " + arg;
 			return false;
@@ -50,6 +54,19 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 	if (help) {
 		line->action = CommandLine::HELP;
 		return true;
+	}
+	if (listEffects) {
+		if (listFormats || listCodecs || !line->project.empty() || !line->output.empty()
+			|| !line->file_format.empty() || !line->video_codec.empty()) {
+			*error = "--list-effects takes no other command, project or output options";
+			return false;
+		}
+		line->action = CommandLine::LIST_EFFECTS;
+		return true;
+	}
+	if (line->json) {
+		*error = "--json goes with --list-effects";
+		return false;
 	}
 	if (listFormats && listCodecs) {
 		*error = "--list-formats and --list-codecs cannot be used together";
@@ -81,6 +98,7 @@ command_line_help()
 		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--verbose]\n"
 		"  kestrel-render --list-formats\n"
 		"  kestrel-render --list-codecs FORMAT\n"
+		"  kestrel-render --list-effects [--json]\n"
 		"\n"
 		"Renders a Kestrel project file (.kestrel) into a movie file: one video track of\n"
 		"320x240 frames at 29.97 frames per second, from the earliest item start to the\n"
@@ -96,6 +114,9 @@ command_line_help()
 		"  --list-formats       print the file formats that can be written, one a line:\n"
 		"                       short name, then description\n"
 		"  --list-codecs FORMAT print the video encoders the file format accepts\n"
+		"  --list-effects       print every filter and transition kind with its\n"
+		"                       parameters (id, name, range or items, default)\n"
+		"  --json               with --list-effects: print them as JSON\n"
 		"  -h, --help           print this text\n"
 		"\n"
 		"These options override the project's \"output\" settings. Without a format the\n"

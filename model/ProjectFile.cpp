@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "effects/common/EffectDescription.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
@@ -65,12 +66,27 @@ effect_kind_count(int32 kind)
 	return kind == KIND_FILTER ? kFilterTypeCount : kTransitionTypeCount;
 }
 
+const effect_catalogue_entry*
+effect_entry(int32 kind, int32 type)
+{
+	return kind == KIND_FILTER ? filter_entry(type) : transition_entry(type);
+}
+
 std::string
 effect_display_name(int32 kind, int32 type)
 {
-	const effect_catalogue_entry* entry = kind == KIND_FILTER ? filter_entry(type)
-		: transition_entry(type);
+	const effect_catalogue_entry* entry = effect_entry(kind, type);
 	return entry != nullptr ? entry->name : "";
+}
+
+// The kind's own description of parameter `id`, or null.
+const parameter_description*
+described_parameter(int32 kind, int32 type, int32 id)
+{
+	const effect_catalogue_entry* entry = effect_entry(kind, type);
+	if (entry == nullptr || entry->description == nullptr)
+		return nullptr;
+	return entry->description->Find(id);
 }
 
 // Loading keeps the file's order: items are appended, not sorted in.
@@ -176,7 +192,11 @@ public:
 		return true;
 	}
 
-	bool Parameters(const json& item, const std::string& where, parameter_list* list)
+	// The values are checked against the kind's description: a known id,
+	// "int" for a discrete parameter and "float" for a continuous one. The
+	// range is not looked at (the nodes limit the values).
+	bool Parameters(const json& item, const std::string& where, const effect_catalogue_entry& kind,
+		parameter_list* list)
 	{
 		const json* value = Member(item, "parameters");
 		if (value == nullptr)
@@ -191,6 +211,10 @@ public:
 			int32 id = 0;
 			if (!Int32(p, "id", at, &id))
 				return false;
+			const parameter_description* described = kind.description->Find(id);
+			if (described == nullptr)
+				return Fail(at + ".id", "\"" + std::string(kind.name) + "\" has no parameter "
+					+ std::to_string(id));
 			bool hasFloat = p.contains("float"), hasInt = p.contains("int");
 			if (hasFloat == hasInt)
 				return Fail(at, "expected one of \"float\" or \"int\"");
@@ -210,6 +234,12 @@ public:
 					return false;
 				memcpy(&bits, &k, 4);
 			}
+			if (hasFloat && described->discrete)
+				return Fail(at + ".float", "\"" + std::string(described->name)
+					+ "\" takes one of its items: expected \"int\"");
+			if (hasInt && !described->discrete)
+				return Fail(at + ".int", "\"" + std::string(described->name)
+					+ "\" is continuous: expected \"float\"");
 			for (int32 j = 0; j < list->CountItems(); j++) {
 				if (static_cast<parameter_list_elem*>(list->ItemAt(j))->id == id)
 					return Fail(at + ".id", "parameter " + std::to_string(id) + " is given twice");
@@ -289,7 +319,7 @@ public:
 				return nullptr;
 			parameter_list* parameters = new parameter_list;
 			set_effect_fields(e, type, name.c_str(), parameters);
-			if (!Parameters(item, where, parameters))
+			if (!Parameters(item, where, *effect_entry(kind, type), parameters))
 				return nullptr;
 		}
 		return made.release();
@@ -448,8 +478,13 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				int32 k;
 				memcpy(&f, elem->value, 4);
 				memcpy(&k, elem->value, 4);
-				// A value that is no number as a float can only be an integer.
-				if ((isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f))
+				// The kind's description decides; for an id it does not know, the
+				// caller's rule, and a value that is no number as a float can
+				// only be an integer.
+				const parameter_description* described = described_parameter(kind, type, elem->id);
+				const bool discrete = described != nullptr ? described->discrete
+					: (isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f);
+				if (discrete)
 					p["int"] = k;
 				else
 					p["float"] = f;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "effects/common/EffectDescription.h"
+#include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
-#include "platform/media/MediaRoster.h"
-#include "platform/media/ParameterWeb.h"
-#include "render/VirtualRenderer.h"
+#include "platform/mediafile/MediaFormats.h"
 
 static bool
 format_for_extension(const std::string& path, media_file_format* format)
@@ -110,24 +110,10 @@ project_output_from_settings(const output_settings& settings)
 bool
 effect_parameter_is_discrete(int32 kind, int32 effectType, int32 id)
 {
-	media_node node;
-	if (kind == KIND_FILTER)
-		VirtualRenderer::FindFilter(effectType, &node);
-	else if (kind == KIND_TRANSITION)
-		VirtualRenderer::FindTransition(effectType, &node);
-	if (node == media_node::null)
+	const effect_catalogue_entry* entry = kind == KIND_FILTER ? filter_entry(effectType)
+		: kind == KIND_TRANSITION ? transition_entry(effectType) : nullptr;
+	if (entry == nullptr || entry->description == nullptr)
 		return false;
-	BMediaRoster* roster = BMediaRoster::Roster();
-	bool discrete = false;
-	BParameterWeb* web = nullptr;
-	if (roster->GetParameterWebFor(node, &web) == B_OK && web != nullptr) {
-		for (int32 i = 0; i < web->CountParameters(); i++) {
-			BParameter* parameter = web->ParameterAt(i);
-			if (parameter->ID() == id)
-				discrete = parameter->Type() == B_DISCRETE_PARAMETER;
-		}
-		delete web;
-	}
-	roster->ReleaseNode(node);
-	return discrete;
+	const parameter_description* parameter = entry->description->Find(id);
+	return parameter != nullptr && parameter->discrete;
 }

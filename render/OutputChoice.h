@@ -15,6 +15,6 @@ status_t output_settings_from_project(const project_output& output, output_setti
 	std::string* error);
 project_output project_output_from_settings(const output_settings& settings);
 
-// Whether an effect parameter takes whole numbers, from the effect's own
-// parameter web (for saving project files).
+// Whether an effect parameter takes whole numbers, from the kind's
+// description (false for an id it does not have).
 bool effect_parameter_is_discrete(int32 kind, int32 effectType, int32 id);

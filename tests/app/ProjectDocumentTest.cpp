@@ -40,9 +40,9 @@ std::string fresh_folder(const std::string& name)
 void fill_edit(OwnedItems* edit, const std::string& clips)
 {
 	edit->Add(make_clip(KIND_VIDEO1, 0, 3 * S, S / 2, clips + "/a.mkv"));
-	EventComposant* filter = make_effect(KIND_FILTER, S / 4, S, 2, "Brightness / Contrast");
+	EventComposant* filter = make_effect(KIND_FILTER, S / 4, S, 17, "RGB Intensity");
 	add_parameter(filter, 1, 60.5f);
-	add_parameter(filter, 2, int32(3));
+	add_parameter(filter, 4, int32(1));
 	edit->Add(filter);
 	EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
 	add_parameter(wipe, 1, int32(1));
@@ -108,7 +108,7 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 	ASSERT_EQ(opened.Open(file.c_str(), &loaded.list, &output, &missing, &error), B_OK) << error;
 	expect_same_edit(edit.list, loaded.list);
 	EXPECT_FLOAT_EQ(parameter_value<float>(loaded.list.ItemAt(1), 1), 60.5f);
-	EXPECT_EQ(parameter_value<int32>(loaded.list.ItemAt(1), 2), 3);
+	EXPECT_EQ(parameter_value<int32>(loaded.list.ItemAt(1), 4), 1);
 	EXPECT_EQ(output.path, folder + "/out/movie.mkv");
 	EXPECT_EQ(output.file_format, "matroska");
 	EXPECT_EQ(output.video_codec, "ffv1");

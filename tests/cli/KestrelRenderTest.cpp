@@ -114,6 +114,7 @@ TEST_F(KestrelRender, DiagnosticLinesOnlyWhenVerbose)
 
 TEST_F(KestrelRender, FailuresGiveOneLineAndTheirStatus)
 {
+	Write("ok.kestrel", Project(R"("output": {"path": "out/ok.mp4", "video_codec": "libx264"}, )"));
 	Write("bad.kestrel", R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "a.mov", "start": 0, "duration": "5"}]})");
 	Write("missing-clip.kestrel", R"({"kestrel_project": 1, "output": {"path": "m.mov"}, "items": [{"kind": "video1", "path": "clips/nothing.mov", "start": 0, "duration": 5}]})");
 	Write("no-output.kestrel", Project(""));

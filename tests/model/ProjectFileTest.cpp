@@ -42,7 +42,7 @@ const char* kExample = R"({
   "items": [
     { "kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 10000000, "source_begin": 0 },
     { "kind": "filter", "effect_type": 0, "start": 2000000, "duration": 3000000, "parameters": [ { "id": 0, "float": 4 } ] },
-    { "kind": "transition", "effect_type": 1, "start": 8000000, "duration": 2000000, "name": "My Dissolve",
+    { "kind": "transition", "effect_type": 6, "start": 8000000, "duration": 2000000, "name": "My Wipe",
       "parameters": [ { "id": 1, "int": -3 } ], "comment": "unknown keys are ignored" },
     { "kind": "video2", "path": "/media/b.mov", "start": 8000000, "duration": 12000000, "source_begin": 500000 },
     { "kind": "video1", "path": "c.mov", "start": -1000000, "duration": 0 }
@@ -91,7 +91,8 @@ TEST(ProjectFile, LoadsItemsInFileOrder)
 	EXPECT_EQ(FloatValue(blur), 4.0f);
 
 	EXPECT_EQ(p.At(2)->kind, KIND_TRANSITION);
-	EXPECT_STREQ(p.At(2)->name, "My Dissolve");
+	EXPECT_STREQ(p.At(2)->name, "My Wipe");
+	// Not one of the mode's items: kept all the same, the node limits it.
 	EXPECT_EQ(IntValue(static_cast<parameter_list_elem*>(p.At(2)->parameters->ItemAt(0))), -3);
 
 	EXPECT_EQ(p.At(3)->kind, KIND_VIDEO2);
@@ -123,8 +124,10 @@ TEST(ProjectFile, SavedTextLoadsBackToTheSameItems)
 	Loaded p;
 	Parse(kExample, &p);
 	ASSERT_EQ(p.status, B_OK) << p.error;
-	auto discrete = [](int32 kind, int32, int32 id) { return kind == KIND_TRANSITION && id == 1; };
-	std::string text = ProjectFile::Format(&p.list, p.output, "/projects/demo", discrete);
+	// The kinds' descriptions say which values are whole numbers.
+	std::string text = ProjectFile::Format(&p.list, p.output, "/projects/demo");
+	EXPECT_NE(text.find("\"int\": -3"), std::string::npos) << text;
+	EXPECT_NE(text.find("\"float\": 4.0"), std::string::npos) << text;
 
 	Loaded q;
 	Parse(text, &q);
@@ -143,7 +146,7 @@ TEST(ProjectFile, SavedTextLoadsBackToTheSameItems)
 	// Paths inside the project's folder are written relative to it.
 	EXPECT_NE(text.find("\"clips/a.mp4\""), std::string::npos) << text;
 	// Formatting is stable.
-	EXPECT_EQ(ProjectFile::Format(&q.list, q.output, "/projects/demo", discrete), text);
+	EXPECT_EQ(ProjectFile::Format(&q.list, q.output, "/projects/demo"), text);
 }
 
 TEST(ProjectFile, SaveAndLoadThroughAFile)
@@ -243,8 +246,21 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 			"demo.kestrel: items[0].parameters[0].int: expected an integer"},
 		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": "x"}]})"),
 			"demo.kestrel: items[0].parameters[0].float: expected a number"},
-		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1}, {"id": 0, "int": 2}]})"),
+		{items(R"({"kind": "filter", "effect_type": 9, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1}, {"id": 0, "int": 2}]})"),
 			"demo.kestrel: items[0].parameters[1].id: parameter 0 is given twice"},
+		// Parameters as the kind describes them.
+		{items(R"({"kind": "filter", "effect_type": 0, "start": 0, "duration": 5, "parameters": [{"id": 1, "float": 3}]})"),
+			"demo.kestrel: items[0].parameters[0].id: \"Blur\" has no parameter 1"},
+		{items(clip + R"(, {"kind": "transition", "effect_type": 4, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": 3}, {"id": 1, "int": 0}]})"),
+			"demo.kestrel: items[1].parameters[1].id: \"Swap\" has no parameter 1"},
+		{items(R"({"kind": "filter", "effect_type": 9, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": 3}]})"),
+			"demo.kestrel: items[0].parameters[0].float: \"Level\" takes one of its items: expected \"int\""},
+		{items(R"({"kind": "transition", "effect_type": 5, "start": 0, "duration": 5, "parameters": [{"id": 2, "float": 4}, {"id": 1, "float": 1}]})"),
+			"demo.kestrel: items[0].parameters[1].float: \"Mode H/V\" takes one of its items: expected \"int\""},
+		{items(R"({"kind": "filter", "effect_type": 2, "start": 0, "duration": 5, "parameters": [{"id": 1, "int": 20}]})"),
+			"demo.kestrel: items[0].parameters[0].int: \"Brightness\" is continuous: expected \"float\""},
+		{items(R"({"kind": "transition", "effect_type": 0, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 50}]})"),
+			"demo.kestrel: items[0].parameters[0].int: \"State (%)\" is continuous: expected \"float\""},
 		{"{\"kestrel_project\": 1, \"items\": [{\"kind\": \"video1\", \"path\": \"\xff\xfe\", \"start\": 0, \"duration\": 5}]}",
 			"demo.kestrel: not a JSON file"},
 	};

@@ -14,6 +14,7 @@ struct CommandLine {
 	std::string video_codec;    // --video-codec
 	std::string list_format;    // the FORMAT of --list-codecs
 	bool verbose = false;
+	bool force = false;         // --force: replace an existing file that is not a movie
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

@@ -25,9 +25,17 @@ struct project_output {
 // continuous (a float); saving needs it to write the value.
 using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
 
+// Project files larger than this are refused unread.
+constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
+
+// `text` cut to `limit` characters, "..." marking the cut: values of a file
+// echoed in one-line errors stay short.
+std::string echo_text(const std::string& text, size_t limit = 80);
+
 class ProjectFile {
 public:
-	// Reads the project at `path` and appends its items to `list` in file
+	// Reads the project at `path` (a regular file of at most
+	// kMaxProjectFileSize bytes) and appends its items to `list` in file
 	// order. On failure nothing is added, `error` holds one line naming the
 	// file, the item and the field, and the result is an error status.
 	static status_t Load(const char* path, EventList* list, project_output* output,

@@ -312,9 +312,10 @@ status_t EffectNode::GetParameterValue(int32 id, bigtime_t* lastChange, void* va
 	return status;
 }
 
-void EffectNode::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t)
+void EffectNode::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
-	if (value == nullptr)
+	// Every value is 4 bytes; a shorter one is ignored, never read past.
+	if (value == nullptr || size < 4)
 		return;
 	int32 bits = 0;
 	if (store_parameter_value(parameters.data(), parameters.size(), id, value, &bits))

@@ -235,7 +235,8 @@ public:
 			}
 			if (!seen.insert(id).second)
 				return Fail(at + ".id", "parameter " + std::to_string(id) + " is given twice");
-			list->AddItem(make_parameter_list_elem(id, &bits, 4));
+			// Ids are known to differ: appended without the list's own search.
+			list->BList::AddItem(make_parameter_list_elem(id, &bits, 4));
 		}
 		return true;
 	}

@@ -290,7 +290,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	av_dict_free(&options);
 	if (err < 0) {
 		file.trackError = err == AVERROR(EINVAL) || err == AVERROR_PATCHWELCOME
-			? B_MEDIA_BAD_FORMAT : status_for_averror(err);
+			? B_MEDIA_BAD_FORMAT : err == AVERROR(EAGAIN) ? B_NO_MORE_THREADS
+			: status_for_averror(err);
 		return nullptr;
 	}
 

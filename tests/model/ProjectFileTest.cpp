@@ -2,6 +2,9 @@
 // the one-line errors for everything a file can get wrong.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -263,3 +266,118 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 }
 
 }  // namespace
+
+namespace {
+
+std::string
+filter_with_parameters(int32 count, int32 repeatedId)
+{
+	std::string text = R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1, )"
+		R"("start": 0, "duration": 5, "parameters": [)";
+	for (int32 i = 0; i < count; i++)
+		text += (i > 0 ? ", " : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "int": 1})";
+	if (repeatedId >= 0)
+		text += R"(, {"id": )" + std::to_string(repeatedId) + R"(, "int": 2})";
+	return text + "]}]}";
+}
+
+}  // namespace
+
+// A hundred thousand parameters load, and a repeated id among them is still
+// found (each id is looked up once, not compared with every other).
+TEST(ProjectFile, ManyParametersLoadAndARepeatIsFound)
+{
+	constexpr int32 kCount = 100000;
+	Loaded ok;
+	Parse(filter_with_parameters(kCount, -1), &ok);
+	ASSERT_EQ(ok.status, B_OK) << ok.error;
+	ASSERT_EQ(ok.list.CountItems(), 1);
+	EXPECT_EQ(ok.At(0)->parameters->CountItems(), kCount);
+
+	Loaded repeated;
+	Parse(filter_with_parameters(kCount, 4242), &repeated);
+	EXPECT_EQ(repeated.status, B_BAD_DATA);
+	EXPECT_EQ(repeated.error, "demo.kestrel: items[0].parameters[100000].id: parameter 4242 is "
+		"given twice");
+	EXPECT_EQ(repeated.list.CountItems(), 0);
+}
+
+// Whatever a file holds, the error stays one short line: echoed values are
+// cut, numbers out of a double's range and syntax errors are reported.
+TEST(ProjectFile, HostileValuesGiveShortErrors)
+{
+	const std::string huge(10 * 1024 * 1024, 'x');
+	auto clip = [](const std::string& fields) {
+		return R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "a.mov", )" + fields
+			+ "}]}";
+	};
+	struct Case {
+		std::string text;
+		std::string start;  // how the error begins
+	};
+	const Case cases[] = {
+		{R"({"kestrel_project": 1, "items": [{"kind": ")" + huge + R"(", "start": 0, "duration": 5}]})",
+			"demo.kestrel: items[0].kind: unknown kind \"xxxx"},
+		{R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": ")" + huge
+			+ R"(", "start": 0, "duration": 5}]})", "demo.kestrel: items[0].path: \"xxx"},
+		{R"({"kestrel_project": 1, "output": {"path": ")" + huge + R"("}, "items": []})",
+			"demo.kestrel: output.path: \"xxx"},
+		{R"({"kestrel_project": 1, "items": [{"kind": ")" + huge, "demo.kestrel: not a JSON file"},
+		{clip(R"("start": 1e400, "duration": 5)"), "demo.kestrel: not a JSON file"},
+		{clip(R"("start": 0, "duration": -1e400)"), "demo.kestrel: not a JSON file"},
+		{clip(R"("start": 0, "duration": 5, "source_begin": 1e400)"), "demo.kestrel: not a JSON file"},
+		{R"({"kestrel_project": 1e400, "items": []})", "demo.kestrel: not a JSON file"},
+		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1e400, "start": 0, )"
+			R"("duration": 5}]})", "demo.kestrel: not a JSON file"},
+		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1, "start": 0, )"
+			R"("duration": 5, "parameters": [{"id": 0, "float": 1e400}]}]})",
+			"demo.kestrel: not a JSON file"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.start);
+		Loaded p;
+		Parse(c.text, &p);
+		EXPECT_NE(p.status, B_OK);
+		EXPECT_EQ(p.error.rfind(c.start, 0), 0u) << p.error.substr(0, 300);
+		EXPECT_LT(p.error.size(), 400u);
+		EXPECT_EQ(p.error.find('\n'), std::string::npos);
+		EXPECT_EQ(p.list.CountItems(), 0);
+	}
+}
+
+// Files that are not plain files are looked at before they are opened, and
+// the error names the real cause.
+TEST(ProjectFile, OnlyPlainFilesOfSensibleSizeAreRead)
+{
+	fs::path folder = fs::temp_directory_path() / ("project-files-" + std::to_string(getpid()));
+	fs::create_directories(folder);
+	std::string fifo = (folder / "fifo.kestrel").string();
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string large = (folder / "large.kestrel").string();
+	{
+		std::ofstream out(large);
+	}
+	fs::resize_file(large, 64 * 1024 * 1024 + 1);  // sparse
+	std::string loop = (folder / "loop.kestrel").string();
+	fs::create_symlink(loop, loop);
+	struct Case {
+		std::string path;
+		std::string cause;
+	};
+	const Case cases[] = {
+		{"/dev/zero", "it is not a regular file"},
+		{fifo, "it is not a regular file"},
+		{folder.string(), "it is a folder"},
+		{large, "it is larger than 64 MB"},
+		{loop, "Too many levels of symbolic links"},
+		{(folder / "missing.kestrel").string(), "No such file or directory"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		Loaded p;
+		p.status = ProjectFile::Load(c.path.c_str(), &p.list, &p.output, &p.error);
+		EXPECT_NE(p.status, B_OK);
+		EXPECT_EQ(p.error, c.path + ": cannot read the file (" + c.cause + ")");
+	}
+	fs::remove_all(folder);
+}

@@ -348,8 +348,12 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 	json root;
 	try {
 		root = json::parse(text);
+	} catch (const json::out_of_range& e) {
+		// Numbers no double holds (1e400).
+		reader.Fail("", "a number is out of range (" + json_error_text(e) + ")");
+		*error = reader.Error();
+		return B_BAD_DATA;
 	} catch (const json::exception& e) {
-		// Syntax errors, and numbers no double holds (1e400).
 		reader.Fail("", "not a JSON file (" + json_error_text(e) + ")");
 		*error = reader.Error();
 		return B_BAD_DATA;

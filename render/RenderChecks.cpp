@@ -163,7 +163,9 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 		*error = refusal(path, "it is not a regular file");
 		return B_NOT_ALLOWED;
 	}
-	if (access(path.c_str(), W_OK) != 0) {
+	// Read-only by its mode too: a superuser may write anyway, but the
+	// owner asked for the file to be kept.
+	if (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) {
 		*error = refusal(path, "the file is read-only");
 		return B_PERMISSION_DENIED;
 	}

@@ -307,6 +307,7 @@ TEST(ProjectFile, ManyParametersLoadAndARepeatIsFound)
 TEST(ProjectFile, HostileValuesGiveShortErrors)
 {
 	const std::string huge(10 * 1024 * 1024, 'x');
+	const std::string kOutOfRange = "demo.kestrel: a number is out of range (number overflow parsing '";
 	auto clip = [](const std::string& fields) {
 		return R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "a.mov", )" + fields
 			+ "}]}";
@@ -323,15 +324,15 @@ TEST(ProjectFile, HostileValuesGiveShortErrors)
 		{R"({"kestrel_project": 1, "output": {"path": ")" + huge + R"("}, "items": []})",
 			"demo.kestrel: output.path: \"xxx"},
 		{R"({"kestrel_project": 1, "items": [{"kind": ")" + huge, "demo.kestrel: not a JSON file"},
-		{clip(R"("start": 1e400, "duration": 5)"), "demo.kestrel: not a JSON file"},
-		{clip(R"("start": 0, "duration": -1e400)"), "demo.kestrel: not a JSON file"},
-		{clip(R"("start": 0, "duration": 5, "source_begin": 1e400)"), "demo.kestrel: not a JSON file"},
-		{R"({"kestrel_project": 1e400, "items": []})", "demo.kestrel: not a JSON file"},
+		{clip(R"("start": 1e400, "duration": 5)"), kOutOfRange},
+		{clip(R"("start": 0, "duration": -1e400)"), kOutOfRange},
+		{clip(R"("start": 0, "duration": 5, "source_begin": 1e400)"), kOutOfRange},
+		{R"({"kestrel_project": 1e400, "items": []})", kOutOfRange},
 		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1e400, "start": 0, )"
-			R"("duration": 5}]})", "demo.kestrel: not a JSON file"},
+			R"("duration": 5}]})", kOutOfRange},
 		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1, "start": 0, )"
 			R"("duration": 5, "parameters": [{"id": 0, "float": 1e400}]}]})",
-			"demo.kestrel: not a JSON file"},
+			kOutOfRange},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.start);

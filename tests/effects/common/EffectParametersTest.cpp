@@ -80,7 +80,7 @@ TEST_F(ParameterTable, DiscreteValuesAreIntegers)
 	ASSERT_TRUE(store_parameter_value(table, 3, 2, &in, nullptr));
 	EXPECT_EQ(mode, 77);
 	int32 out = 0;
-	size_t size = 0;
+	size_t size = sizeof(out);
 	EXPECT_EQ(read_parameter_value(table, 3, 2, &out, &size), B_OK);
 	EXPECT_EQ(out, 77);
 	EXPECT_EQ(size, 4u);

@@ -392,7 +392,7 @@ TEST_F(RenderSafety, TheOutputExtensionNamesTheFormat)
 	}
 	for (const char* name : {"mkv", "MKV", "ogv", "mpg", "matroska"}) {
 		SCOPED_TRACE(name);
-		RunResult run = RunRender(std::string("--list-codecs ") + name);
+		RunResult run = RunRender(std::string("--list-codecs ") + name, sFolder);
 		EXPECT_EQ(run.status, 0) << run.err;
 		EXPECT_GT(Lines(run.out), 0);
 	}

@@ -49,7 +49,16 @@ TemporaryOutput::Create(const std::string& finalPath, std::string* error)
 	Discard();
 	fFinal = finalPath;
 	fCommitted = false;
-	fs::path path(finalPath);
+	// An output that is a link: the movie replaces the file it points to,
+	// and the link stays.
+	struct stat info;
+	if (lstat(finalPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+		if (char* target = realpath(finalPath.c_str(), nullptr)) {
+			fFinal = target;
+			free(target);
+		}
+	}
+	fs::path path(fFinal);
 	std::string extension = path.extension().string();
 	std::string name = "." + path.stem().string() + "-XXXXXX" + extension;
 	std::string pattern = (path.parent_path() / name).string();
@@ -59,10 +68,10 @@ TemporaryOutput::Create(const std::string& finalPath, std::string* error)
 	int fd = mkstemps(buffer.data(), int(extension.size()));
 	if (fd < 0) {
 		status_t status = B_FROM_POSIX_ERROR(errno);
-		*error = "cannot create a file beside " + finalPath + ": " + strerror_status(status);
+		*error = "cannot create a file beside " + fFinal + ": " + strerror_status(status);
 		return status;
 	}
-	fchmod(fd, mode_for(finalPath));
+	fchmod(fd, mode_for(fFinal));
 	close(fd);
 	fPath = buffer.data();
 	return B_OK;

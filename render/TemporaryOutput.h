@@ -13,7 +13,8 @@ public:
 	// Removes the file unless it was committed.
 	~TemporaryOutput();
 
-	// Creates ".NAME-XXXXXX.EXT" in the folder of `finalPath`.
+	// Creates ".NAME-XXXXXX.EXT" in the folder of `finalPath` (of the file
+	// it links to, when it is a link).
 	status_t Create(const std::string& finalPath, std::string* error);
 	const std::string& Path() const { return fPath; }
 	// Renames the file over the output.

@@ -112,6 +112,55 @@ protected:
 
 std::string RenderSafety::sFolder;
 
+// Starts kestrel-render in `folder` with one project; its output goes to
+// stdout.txt and stderr.txt there.
+pid_t
+SpawnRender(const std::string& folder, const char* project)
+{
+	pid_t child = fork();
+	if (child == 0) {
+		if (chdir(folder.c_str()) != 0)
+			_exit(99);
+		if (freopen("stdout.txt", "w", stdout) == nullptr || freopen("stderr.txt", "w", stderr) == nullptr)
+			_exit(99);
+		execl(KESTREL_RENDER_PATH, KESTREL_RENDER_PATH, project, (char*)nullptr);
+		_exit(98);
+	}
+	return child;
+}
+
+// Waits until the render's temporary file (".NAME-...") appears.
+bool
+WaitUntilWriting(const std::string& folder, const std::string& prefix)
+{
+	bigtime_t began = system_time();
+	while (system_time() - began < 30000000) {
+		for (const auto& entry : fs::directory_iterator(folder)) {
+			if (entry.path().filename().string().rfind(prefix, 0) == 0)
+				return true;
+		}
+		snooze(2000);
+	}
+	return false;
+}
+
+// The child's wait status, or -1 (and the child killed) after `timeout`.
+int
+WaitForExit(pid_t child, bigtime_t timeout)
+{
+	int raw = 0;
+	bigtime_t began = system_time();
+	while (waitpid(child, &raw, WNOHANG) == 0) {
+		if (system_time() - began > timeout) {
+			kill(child, SIGKILL);
+			waitpid(child, &raw, 0);
+			return -1;
+		}
+		snooze(10000);
+	}
+	return raw;
+}
+
 struct Refusal {
 	const char* name;
 	std::string args;
@@ -295,6 +344,46 @@ TEST_F(RenderSafety, ClipsThatDoNotDecodeAreErrorsNotBlack)
 	fs::remove(Path("half.mkv"));
 }
 
+// A clip cut short while it renders: the frames it no longer has are
+// counted and named in the summary.
+TEST_F(RenderSafety, AClipTruncatedDuringTheRenderIsReported)
+{
+	ClipSpec recipe;
+	recipe.width = 160;
+	recipe.height = 120;
+	recipe.fps = 25;
+	recipe.frames = 1500;
+	recipe.format = "avi";
+	recipe.codec = "mjpeg";
+	ASSERT_EQ(write_test_clip(Path("clips/cut.avi").c_str(), recipe), B_OK);
+	Project("cut.kestrel", R"("output": {"path": "cut.mkv", "video_codec": "ffv1"}, )",
+		"clips/cut.avi", 60000000);
+	pid_t child = SpawnRender(sFolder, "cut.kestrel");
+	ASSERT_GE(child, 0);
+	EXPECT_TRUE(WaitUntilWriting(sFolder, ".cut-"));
+	// Once the reader has the file open and frames are being written.
+	bigtime_t began = system_time();
+	bool written = false;
+	while (!written && system_time() - began < 30000000) {
+		for (const auto& entry : fs::directory_iterator(sFolder)) {
+			std::error_code ignored;
+			written = written || (entry.path().filename().string().rfind(".cut-", 0) == 0
+				&& entry.file_size(ignored) > 200000);
+		}
+		snooze(2000);
+	}
+	EXPECT_TRUE(written);
+	fs::resize_file(Path("clips/cut.avi"), fs::file_size(Path("clips/cut.avi")) / 4);
+	int raw = WaitForExit(child, 300000000);
+	ASSERT_TRUE(WIFEXITED(raw));
+	EXPECT_EQ(WEXITSTATUS(raw), 0) << slurp(Path("stderr.txt"));
+	std::string out = slurp(Path("stdout.txt"));
+	EXPECT_NE(out.find(" frames of " + Path("clips/cut.avi") + " could not be decoded (shown black)"),
+		std::string::npos) << out;
+	fs::remove(Path("clips/cut.avi"));
+	fs::remove(Path("cut.mkv"));
+}
+
 // The disk fills (here: the file size limit is reached): the render fails
 // with the system's reason and the movie from before is kept.
 TEST_F(RenderSafety, AFailedWriteKeepsTheOldMovie)
@@ -416,26 +505,9 @@ TEST_F(RenderSafety, InterruptsStopCleanly)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		Snapshot before = Take();
-		std::string errFile = sFolder + "/stderr.txt";
-		pid_t child = fork();
+		pid_t child = SpawnRender(sFolder, "hour.kestrel");
 		ASSERT_GE(child, 0);
-		if (child == 0) {
-			if (chdir(sFolder.c_str()) != 0)
-				_exit(99);
-			freopen("/dev/null", "w", stdout);
-			freopen(errFile.c_str(), "w", stderr);
-			execl(KESTREL_RENDER_PATH, KESTREL_RENDER_PATH, "hour.kestrel", (char*)nullptr);
-			_exit(98);
-		}
-		// Wait until it writes: its temporary file appears.
-		bigtime_t began = system_time();
-		bool writing = false;
-		while (!writing && system_time() - began < 30000000) {
-			snooze(20000);
-			for (const auto& entry : fs::directory_iterator(sFolder))
-				writing = writing || entry.path().filename().string().rfind(".hour-", 0) == 0;
-		}
-		EXPECT_TRUE(writing);
+		EXPECT_TRUE(WaitUntilWriting(sFolder, ".hour-"));
 		kill(child, SIGPIPE);
 		kill(child, SIGXFSZ);
 		snooze(300000);
@@ -443,19 +515,11 @@ TEST_F(RenderSafety, InterruptsStopCleanly)
 		EXPECT_EQ(waitpid(child, &raw, WNOHANG), 0) << "ended by SIGPIPE or SIGXFSZ";
 		kill(child, c.signal);
 		// Generous: the render has most of an hour of video left.
-		bigtime_t sent = system_time();
-		pid_t ended = 0;
-		while ((ended = waitpid(child, &raw, WNOHANG)) == 0 && system_time() - sent < 20000000)
-			snooze(10000);
-		if (ended == 0) {
-			kill(child, SIGKILL);
-			waitpid(child, &raw, 0);
-			ADD_FAILURE() << "still running 20 s after the signal";
-			continue;
-		}
+		raw = WaitForExit(child, 20000000);
+		ASSERT_NE(raw, -1) << "still running 20 s after the signal";
 		ASSERT_TRUE(WIFEXITED(raw));
 		EXPECT_EQ(WEXITSTATUS(raw), 128 + c.signal);
-		std::string err = slurp(errFile);
+		std::string err = slurp(Path("stderr.txt"));
 		EXPECT_EQ(Lines(err), 1) << err;
 		EXPECT_EQ(err, "kestrel-render: interrupted by " + std::string(c.name) + ": the render was "
 			"stopped and " + Path("hour.mkv") + " left as it was\n");

@@ -513,6 +513,13 @@ int32 DrawApp::AskToSaveChanges()
 		B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go();
 }
 
+bool DrawApp::AskToReplace(const std::string& reason)
+{
+	// Without a display the first button answers: nothing is replaced.
+	return (new BAlert("Render", (reason + "\n\nReplace it with the movie?").c_str(), "Cancel",
+		"Replace", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go() == 1;
+}
+
 bool DrawApp::AskToRestore(const std::string& name)
 {
 	std::string text = "Kestrel did not end properly. Restore the unsaved changes to " + name
@@ -665,8 +672,19 @@ void DrawApp::StartRender()
 		return;
 	}
 	std::string error;
-	if (VirtualRenderer::CheckRender(TimelineItems(), &output_settings, false,
-			document.Path().c_str(), &error) != B_OK) {
+	bool force = false;
+	status_t status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, false,
+		document.Path().c_str(), &error);
+	if (status == B_FILE_EXISTS && AskToReplace(error)) {
+		force = true;
+		status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, true,
+			document.Path().c_str(), &error);
+		if (status == B_FILE_EXISTS)
+			return;
+	} else if (status == B_FILE_EXISTS) {
+		return;
+	}
+	if (status != B_OK) {
 		show_alert("Render", error);
 		return;
 	}
@@ -682,7 +700,7 @@ void DrawApp::StartRender()
 		}
 	});
 	render_window = window;
-	if (window->Start() != B_OK) {
+	if (window->Start(force, document.Path()) != B_OK) {
 		window->Lock();
 		window->Quit();
 		show_alert("Render", "The render cannot start: the render thread cannot be made.");

@@ -95,6 +95,9 @@ public:
 
 	// "Save changes to NAME?": 0 "Save", 1 "Don't Save", 2 "Cancel".
 	virtual int32 AskToSaveChanges();
+	// Whether to replace an existing file that is not a movie (`reason` says
+	// what it is) with the render.
+	virtual bool AskToReplace(const std::string& reason);
 	// Whether to restore the copy an earlier run left of unsaved changes.
 	virtual bool AskToRestore(const std::string& name);
 

@@ -27,6 +27,8 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		} else if (arg == "--video-codec") {
 			if (!value(&i, arg, &line->video_codec))
 				return false;
+		} else if (arg == "--force") {
+			line->force = true;
 		} else if (arg == "--verbose" || arg == "-v") {
 			line->verbose = true;
 		} else if (arg == "--list-formats") {
@@ -57,7 +59,7 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 	}
 	if (listEffects) {
 		if (listFormats || listCodecs || !line->project.empty() || !line->output.empty()
-			|| !line->file_format.empty() || !line->video_codec.empty()) {
+			|| !line->file_format.empty() || !line->video_codec.empty() || line->force) {
 			*error = "--list-effects takes no other command, project or output options";
 			return false;
 		}
@@ -74,7 +76,7 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 	}
 	if (listFormats || listCodecs) {
 		if (!line->project.empty() || !line->output.empty() || !line->file_format.empty()
-			|| !line->video_codec.empty()) {
+			|| !line->video_codec.empty() || line->force) {
 			*error = std::string(listFormats ? "--list-formats" : "--list-codecs")
 				+ " takes no project or output options";
 			return false;
@@ -95,7 +97,8 @@ command_line_help()
 {
 	return
 		"Usage:\n"
-		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--verbose]\n"
+		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--force]\n"
+		"                 [--verbose]\n"
 		"  kestrel-render --list-formats\n"
 		"  kestrel-render --list-codecs FORMAT\n"
 		"  kestrel-render --list-effects [--json]\n"
@@ -107,26 +110,35 @@ command_line_help()
 		"Options:\n"
 		"  -o, --output FILE    write the movie to FILE (relative to the current folder)\n"
 		"                       instead of the project's output path\n"
-		"  --format NAME        the file format, one of the names --list-formats prints\n"
+		"  --format NAME        the file format, one of the names or extensions\n"
+		"                       --list-formats prints\n"
 		"  --video-codec NAME   the video encoder, one of the names --list-codecs prints\n"
+		"  --force              replace the output file even when it is not a movie\n"
 		"  --verbose            print the render engine's and nodes' diagnostic lines on\n"
 		"                       standard output\n"
 		"  --list-formats       print the file formats that can be written, one a line:\n"
 		"                       short name, then description\n"
-		"  --list-codecs FORMAT print the video encoders the file format accepts\n"
+		"  --list-codecs FORMAT print the video encoders the file format (a name or an\n"
+		"                       extension) accepts\n"
 		"  --list-effects       print every filter and transition kind with its\n"
 		"                       parameters (id, name, range or items, default)\n"
 		"  --json               with --list-effects: print them as JSON\n"
 		"  -h, --help           print this text\n"
 		"\n"
-		"These options override the project's \"output\" settings. Without a format the\n"
-		"one the output file's extension names is used; without a codec, the format's\n"
-		"first video encoder.\n"
+		"These options override the project's \"output\" settings. Without --format the\n"
+		"format is the one the -o file's extension names (the project's own format\n"
+		"when there is no -o); without a codec, the format's first video encoder.\n"
+		"\n"
+		"Nothing is written over a clip of the project, the project file, a folder, a\n"
+		"device, a read-only file, or (without --force) a file that is not a movie.\n"
+		"The movie is written beside the output and moved there once it is complete:\n"
+		"a failed or interrupted render leaves the output as it was.\n"
 		"\n"
 		"While rendering, a progress bar is shown on standard error when it is a terminal;\n"
 		"a summary line follows at the end: frames, seconds of video, output path, wall\n"
 		"time and frames per second. Every failure prints one line on standard error.\n"
 		"\n"
 		"Exit status: 0 when the movie was written, 1 when the render failed, 2 for bad\n"
-		"usage or a bad project file.\n";
+		"usage, a bad project file or a refused output; 128 + the signal's number when\n"
+		"interrupted (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).\n";
 }

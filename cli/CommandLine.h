@@ -15,6 +15,7 @@ struct CommandLine {
 	std::string list_format;    // the FORMAT of --list-codecs
 	bool verbose = false;
 	bool json = false;          // --json, with --list-effects
+	bool force = false;         // --force: replace an existing file that is not a movie
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

@@ -26,11 +26,20 @@ struct project_output {
 // only for an id the description does not have, and may be null.
 using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
 
+// Project files larger than this are refused unread.
+constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
+
+// `text` cut to `limit` characters, "..." marking the cut: values of a file
+// echoed in one-line errors stay short.
+std::string echo_text(const std::string& text, size_t limit = 80);
+
 class ProjectFile {
 public:
-	// Reads the project at `path` and appends its items to `list` in file
+	// Reads the project at `path` (a regular file of at most
+	// kMaxProjectFileSize bytes) and appends its items to `list` in file
 	// order. Effect parameters must be ids of the kind's description, with an
-	// "int" value for a discrete one and a "float" for a continuous one. On failure nothing is added, `error` holds one line naming the
+	// "int" value for a discrete one and a "float" for a continuous one.
+	// On failure nothing is added, `error` holds one line naming the
 	// file, the item and the field, and the result is an error status.
 	static status_t Load(const char* path, EventList* list, project_output* output,
 		std::string* error);

@@ -77,9 +77,11 @@ RenderWin::RenderWin(EventList* items_, const output_settings& settings_)
 	status_text = "Rendering to " + output_path;
 }
 
-status_t RenderWin::Start()
+status_t RenderWin::Start(bool force, const std::string& projectPath)
 {
 	renderer = new VirtualRenderer(items, &settings);
+	renderer->SetForce(force);
+	renderer->SetProjectPath(projectPath);
 	status_t status = renderer->Start();
 	if (status != B_OK) {
 		finished = true;

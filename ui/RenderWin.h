@@ -29,7 +29,9 @@ public:
 	// Starts the render and the progress display; -1 when the renderer
 	// cannot start. A render still running when the window goes is
 	// cancelled first.
-	status_t Start();
+	// `force`: an existing file that is not a movie may be replaced;
+	// `projectPath`: the project file, never written over.
+	status_t Start(bool force = false, const std::string& projectPath = "");
 
 	void MessageReceived(BMessage* message) override;
 	void Quit() override;

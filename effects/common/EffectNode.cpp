@@ -337,14 +337,15 @@ status_t EffectNode::GetParameterValue(int32 id, bigtime_t* lastChange, void* va
 
 void EffectNode::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
+	// Every value is 4 bytes; a shorter one is ignored, never read past.
+	if (value == nullptr || size < 4)
+		return;
 	if (description != nullptr && description->guard == GUARD_NO_PARAMETERS)
 		return;
 	if (description != nullptr && description->guard == GUARD_CHANGED_ONLY) {
 		setIfChanged(id, when, value, size);
 		return;
 	}
-	if (value == nullptr)
-		return;
 	int32 bits = 0;
 	if (store_parameter_value(parameters.data(), parameters.size(), id, value, &bits))
 		announceValue(when, id, bits);

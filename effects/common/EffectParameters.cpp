@@ -58,6 +58,9 @@ status_t read_parameter_value(const effect_parameter* table, size_t count, int32
 	const effect_parameter* parameter = find_effect_parameter(table, count, id);
 	if (parameter == nullptr)
 		return B_BAD_VALUE;
+	// Every value is 4 bytes: a smaller buffer is refused, not overrun.
+	if (value != nullptr && (size == nullptr || *size < 4))
+		return B_BAD_VALUE;
 	int32 bits;
 	memcpy(&bits, parameter->member, sizeof(bits));
 	if (value != nullptr) {

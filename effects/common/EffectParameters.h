@@ -63,6 +63,7 @@ bool store_parameter_value(const effect_parameter* table, size_t count, int32 id
 
 // Reads parameter `id` back: a float for a continuous parameter (from the
 // signed or unsigned member), an int32 for a discrete one; sets `size` to 4.
-// B_BAD_VALUE for an id the table does not have.
+// B_BAD_VALUE for an id the table does not have, or when `*size` (the room
+// at `value`) is under 4 bytes; nothing is written then.
 status_t read_parameter_value(const effect_parameter* table, size_t count, int32 id,
 	void* value, size_t* size);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/AtomicFile.h"
 #include "app/ConfigFolder.h"
@@ -409,6 +410,24 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 		}
 	}
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);
+
+	// A file that is not a movie is replaced only when the user says so.
+	std::string notes = folder + "/notes.mkv";
+	{
+		std::ofstream(notes) << "not a movie";
+	}
+	app->output_settings = lossless_output(notes);
+	post(app, MSG_RENDER);
+	EXPECT_EQ(app->render_window, nullptr);
+	ASSERT_EQ(app->alerts.size(), 3u);
+	EXPECT_NE(app->alerts[2].text.find(notes), std::string::npos) << app->alerts[2].text;
+	EXPECT_EQ(app->alerts[2].buttons, (std::vector<std::string>{"Cancel", "Replace"}));
+	std::ifstream kept(notes);
+	std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(content, "not a movie");
+	app->alerts.erase(app->alerts.begin() + 2);
+	app->output_settings = lossless_output(folder + "/out.mkv");
+
 	post(app, MSG_RENDER);
 	ASSERT_NE(app->render_window, nullptr);
 	RenderWin* first = app->render_window;

@@ -81,7 +81,7 @@ TEST_F(ParameterTable, DiscreteValuesAreIntegers)
 	ASSERT_TRUE(store_parameter_value(table, 3, 2, &in, nullptr));
 	EXPECT_EQ(mode, 77);
 	int32 out = 0;
-	size_t size = 0;
+	size_t size = sizeof(out);
 	EXPECT_EQ(read_parameter_value(table, 3, 2, &out, &size), B_OK);
 	EXPECT_EQ(out, 77);
 	EXPECT_EQ(size, 4u);
@@ -96,6 +96,23 @@ TEST_F(ParameterTable, UnknownIdsAndNullValues)
 	float out;
 	size_t size = 4;
 	EXPECT_EQ(read_parameter_value(table, 3, 1, &out, &size), B_BAD_VALUE);
+}
+
+// A read into less room than a value takes writes nothing.
+TEST_F(ParameterTable, ReadsIntoASmallBufferAreRefusedUntouched)
+{
+	for (int32 id : {0, 2, 4}) {
+		for (size_t room : {0u, 1u, 3u}) {
+			SCOPED_TRACE(testing::Message() << "id " << id << ", room " << room);
+			uint8 bytes[8];
+			memset(bytes, 0xAB, sizeof(bytes));
+			size_t size = room;
+			EXPECT_EQ(read_parameter_value(table, 3, id, bytes, &size), B_BAD_VALUE);
+			EXPECT_EQ(size, room);
+			for (uint8 byte : bytes)
+				EXPECT_EQ(byte, 0xAB);
+		}
+	}
 }
 
 TEST(EffectDescription, WebHasOneGroupInTableOrder)

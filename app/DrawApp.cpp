@@ -1,10 +1,16 @@
 #include "app/DrawApp.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/AtomicFile.h"
+#include "app/ConfigFolder.h"
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
+#include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
@@ -27,6 +33,12 @@
 #include "ui/rushwin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
+#include "render/OutputChoice.h"
+#include "render/VirtualRenderer.h"
+#include "ui/MessageTicker.h"
+#include "ui/RenderWin.h"
+
+namespace fs = std::filesystem;
 
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
@@ -57,13 +69,32 @@ bool is_playable_movie(const char* path)
 	}
 	return false;
 }
+
+const char* const kTimelineTitle = "TimeLinE BoX";
+const char* const kProjectExtension = ".kestrel";
+// How often the application looks whether a recovery copy is due.
+constexpr bigtime_t kRecoveryCheck = 1000000;
+
+bool is_project_path(const std::string& path)
+{
+	return fs::path(path).extension() == kProjectExtension;
+}
+
+void show_alert(const char* title, const std::string& text)
+{
+	(new BAlert(title, text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		 B_WARNING_ALERT))->Go(nullptr);
+}
 }  // namespace
 
 DrawApp::DrawApp()
 	: BApplication(kAppSignature), import_panel(nullptr), open_panel(nullptr), save_panel(nullptr),
 	  open_project_panel(nullptr), menu_window(nullptr), transition_box(nullptr),
 	  clip_bin(nullptr), fx_box(nullptr), inspector(nullptr), time_window(nullptr),
-	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr)
+	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr),
+	  recent_projects(kestrel_config_folder()), recovery(kestrel_config_folder()),
+	  render_window(nullptr), pending(PENDING_NONE),
+	  leaving_confirmed(false)
 {
 	Splash();
 	menu_window = new MenuWindow();
@@ -80,33 +111,24 @@ DrawApp::DrawApp()
 	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
 	// The settings window refuses an output that is one of the timeline's clips.
-	settings_window->SetClipPathsSource([this]() {
-		std::vector<std::string> paths;
-		EventList* items = time_window->time_view->event_list;
-		for (int32 i = 0; i < items->CountItems(); i++) {
-			EventComposant* item = items->ItemAt(i);
-			if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr)
-				paths.push_back(item->path);
-		}
-		return paths;
-	});
+	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
 	// The inspector's edits are steps of the timeline's history, and it lets
 	// go of an item that a dropped step frees.
 	EditHistory* history = time_window->time_view->history;
 	inspector->history = history;
 	history->SetReleaseHook([this](EventComposant* item) {
-		if (inspector->current_item != item || !inspector->Lock())
-			return;
-		inspector->Adjust(nullptr);
-		if (!inspector->IsHidden())
-			inspector->Hide();
-		inspector->Unlock();
+		if (inspector->current_item == item)
+			LetInspectorGo();
 	});
 	renderer = nullptr;
+	UpdateTitle();
 }
 
 DrawApp::~DrawApp()
 {
+	recovery_ticker.reset();
+	if (render_window != nullptr && render_window->Lock())
+		render_window->Quit();
 	delete import_panel;
 	delete open_panel;
 	delete save_panel;
@@ -134,6 +156,11 @@ void DrawApp::ReadyToRun()
 	media_node clock;
 	if (time_source == nullptr && media_roster->GetTimeSource(&clock) == B_OK)
 		time_source = media_roster->MakeTimeSourceFor(clock);
+	if (recovery_ticker == nullptr) {
+		OfferRecovery();
+		recovery_ticker = std::make_unique<MessageTicker>(BMessenger(this), MSG_RECOVERY_TICK,
+			kRecoveryCheck);
+	}
 }
 
 void DrawApp::ArgvReceived(int32 argc, char** argv)
@@ -153,7 +180,23 @@ void DrawApp::CannotPlay(const char* path)
 
 bool DrawApp::QuitRequested()
 {
-	return BApplication::QuitRequested();
+	if (IsQuitting())
+		return true;
+	if (!leaving_confirmed && !ConfirmLeaving(PENDING_QUIT))
+		return false;
+	leaving_confirmed = true;
+	if (menu_window != nullptr)
+		menu_window->AllowQuit();
+	if (!BApplication::QuitRequested()) {
+		leaving_confirmed = false;
+		if (menu_window != nullptr)
+			menu_window->AllowQuit(false);
+		return false;
+	}
+	// Left cleanly (saved, or given up on purpose): no copy to offer next time.
+	recovery_ticker.reset();
+	recovery.Discard(system_time());
+	return true;
 }
 
 void DrawApp::Toggle(BWindow* window)
@@ -171,21 +214,14 @@ void DrawApp::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case MSG_RENDER:
-			// Renders the timeline's items; without the timeline window there is nothing to render.
+			StartRender();
 			break;
 		case MSG_ABOUT:
 			(new BAlert("About", kAboutText, "OK!", nullptr, nullptr, B_WIDTH_AS_USUAL,
 				 B_INFO_ALERT))->Go();
 			break;
 		case MSG_PROJECT_SETTINGS:
-			if (settings_window != nullptr && settings_window->Lock()) {
-				// Shows nest: a second Show would outlast the Hide that "Save" does.
-				if (settings_window->IsHidden())
-					settings_window->Show();
-				else
-					settings_window->Activate();
-				settings_window->Unlock();
-			}
+			ShowSettingsWindow();
 			break;
 		case MSG_TOGGLE_TIMELINE:
 			Toggle(time_window);
@@ -209,6 +245,12 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_SAVE_PROJECT:
 			OpenSavePanel();
 			break;
+		case MSG_SAVE_CURRENT:
+			if (document.HasFile())
+				SaveProject(document.Path().c_str());
+			else
+				OpenSavePanel();
+			break;
 		case MSG_OPEN_PROJECT:
 			OpenOpenProjectPanel();
 			break;
@@ -219,10 +261,13 @@ void DrawApp::MessageReceived(BMessage* message)
 			Save(message);
 			break;
 		case B_CANCEL: {
-			// Only the open panel's own notice ends it; other panels close too.
 			void* source = nullptr;
-			if (open_panel != nullptr && message->FindPointer("source", &source) == B_OK
-				&& source == open_panel) {
+			message->FindPointer("source", &source);
+			// The save panel closed without a save: what waited for it is dropped.
+			if (save_panel != nullptr && source == save_panel)
+				pending = PENDING_NONE;
+			// Only the open panel's own notice ends it; other panels close too.
+			if (open_panel != nullptr && source == open_panel) {
 				delete open_panel;
 				open_panel = nullptr;
 			}
@@ -235,6 +280,9 @@ void DrawApp::MessageReceived(BMessage* message)
 				settings_window->GetSelectedEntry(&output_settings.output_ref);
 				settings_window->Unlock();
 			}
+			// The output choice is saved with the project, not undone with the items.
+			time_window->time_view->history->MarkChanged();
+			EditChanged();
 			break;
 		case MSG_INSPECT_ITEM: {
 			EventComposant* item = nullptr;
@@ -253,7 +301,7 @@ void DrawApp::MessageReceived(BMessage* message)
 				time_window->time_view->Invalidate();
 				time_window->Unlock();
 			}
-			ShowHistory();
+			EditChanged(message);
 			break;
 		case MSG_EDIT_CHANGED:
 			EditChanged(message);
@@ -268,30 +316,13 @@ void DrawApp::MessageReceived(BMessage* message)
 			if (time_window != nullptr)
 				time_window->PostMessage(message, time_window->time_view);
 			break;
+		case MSG_RECOVERY_TICK:
+			WriteRecoveryCopyIfDue();
+			break;
 		default:
 			BApplication::MessageReceived(message);
 			break;
 	}
-}
-
-void DrawApp::EditChanged(BMessage* message)
-{
-	ShowHistory();
-	if (inspector == nullptr || time_window == nullptr || !inspector->Lock())
-		return;
-	// The inspector shows an item only while it is on the timeline; after an
-	// undo or a redo it shows the item's values again.
-	EventComposant* item = inspector->current_item;
-	bool fromHistory = false;
-	message->FindBool("history", &fromHistory);
-	if (item != nullptr && !time_window->time_view->event_list->HasItem(item)) {
-		inspector->Adjust(nullptr);
-		if (!inspector->IsHidden())
-			inspector->Hide();
-	} else if (item != nullptr && fromHistory) {
-		inspector->Adjust(item);
-	}
-	inspector->Unlock();
 }
 
 void DrawApp::ShowHistory()
@@ -334,6 +365,11 @@ void DrawApp::OpenOpenPanel()
 		open_panel = new BFilePanel(B_OPEN_PANEL);
 		open_panel->Window()->SetTitle("Select a project to open:");
 	}
+	// It starts where the last project was, with the recent ones at hand.
+	recent_projects.Load();
+	if (!recent_projects.LastFolder().empty())
+		open_panel->SetPanelDirectory(recent_projects.LastFolder().c_str());
+	open_panel->SetHistory(recent_projects.Paths());
 	open_panel->Show();
 }
 
@@ -348,13 +384,21 @@ void DrawApp::OpenOpenProjectPanel()
 
 status_t DrawApp::Save(BMessage* message)
 {
-	// There is no project file: the answer is read and nothing is written.
 	entry_ref directory;
 	status_t status = message->FindRef("directory", &directory);
 	if (status != B_OK)
 		return status;
 	const char* name = nullptr;
-	return message->FindString("name", &name);
+	status = message->FindString("name", &name);
+	if (status != B_OK)
+		return status;
+	fs::path path = fs::path(directory.path()) / name;
+	if (path.extension() != kProjectExtension)
+		path += kProjectExtension;
+	status = SaveProject(path.string().c_str());
+	if (status == B_OK)
+		RunPendingAction();
+	return status;
 }
 
 void DrawApp::RefsReceived(BMessage* message)
@@ -373,7 +417,10 @@ void DrawApp::RefsReceived(BMessage* message)
 		BPath path;
 		if (entry.GetPath(&path) != B_OK)
 			continue;
-		PlayFile(path.Path());
+		if (is_project_path(path.Path()))
+			OpenProject(path.Path());
+		else
+			PlayFile(path.Path());
 	}
 }
 
@@ -419,4 +466,305 @@ void DrawApp::PlayFile(const char* path)
 	bigtime_t start = time_source->PerformanceTimeFor(BTimeSource::RealTime() + 40000);
 	roster->StartNode(reader->Node(), start);
 	roster->StartNode(videoNode, start);
+}
+
+// The edit and its project.
+
+EventList* DrawApp::TimelineItems()
+{
+	return time_window->time_view->event_list;
+}
+
+void DrawApp::ReplaceTimeline(EventList* items)
+{
+	// The old items are freed: the inspector must not hold one.
+	LetInspectorGo();
+	// The view takes the list, marks missing clips, starts a new history and redraws.
+	if (time_window->Lock()) {
+		time_window->time_view->ReplaceItems(items);
+		time_window->Unlock();
+	}
+	ShowHistory();
+}
+
+std::vector<std::string> DrawApp::TimelineClipPaths()
+{
+	std::vector<std::string> paths;
+	EventList* items = TimelineItems();
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr
+			&& std::find(paths.begin(), paths.end(), item->path) == paths.end())
+			paths.push_back(item->path);
+	}
+	return paths;
+}
+
+void DrawApp::ShowSettingsWindow()
+{
+	if (settings_window != nullptr && settings_window->Lock()) {
+		// Shows nest: a second Show would outlast the Hide that "Save" does.
+		if (settings_window->IsHidden())
+			settings_window->Show();
+		else
+			settings_window->Activate();
+		settings_window->Unlock();
+	}
+}
+
+void DrawApp::ShowOutputSettings()
+{
+	if (settings_window != nullptr && settings_window->Lock()) {
+		settings_window->SetSelections(output_settings);
+		settings_window->Unlock();
+	}
+}
+
+std::string DrawApp::TimelineTitle() const
+{
+	return document.Title(kTimelineTitle);
+}
+
+void DrawApp::UpdateTitle()
+{
+	if (time_window != nullptr && time_window->Lock()) {
+		time_window->SetTitle(TimelineTitle().c_str());
+		time_window->Unlock();
+	}
+}
+
+void DrawApp::EditChanged(const BMessage* message)
+{
+	// The history numbers every state of the edit: undoing back to the
+	// saved state makes the project clean again.
+	document.SetVersion(time_window->time_view->history->Version());
+	UpdateTitle();
+	ShowHistory();
+	if (inspector == nullptr || !inspector->Lock())
+		return;
+	// The inspector shows an item only while it is on the timeline; after an
+	// undo or a redo it shows the item's values again.
+	EventComposant* item = inspector->current_item;
+	bool fromHistory = false;
+	if (message != nullptr)
+		message->FindBool("history", &fromHistory);
+	if (item != nullptr && !TimelineItems()->HasItem(item))
+		LetInspectorGo();
+	else if (item != nullptr && fromHistory)
+		inspector->Adjust(item);
+	inspector->Unlock();
+}
+
+void DrawApp::LetInspectorGo()
+{
+	if (inspector == nullptr || !inspector->Lock())
+		return;
+	inspector->Adjust(nullptr);
+	if (!inspector->IsHidden())
+		inspector->Hide();
+	inspector->Unlock();
+}
+
+int32 DrawApp::AskToSaveChanges()
+{
+	std::string text = "Save changes to " + document.Name() + "?";
+	return (new BAlert("Unsaved changes", text.c_str(), "Save", "Don't Save", "Cancel",
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go();
+}
+
+bool DrawApp::AskToReplace(const std::string& reason)
+{
+	// Without a display the first button answers: nothing is replaced.
+	return (new BAlert("Render", (reason + "\n\nReplace it with the movie?").c_str(), "Cancel",
+		"Replace", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))->Go() == 1;
+}
+
+bool DrawApp::AskToRestore(const std::string& name)
+{
+	std::string text = "Kestrel did not end properly. Restore the unsaved changes to " + name
+		+ "?";
+	return (new BAlert("Recovery", text.c_str(), "Restore", "Discard"))->Go() == 0;
+}
+
+bool DrawApp::ConfirmLeaving(pending_action action, const std::string& next)
+{
+	if (!document.IsModified())
+		return true;
+	switch (AskToSaveChanges()) {
+		case 0:
+			if (document.HasFile())
+				return SaveProject(document.Path().c_str()) == B_OK;
+			// A first save goes through the panel; the rest waits for its answer.
+			pending = action;
+			pending_path = next;
+			OpenSavePanel();
+			return false;
+		case 1:
+			return true;
+		default:
+			return false;
+	}
+}
+
+void DrawApp::RunPendingAction()
+{
+	pending_action action = pending;
+	pending = PENDING_NONE;
+	if (action == PENDING_QUIT)
+		PostMessage(B_QUIT_REQUESTED);
+	else if (action == PENDING_OPEN)
+		OpenProject(pending_path.c_str());
+}
+
+status_t DrawApp::SaveProject(const char* path)
+{
+	std::string error;
+	status_t status = document.Save(path, TimelineItems(),
+		project_output_from_settings(output_settings), &error);
+	if (status != B_OK) {
+		show_alert("Save a Project", "The project was not saved: " + error);
+		return status;
+	}
+	recent_projects.Add(document.Path());
+	recovery.Discard(system_time());
+	UpdateTitle();
+	return B_OK;
+}
+
+status_t DrawApp::OpenProject(const char* path)
+{
+	if (path == nullptr)
+		return B_BAD_VALUE;
+	if (!ConfirmLeaving(PENDING_OPEN, path))
+		return B_CANCELED;
+	return LoadProject(path);
+}
+
+status_t DrawApp::LoadProject(const char* path)
+{
+	EventList* items = new EventList;
+	project_output output;
+	std::vector<std::string> missing;
+	std::string error;
+	ProjectDocument opened;
+	status_t status = opened.Open(path, items, &output, &missing, &error);
+	if (status != B_OK) {
+		delete_event_list(items);
+		show_alert("Open a Project", "The project cannot be opened: " + error);
+		return status;
+	}
+	struct output_settings settings;
+	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty()) {
+		if (output_settings_from_project(output, &settings, &error) != B_OK) {
+			// The edit still opens; only the output has to be chosen again.
+			show_alert("Open a Project", std::string(path) + ": the output cannot be used: "
+				+ error);
+			settings = decltype(settings)();
+			settings.output_ref = entry_ref(output.path.c_str());
+		}
+	}
+	ReplaceTimeline(items);
+	output_settings = settings;
+	ShowOutputSettings();
+	document = opened;
+	recent_projects.Add(document.Path());
+	recovery.Discard(system_time());
+	UpdateTitle();
+	if (!missing.empty()) {
+		std::string text = "These clips of " + document.Name()
+			+ " are missing; they are marked on the timeline:";
+		for (const std::string& clip : missing)
+			text += "\n" + clip;
+		show_alert("Open a Project", text);
+	}
+	return B_OK;
+}
+
+void DrawApp::OfferRecovery()
+{
+	EventList* items = new EventList;
+	project_output output;
+	std::string project;
+	if (!recovery.Take(items, &output, &project)) {
+		delete_event_list(items);
+		return;
+	}
+	ProjectDocument restored;
+	restored.Reset(project, true);
+	if (!AskToRestore(restored.Name())) {
+		delete_event_list(items);
+		return;
+	}
+	std::string error;
+	struct output_settings settings;
+	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty())
+		output_settings_from_project(output, &settings, &error);
+	ReplaceTimeline(items);
+	output_settings = settings;
+	ShowOutputSettings();
+	document = restored;
+	UpdateTitle();
+}
+
+void DrawApp::WriteRecoveryCopyIfDue()
+{
+	bigtime_t now = system_time();
+	if (!recovery.Due(document.IsModified(), document.Version(), now))
+		return;
+	recovery.Write(TimelineItems(), project_output_from_settings(output_settings),
+		document.Path(), document.Version(), now);
+}
+
+// Rendering.
+
+void DrawApp::StartRender()
+{
+	if (render_window != nullptr && render_window->IsRendering()) {
+		show_alert("Render", "A render is already running. Wait for it to end, or cancel it, "
+			"before starting another.");
+		return;
+	}
+	if (output_settings.output_ref.is_empty()) {
+		show_alert("Render", "No output file is chosen. Choose the movie file to write in "
+			"\"Project Settings\".");
+		ShowSettingsWindow();
+		return;
+	}
+	std::string error;
+	bool force = false;
+	status_t status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, false,
+		document.Path().c_str(), &error);
+	if (status == B_FILE_EXISTS && AskToReplace(error)) {
+		force = true;
+		status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, true,
+			document.Path().c_str(), &error);
+		if (status == B_FILE_EXISTS)
+			return;
+	} else if (status == B_FILE_EXISTS) {
+		return;
+	}
+	if (status != B_OK) {
+		show_alert("Render", error);
+		return;
+	}
+	// The finished render's window makes room for the new one.
+	if (render_window != nullptr && render_window->Lock())
+		render_window->Quit();
+	// The render works on the edit as it is now; the user goes on editing.
+	RenderWin* window = new RenderWin(copy_event_list(TimelineItems()), output_settings);
+	window->SetClosedHook([this, window]() {
+		if (render_window == window) {
+			render_window = nullptr;
+			renderer = nullptr;
+		}
+	});
+	render_window = window;
+	if (window->Start(force, document.Path()) != B_OK) {
+		window->Lock();
+		window->Quit();
+		show_alert("Render", "The render cannot start: the render thread cannot be made.");
+		return;
+	}
+	renderer = window->Renderer();
+	window->Show();
 }

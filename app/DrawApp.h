@@ -4,6 +4,13 @@
 // system's default video output.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProjectDocument.h"
+#include "app/RecentProjects.h"
+#include "app/RecoveryCopy.h"
 #include "platform/interface/Application.h"
 #include "render/OutputSettings.h"
 
@@ -18,6 +25,9 @@ class PopUpWin;
 class TimeWin;
 class Transitwin;
 class rushwin;
+class EventList;
+class MessageTicker;
+class RenderWin;
 class VirtualRenderer;
 
 // The application's signature.
@@ -60,12 +70,69 @@ public:
 	VirtualRenderer* renderer;
 	struct output_settings output_settings;
 
+	// The timeline's items, and replacing them (the list is taken; the old
+	// items are freed).
+	EventList* TimelineItems();
+	void ReplaceTimeline(EventList* items);
+	// The clip files of the timeline, in list order, once each (the
+	// settings window refuses an output that is one of them).
+	std::vector<std::string> TimelineClipPaths();
+	// Shows the output choice of a loaded project in the settings window.
+	void ShowOutputSettings();
+	// "Project Settings".
+	void ShowSettingsWindow();
+
+	// Renders a copy of the timeline in a render window (one at a time).
+	void StartRender();
+	// Writes the project to `path`; an alert says why when it cannot.
+	status_t SaveProject(const char* path);
+	// Opens the project at `path` in place of the edit, after asking about
+	// unsaved changes.
+	status_t OpenProject(const char* path);
+	// The title of the timeline window: the project's name, marked while
+	// there are unsaved changes.
+	std::string TimelineTitle() const;
+
+	// "Save changes to NAME?": 0 "Save", 1 "Don't Save", 2 "Cancel".
+	virtual int32 AskToSaveChanges();
+	// Whether to replace an existing file that is not a movie (`reason` says
+	// what it is) with the render.
+	virtual bool AskToReplace(const std::string& reason);
+	// Whether to restore the copy an earlier run left of unsaved changes.
+	virtual bool AskToRestore(const std::string& name);
+
+	ProjectDocument document;
+	RecentProjects recent_projects;
+	RecoveryCopy recovery;
+	// The window of the running or last render; null once it closed.
+	RenderWin* render_window;
+
 private:
+	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN };
+
 	void Toggle(BWindow* window);
 	// The alert for a file that cannot be played.
 	void CannotPlay(const char* path);
-	// After a change to the edit: the Edit menu's undo and redo items, and
-	// the inspector, which lets go of an item that left the timeline.
-	void EditChanged(BMessage* message);
+	// Whether the edit may be left now; with unsaved changes the user is
+	// asked. When a first save needs the save panel, `action` is done
+	// after it and false is returned.
+	bool ConfirmLeaving(pending_action action, const std::string& next = "");
+	void RunPendingAction();
+	status_t LoadProject(const char* path);
+	// After a change to the edit (`message`, its notice, may say it was an
+	// undo or a redo): the unsaved-changes mark, the Edit menu's undo and
+	// redo items, and the inspector, which lets go of an item that left the
+	// timeline and shows its item again after an undo.
+	void EditChanged(const BMessage* message = nullptr);
 	void ShowHistory();
+	// The inspector shows nothing and hides.
+	void LetInspectorGo();
+	void UpdateTitle();
+	void OfferRecovery();
+	void WriteRecoveryCopyIfDue();
+
+	pending_action pending;
+	std::string pending_path;
+	bool leaving_confirmed;
+	std::unique_ptr<MessageTicker> recovery_ticker;
 };

@@ -20,7 +20,8 @@ struct menu_row {
 const menu_row kFileMenu[] = {
 	{"Open a Project...", MSG_OPEN_PROJECT, 'O', 0},
 	{"Open Recent Project...", MSG_OPEN_RECENT, 'R', 0},
-	{"Save a Project...", MSG_SAVE_PROJECT, 'S', 0},
+	{"Save", MSG_SAVE_CURRENT, 'S', 0},
+	{"Save a Project...", MSG_SAVE_PROJECT, 'S', B_SHIFT_KEY},
 	{nullptr, 0, 0, 0},
 	{"Import a Video...", MSG_IMPORT, 'I', 0},
 	{nullptr, 0, 0, 0},
@@ -75,12 +76,21 @@ BMenu* make_menu(const char* name, const menu_row (&rows)[N])
 MenuWindow::MenuWindow()
 	: BWindow(BRect(50, 50, 300, 60), "Kestrel!", B_TITLED_WINDOW,
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-	  menu_bar(nullptr)
+	  menu_bar(nullptr), quit_allowed(false)
 {
 	InitMenu();
 	MoveTo(5, 25);
 	// Movies and alerts that open later leave the menu in sight.
 	keep_window_uncovered(this);
+}
+
+bool MenuWindow::QuitRequested()
+{
+	if (quit_allowed)
+		return true;
+	// The application asks about unsaved changes, then closes every window.
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return false;
 }
 
 MenuWindow::~MenuWindow()

@@ -4,7 +4,7 @@ bool
 parse_command_line(const std::vector<std::string>& args, CommandLine* line, std::string* error)
 {
 	*line = CommandLine();
-	bool listFormats = false, listCodecs = false, help = false;
+	bool listFormats = false, listCodecs = false, listEffects = false, help = false;
 	auto value = [&](size_t* i, const std::string& option, std::string* out) {
 		if (*i + 1 >= args.size() || args[*i + 1].empty()) {
 			*error = option + " needs a value";
@@ -27,6 +27,8 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		} else if (arg == "--video-codec") {
 			if (!value(&i, arg, &line->video_codec))
 				return false;
+		} else if (arg == "--force") {
+			line->force = true;
 		} else if (arg == "--verbose" || arg == "-v") {
 			line->verbose = true;
 		} else if (arg == "--list-formats") {
@@ -35,6 +37,10 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 			listCodecs = true;
 			if (!value(&i, arg, &line->list_format))
 				return false;
+		} else if (arg == "--list-effects") {
+			listEffects = true;
+		} else if (arg == "--json") {
+			line->json = true;
 		} else if (arg.size() > 1 && arg[0] == '-') {
 			*error = "unknown option " + arg;
 			return false;
@@ -51,13 +57,26 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		line->action = CommandLine::HELP;
 		return true;
 	}
+	if (listEffects) {
+		if (listFormats || listCodecs || !line->project.empty() || !line->output.empty()
+			|| !line->file_format.empty() || !line->video_codec.empty() || line->force) {
+			*error = "--list-effects takes no other command, project or output options";
+			return false;
+		}
+		line->action = CommandLine::LIST_EFFECTS;
+		return true;
+	}
+	if (line->json) {
+		*error = "--json goes with --list-effects";
+		return false;
+	}
 	if (listFormats && listCodecs) {
 		*error = "--list-formats and --list-codecs cannot be used together";
 		return false;
 	}
 	if (listFormats || listCodecs) {
 		if (!line->project.empty() || !line->output.empty() || !line->file_format.empty()
-			|| !line->video_codec.empty()) {
+			|| !line->video_codec.empty() || line->force) {
 			*error = std::string(listFormats ? "--list-formats" : "--list-codecs")
 				+ " takes no project or output options";
 			return false;
@@ -78,9 +97,11 @@ command_line_help()
 {
 	return
 		"Usage:\n"
-		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--verbose]\n"
+		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--force]\n"
+		"                 [--verbose]\n"
 		"  kestrel-render --list-formats\n"
 		"  kestrel-render --list-codecs FORMAT\n"
+		"  kestrel-render --list-effects [--json]\n"
 		"\n"
 		"Renders a Kestrel project file (.kestrel) into a movie file: one video track of\n"
 		"320x240 frames at 29.97 frames per second, from the earliest item start to the\n"
@@ -89,23 +110,35 @@ command_line_help()
 		"Options:\n"
 		"  -o, --output FILE    write the movie to FILE (relative to the current folder)\n"
 		"                       instead of the project's output path\n"
-		"  --format NAME        the file format, one of the names --list-formats prints\n"
+		"  --format NAME        the file format, one of the names or extensions\n"
+		"                       --list-formats prints\n"
 		"  --video-codec NAME   the video encoder, one of the names --list-codecs prints\n"
+		"  --force              replace the output file even when it is not a movie\n"
 		"  --verbose            print the render engine's and nodes' diagnostic lines on\n"
 		"                       standard output\n"
 		"  --list-formats       print the file formats that can be written, one a line:\n"
 		"                       short name, then description\n"
-		"  --list-codecs FORMAT print the video encoders the file format accepts\n"
+		"  --list-codecs FORMAT print the video encoders the file format (a name or an\n"
+		"                       extension) accepts\n"
+		"  --list-effects       print every filter and transition kind with its\n"
+		"                       parameters (id, name, range or items, default)\n"
+		"  --json               with --list-effects: print them as JSON\n"
 		"  -h, --help           print this text\n"
 		"\n"
-		"These options override the project's \"output\" settings. Without a format the\n"
-		"one the output file's extension names is used; without a codec, the format's\n"
-		"first video encoder.\n"
+		"These options override the project's \"output\" settings. Without --format the\n"
+		"format is the one the -o file's extension names (the project's own format\n"
+		"when there is no -o); without a codec, the format's first video encoder.\n"
+		"\n"
+		"Nothing is written over a clip of the project, the project file, a folder, a\n"
+		"device, a read-only file, or (without --force) a file that is not a movie.\n"
+		"The movie is written beside the output and moved there once it is complete:\n"
+		"a failed or interrupted render leaves the output as it was.\n"
 		"\n"
 		"While rendering, a progress bar is shown on standard error when it is a terminal;\n"
 		"a summary line follows at the end: frames, seconds of video, output path, wall\n"
 		"time and frames per second. Every failure prints one line on standard error.\n"
 		"\n"
 		"Exit status: 0 when the movie was written, 1 when the render failed, 2 for bad\n"
-		"usage or a bad project file.\n";
+		"usage, a bad project file or a refused output; 128 + the signal's number when\n"
+		"interrupted (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).\n";
 }

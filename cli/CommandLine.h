@@ -5,7 +5,7 @@
 #include <vector>
 
 struct CommandLine {
-	enum Action { RENDER, LIST_FORMATS, LIST_CODECS, HELP };
+	enum Action { RENDER, LIST_FORMATS, LIST_CODECS, LIST_EFFECTS, HELP };
 
 	Action action = RENDER;
 	std::string project;
@@ -14,6 +14,8 @@ struct CommandLine {
 	std::string video_codec;    // --video-codec
 	std::string list_format;    // the FORMAT of --list-codecs
 	bool verbose = false;
+	bool json = false;          // --json, with --list-effects
+	bool force = false;         // --force: replace an existing file that is not a movie
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

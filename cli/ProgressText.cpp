@@ -5,26 +5,12 @@
 #include <cstdio>
 
 std::string
-clock_text(double seconds)
-{
-	if (!std::isfinite(seconds) || seconds < 0)
-		return "--:--";
-	long total = static_cast<long>(seconds + 0.5);
-	char text[32];
-	if (total >= 3600)
-		snprintf(text, sizeof(text), "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-	else
-		snprintf(text, sizeof(text), "%ld:%02ld", total / 60, total % 60);
-	return text;
-}
-
-std::string
 progress_line(int64 done, int64 total, double elapsedSeconds, int width)
 {
-	done = std::clamp<int64>(done, 0, std::max<int64>(total, 0));
-	double fraction = total > 0 ? static_cast<double>(done) / total : 1.0;
-	double fps = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
-	double left = fps > 0 ? (total - done) / fps : NAN;
+	render_progress p = measure_progress(done, total, elapsedSeconds);
+	done = p.done;
+	total = p.total;
+	double fraction = p.fraction, fps = p.frames_per_second, left = p.seconds_left;
 
 	char tail[128];
 	snprintf(tail, sizeof(tail), " %3d%%  %lld/%lld frames  %.1f fps  %s left",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/support/SupportDefs.h"
+#include "render/RenderProgress.h"
 
 // One progress bar line (no line end): bar, percent, frames, frames per
 // second and the time left, fitted to `width` columns.
@@ -12,6 +13,3 @@ std::string progress_line(int64 done, int64 total, double elapsedSeconds, int wi
 // The closing line: frames, seconds of video, output path, wall time, speed.
 std::string summary_line(int64 frames, double videoSeconds, const std::string& output,
 	double elapsedSeconds);
-
-// "1:05", "1:02:03", or "--:--" when unknown.
-std::string clock_text(double seconds);

@@ -1,7 +1,9 @@
 #include "cli/RenderJob.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -15,9 +17,50 @@
 #include "platform/support/Diagnostics.h"
 #include "render/OutputChoice.h"
 #include "render/OutputTiming.h"
+#include "render/RenderChecks.h"
 #include "render/VirtualRenderer.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+volatile sig_atomic_t sStopSignal = 0;
+
+void
+note_stop_signal(int signal)
+{
+	sStopSignal = signal;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the render cleanly; a closed pipe or the
+// file size limit make the write fail and report it instead of killing.
+void
+install_signal_handling()
+{
+	sStopSignal = 0;
+	struct sigaction action;
+	memset(&action, 0, sizeof(action));
+	sigemptyset(&action.sa_mask);
+	action.sa_handler = note_stop_signal;
+	for (int signal : {SIGINT, SIGTERM, SIGHUP})
+		sigaction(signal, &action, nullptr);
+	action.sa_handler = SIG_IGN;
+	for (int signal : {SIGPIPE, SIGXFSZ})
+		sigaction(signal, &action, nullptr);
+}
+
+const char*
+signal_name(int signal)
+{
+	switch (signal) {
+		case SIGINT: return "SIGINT";
+		case SIGTERM: return "SIGTERM";
+		case SIGHUP: return "SIGHUP";
+		default: return "a signal";
+	}
+}
+
+}  // namespace
 
 int
 run_render(const CommandLine& line, FILE* out, FILE* err)
@@ -26,6 +69,7 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	// The render's own error line says what went wrong; a node's alert would
 	// only repeat it.
 	set_media_alert_hook([](const char*, const char*, const char*) {});
+	install_signal_handling();
 
 	EventList timeline;
 	project_output output;
@@ -43,8 +87,11 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		}
 	} items{&timeline};
 
-	if (!line.output.empty())
+	if (!line.output.empty()) {
 		output.path = fs::absolute(line.output).lexically_normal().string();
+		// -o's extension names the format unless --format does.
+		output.file_format.clear();
+	}
 	if (!line.file_format.empty())
 		output.file_format = line.file_format;
 	if (!line.video_codec.empty())
@@ -56,8 +103,26 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		return EXIT_BAD_USAGE;
 	}
 
+	// Refusals come before anything is made: a timeline that makes no movie,
+	// an output that must not be written over.
+	if (check_timeline(&timeline, &error) != B_OK
+		|| check_output_refusals(&timeline, &settings, line.force, line.project.c_str(), &error)
+			!= B_OK) {
+		fprintf(err, "kestrel-render: %s\n", error.c_str());
+		return EXIT_BAD_USAGE;
+	}
+
 	bigtime_t began = system_time();
 	VirtualRenderer* renderer = new VirtualRenderer(&timeline, &settings);
+	renderer->SetForce(line.force);
+	renderer->SetProjectPath(line.project);
+	if (sStopSignal != 0) {
+		renderer->Lock();
+		renderer->Quit();
+		fprintf(err, "kestrel-render: interrupted by %s before the render began: nothing was "
+			"written\n", signal_name(sStopSignal));
+		return 128 + sStopSignal;
+	}
 	if (renderer->Start() != B_OK) {
 		fprintf(err, "kestrel-render: cannot start the render thread\n");
 		renderer->Lock();
@@ -66,8 +131,17 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	}
 
 	bool bar = isatty(fileno(err));
+	int stopSignal = 0;
+	bigtime_t lastBar = 0;
 	while (!renderer->IsDone()) {
-		snooze(bar ? 100000 : 20000);
+		if (sStopSignal != 0 && stopSignal == 0) {
+			stopSignal = sStopSignal;
+			renderer->Cancel();
+		}
+		snooze(20000);
+		if (bar && system_time() - lastBar < 100000)
+			continue;
+		lastBar = system_time();
 		if (bar) {
 			double elapsed = (system_time() - began) / 1e6;
 			fprintf(err, "\r%s", progress_line(renderer->FramesWritten(),
@@ -81,16 +155,26 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	double elapsed = (system_time() - began) / 1e6;
 	int64 frames = renderer->TotalFrames();
 	std::string text = renderer->ErrorText();
+	std::vector<std::string> warnings = renderer->DecodeWarnings();
 	renderer->Lock();
 	renderer->Quit();
 
+	if (stopSignal == 0)
+		stopSignal = sStopSignal;
+	if (stopSignal != 0 && status != B_OK) {
+		fprintf(err, "kestrel-render: interrupted by %s: the render was stopped and %s left as "
+			"it was\n", signal_name(stopSignal), settings.output_ref.path().c_str());
+		return 128 + stopSignal;
+	}
 	if (status != B_OK) {
 		fprintf(err, "kestrel-render: %s\n", text.c_str());
 		return EXIT_RENDER_FAILED;
 	}
 	double seconds = frames / OutputTiming::kFrameRate;
-	fprintf(out, "kestrel-render: %s\n",
-		summary_line(frames, seconds, settings.output_ref.path(), elapsed).c_str());
+	std::string summary = summary_line(frames, seconds, settings.output_ref.path(), elapsed);
+	for (const std::string& warning : warnings)
+		summary += "; " + warning;
+	fprintf(out, "kestrel-render: %s\n", summary.c_str());
 	fflush(out);
 	return EXIT_RENDERED;
 }
@@ -110,9 +194,9 @@ int
 list_codecs(const char* name, FILE* out, FILE* err)
 {
 	media_file_format format;
-	if (get_file_format_by_name(name, &format) != B_OK) {
+	if (file_format_for_name(name, &format) != B_OK) {
 		fprintf(err, "kestrel-render: unknown file format \"%s\" (kestrel-render --list-formats "
-			"lists them)\n", name);
+			"lists them)\n", echo_text(name).c_str());
 		return EXIT_BAD_USAGE;
 	}
 	media_format input;

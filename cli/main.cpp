@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/EffectList.h"
 #include "cli/RenderJob.h"
 
 int
@@ -25,6 +26,8 @@ main(int argc, char** argv)
 			return list_formats(stdout);
 		case CommandLine::LIST_CODECS:
 			return list_codecs(line.list_format.c_str(), stdout, stderr);
+		case CommandLine::LIST_EFFECTS:
+			return list_effects(line.json, stdout);
 		case CommandLine::RENDER:
 			break;
 	}

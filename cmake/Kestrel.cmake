@@ -12,10 +12,12 @@ elseif(KESTREL_SANITIZER)
   message(FATAL_ERROR "KESTREL_SANITIZER must be empty, address or thread")
 endif()
 
-# kestrel_library(NAME [DEPS lib...]) builds every .cpp of the current folder
-# into a static library; the repository root is the include root.
+# kestrel_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...]) builds every .cpp
+# of the current folder into a static library; the repository root is the
+# include root. PRIVATE_DEPS (Qt, FFmpeg) are linked but their headers stay
+# inside the library.
 function(kestrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder that holds only headers so far.
@@ -27,13 +29,39 @@ function(kestrel_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
-# kestrel_test(NAME [LIBS lib...] [LABELS label...]) builds every .cpp of the
-# current test folder into one GoogleTest program registered with CTest.
-# Tests labelled "threaded" also run under ThreadSanitizer in CI.
+include(GoogleTest)
+
+# The sanitizer suppressions of programs that run Qt: CI's own and Qt's, in
+# one file each, since a sanitizer reads a single suppressions file.
+set(KESTREL_QT_LSAN_SUPPRESSIONS ${PROJECT_BINARY_DIR}/sanitizers/lsan-qt.supp)
+set(KESTREL_QT_TSAN_SUPPRESSIONS ${PROJECT_BINARY_DIR}/sanitizers/tsan-qt.supp)
+foreach(pair "lsan.supp;qt-leaks.supp;${KESTREL_QT_LSAN_SUPPRESSIONS}"
+             "tsan.supp;qt-races.supp;${KESTREL_QT_TSAN_SUPPRESSIONS}")
+  list(GET pair 0 ci)
+  list(GET pair 1 qt)
+  list(GET pair 2 merged)
+  file(READ ${PROJECT_SOURCE_DIR}/.ci/${ci} ci_text)
+  file(READ ${PROJECT_SOURCE_DIR}/tests/platform/interface/${qt} qt_text)
+  file(CONFIGURE OUTPUT ${merged} CONTENT "${ci_text}\n${qt_text}" @ONLY)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/.ci/${ci} ${PROJECT_SOURCE_DIR}/tests/platform/interface/${qt})
+endforeach()
+
+# kestrel_test(NAME [LIBS lib...] [LABELS label...] [TIMEOUT s] [QT]) builds
+# every .cpp of the current test folder into one GoogleTest program; each of
+# its cases is a CTest test of its own, "NAME.Suite.Case", with the labels and
+# the timeout. The cases of one program run one at a time (they share the
+# program's temporary folder). Tests labelled "threaded" also run under
+# ThreadSanitizer in CI; target kestrel_threaded_tests builds their programs.
+# QT: the program runs Qt; the sanitizers get Qt's suppressions too, added
+# to the options the caller's environment gives, not in their place.
 function(kestrel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "LIBS;LABELS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -41,10 +69,36 @@ function(kestrel_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    LABELS "${ARG_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTREL_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  # The test's environment comes from a launcher: a list cannot pass
+  # through gtest_discover_tests' PROPERTIES whole. The launcher adds the
+  # Qt suppressions to the sanitizer options it is given, not in their place.
+  set(launcher ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    KESTREL_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp)
+  if(ARG_QT)
+    list(APPEND launcher
+      --modify LSAN_OPTIONS=string_append::suppressions=${KESTREL_QT_LSAN_SUPPRESSIONS}
+      --modify TSAN_OPTIONS=string_append::suppressions=${KESTREL_QT_TSAN_SUPPRESSIONS})
+  endif()
+  # ENV NAME=VALUE...: more of the test's environment.
+  list(APPEND launcher ${ARG_ENV})
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "kestrel_test(${name}): one label at most")
+  endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK ${name})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_TYPES NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if("threaded" IN_LIST ARG_LABELS)
+    if(NOT TARGET kestrel_threaded_tests)
+      add_custom_target(kestrel_threaded_tests)
+    endif()
+    add_dependencies(kestrel_threaded_tests ${name})
+  endif()
 endfunction()
 
 # Adds a subfolder only once it has a CMakeLists.txt, so that folders can be

@@ -78,7 +78,8 @@ DiskWriter::DiskWriter(entry_ref ref, media_file_format file_format, media_codec
 	  fRef(ref),
 	  fMediaFile(nullptr),
 	  fTrack(nullptr),
-	  fDataStatus(0)
+	  fDataStatus(0),
+	  fResult(std::make_shared<write_result>())
 {
 	diag_printf("DiskWriter::DiskWriter\n");
 	fInput.format.type = B_MEDIA_RAW_VIDEO;
@@ -96,7 +97,12 @@ DiskWriter::~DiskWriter()
 {
 	diag_printf("DiskWriter::~DiskWriter\n");
 	Quit();
-	delete fMediaFile;  // finishes the movie on disk
+	// Closing finishes the movie on disk; the trailer and the last writes
+	// can fail like any frame.
+	if (fMediaFile != nullptr)
+		fResult->close = fMediaFile->CloseFile();
+	fResult->closed = true;
+	delete fMediaFile;
 	fMediaFile = nullptr;
 	fTrack = nullptr;
 	if (fRegistered)
@@ -392,6 +398,7 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		status = B_BAD_VALUE;
 	} else if (space == B_RGB32 && width == kTrackWidth && height == kTrackHeight) {
 		status = fTrack->WriteFrames(buffer->Data(), 1, flags);
+		NoteWrite(status);
 	} else {
 		const void* source = buffer->Data();
 		std::vector<uint32> converted;
@@ -406,10 +413,19 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		fScaled.resize(size_t(kTrackWidth) * kTrackHeight * 4);
 		status = fScaler.Scale(source, width, height, size_t(width) * height * 4, fScaled.data(),
 			kTrackWidth, kTrackHeight, aspect);
-		if (status == B_OK)
+		if (status == B_OK) {
 			status = fTrack->WriteFrames(fScaled.data(), 1, flags);
+			NoteWrite(status);
+		}
 	}
 	diag_printf(status == B_OK ? "Buffer written successfully\n" : "Problem while writing buffer\n");
+}
+
+void DiskWriter::NoteWrite(status_t status)
+{
+	status_t none = B_OK;
+	if (status != B_OK)
+		fResult->write.compare_exchange_strong(none, status);
 }
 
 status_t DiskWriter::CreateBuffers(const media_format& format)
@@ -504,8 +520,9 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 	if (fTrack == nullptr || status != B_OK) {
 		show_media_alert("Alert!", "N'a pas pu creer la piste video!", "OK");
 		fTrack = nullptr;
-		// The caller learns that nothing will be written.
-		return status != B_OK ? status : B_MEDIA_BAD_FORMAT;
+		// The caller learns that nothing will be written, and why.
+		return status != B_OK ? status : fMediaFile->TrackError() != B_OK
+			? fMediaFile->TrackError() : B_MEDIA_BAD_FORMAT;
 	}
 	return B_OK;
 }

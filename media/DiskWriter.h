@@ -4,6 +4,8 @@
 // frame at a time.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/media/BufferConsumer.h"
@@ -62,10 +64,21 @@ public:
 	// The raw format of the output track: 320 x 240 B_RGB32 at 29.97.
 	static media_format TrackFormat();
 
+	// How the writing went, readable from any thread and after the node is
+	// gone: the first frame write that failed, and the closing of the file
+	// (set by the destructor).
+	struct write_result {
+		std::atomic<status_t> write{B_OK};
+		std::atomic<status_t> close{B_OK};
+		std::atomic<bool> closed{false};
+	};
+	std::shared_ptr<write_result> Result() const { return fResult; }
+
 private:
 	status_t CreateBuffers(const media_format& format);
 	void DeleteBuffers();
 	void WriteBuffer(BBuffer* buffer);
+	void NoteWrite(status_t status);
 	void HandleStopEvent(const media_timed_event* event);
 	status_t MimeTypeOf(const entry_ref& ref, char* outMimeType);
 
@@ -91,4 +104,6 @@ private:
 	// Frames of another size are scaled to the track's 320 x 240.
 	FrameScaler fScaler;
 	std::vector<uint8> fScaled;
+
+	std::shared_ptr<write_result> fResult;
 };

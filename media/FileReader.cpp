@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "media/DecodeTally.h"
 #include "platform/media/Buffer.h"
 #include "platform/media/BufferGroup.h"
 #include "platform/media/MediaRoster.h"
@@ -263,9 +264,22 @@ status_t FileReader::DecodeNextFrame(void* data)
 	fMediaFrames++;
 	status_t status = fTrack != nullptr ? fTrack->ReadFrameAt(mediaTime, data) : B_NO_INIT;
 	fLastDecodeCount = status == B_OK ? 1 : 0;
+	NoteDecode(mediaTime, status);
 	if (status != B_OK)
 		memset(data, 0, FrameBytes());  // black, never stale bytes
 	return status;
+}
+
+// Past the end of the track black is due; before it, a frame that does not
+// come is a decoding failure (a damaged or truncated file).
+void FileReader::NoteDecode(bigtime_t mediaTime, status_t status)
+{
+	constexpr bigtime_t kEndMargin = 100000;
+	if (fDecodeTally == nullptr || fTrack == nullptr)
+		return;
+	if (status == B_LAST_BUFFER_ERROR && mediaTime >= fTrack->Duration() - kEndMargin)
+		return;
+	fDecodeTally->Note(fPath, status == B_OK);
 }
 
 void FileReader::Rebase(bigtime_t mediaTime)

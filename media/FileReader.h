@@ -10,7 +10,10 @@
 #include "platform/storage/EntryRef.h"
 #include "platform/support/Locker.h"
 
+#include <memory>
+
 class BBufferGroup;
+class DecodeTally;
 class BMediaFile;
 class BMediaRoster;
 class BMediaTrack;
@@ -62,6 +65,10 @@ public:
 	// BControllable: parameter 0 is the file path.
 	status_t GetParameterValue(int32 id, bigtime_t* lastChange, void* value, size_t* ioSize) override;
 	void SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size) override;
+
+	// Counts the frames decoded and those sent black because they could
+	// not be decoded (a render's readers share one tally).
+	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
 
 	// BMediaEventLooper
 	void HandleEvent(const media_timed_event* event, bigtime_t lateness,
@@ -134,4 +141,7 @@ private:
 	int64 fFramesSent;
 	int64 fFramesInTrack;
 	int64 fLastDecodeCount;
+
+	void NoteDecode(bigtime_t mediaTime, status_t status);
+	std::shared_ptr<DecodeTally> fDecodeTally;
 };

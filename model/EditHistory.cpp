@@ -1,7 +1,7 @@
 #include "model/EditHistory.h"
 
 EditHistory::EditHistory(EventList* list)
-	: list(list), last_version(0)
+	: list(list), last_version(0), base_version(0)
 {
 }
 
@@ -113,9 +113,19 @@ void EditHistory::Clear()
 	Drop(&redo_stack);
 	Drop(&undo_stack);
 	last_version = 0;
+	base_version = 0;
 }
 
 int64 EditHistory::Version() const
 {
-	return undo_stack.empty() ? 0 : undo_stack.back().version;
+	return undo_stack.empty() ? base_version : undo_stack.back().version;
+}
+
+void EditHistory::MarkChanged()
+{
+	last_version++;
+	if (undo_stack.empty())
+		base_version = last_version;
+	else
+		undo_stack.back().version = last_version;
 }

@@ -52,6 +52,9 @@ public:
 	// Forgets every step (a project was opened); the version is 0 again.
 	void Clear();
 	int64 Version() const;
+	// The project changed outside the items (its output choice): the present
+	// state gets a new version, so it differs from a saved one.
+	void MarkChanged();
 
 	// Called with every item that a dropped step frees, just before it is
 	// freed (a window that still shows the item lets go of it); not when the
@@ -70,5 +73,6 @@ private:
 	std::vector<step> undo_stack;
 	std::vector<step> redo_stack;
 	int64 last_version;
+	int64 base_version;  // of the state before the oldest step
 	std::function<void(EventComposant*)> release_hook;
 };

@@ -21,45 +21,48 @@ BMediaNode* make(BMediaAddOn* addOn)
 	return new Node(addOn);
 }
 
-#define ENTRY(value, name, cls) {value, name, name, #cls, &make<cls>}
+#define FILTER(value, name, cls, kind) {value, name, name, #cls, &kind.effect, &kind, nullptr, &make<cls>}
+#define TRANSITION(value, name, cls, kind) \
+	{value, name, name, #cls, &kind.effect, nullptr, &kind, &make<cls>}
 
 const effect_catalogue_entry kFilters[kFilterTypeCount] = {
-	ENTRY(0, "Blur", BlurFilter),
-	ENTRY(1, "Black and White", BWThresholdFilter),
-	ENTRY(2, "Brightness / Contrast", ContrastBrightnessFilter),
-	ENTRY(3, "Diff Detection", DiffDetectionFilter),
-	ENTRY(4, "Emboss", EmbossFilter),
-	ENTRY(5, "Binary Operator", FrameBinOpFilter),
-	ENTRY(6, "Gray", GrayFilter),
-	ENTRY(7, "Mirror", HVMirroringFilter),
-	ENTRY(8, "Negatif", InvertFilter),
-	ENTRY(9, "Level", LevelsFilter),
-	ENTRY(10, "Mix", MixFilter),
-	ENTRY(11, "Motion Blur", MotionBlurFilter),
-	ENTRY(12, "Motion BW Threshold", MotionBWThresholdFilter),
-	ENTRY(13, "Motion RGB Threshold", MotionRGBThresholdFilter),
-	ENTRY(14, "Motion Mask Threshold", MotionMaskFilter),
-	ENTRY(15, "Pixelisation", MozaicFilter),
-	ENTRY(16, "Offset", OffsetFilter),
-	ENTRY(17, "RGB Intensity", RGBIntensityFilter),
-	ENTRY(18, "RGB Threshold", RGBThresholdFilter),
-	ENTRY(19, "Solar", SolarizeFilter),
-	ENTRY(20, "Step Motion", StepMotionBlurFilter),
-	ENTRY(21, "Trame", TrameFilter),
-	ENTRY(22, "Color", ColorFilter),
+	FILTER(0, "Blur", BlurFilter, blur_filter),
+	FILTER(1, "Black and White", BWThresholdFilter, bw_threshold_filter),
+	FILTER(2, "Brightness / Contrast", ContrastBrightnessFilter, contrast_brightness_filter),
+	FILTER(3, "Diff Detection", DiffDetectionFilter, diff_detection_filter),
+	FILTER(4, "Emboss", EmbossFilter, emboss_filter),
+	FILTER(5, "Binary Operator", FrameBinOpFilter, frame_bin_op_filter),
+	FILTER(6, "Gray", GrayFilter, gray_filter),
+	FILTER(7, "Mirror", HVMirroringFilter, mirror_filter),
+	FILTER(8, "Negatif", InvertFilter, invert_filter),
+	FILTER(9, "Level", LevelsFilter, levels_filter),
+	FILTER(10, "Mix", MixFilter, mix_filter),
+	FILTER(11, "Motion Blur", MotionBlurFilter, motion_blur_filter),
+	FILTER(12, "Motion BW Threshold", MotionBWThresholdFilter, motion_bw_threshold_filter),
+	FILTER(13, "Motion RGB Threshold", MotionRGBThresholdFilter, motion_rgb_threshold_filter),
+	FILTER(14, "Motion Mask Threshold", MotionMaskFilter, motion_mask_filter),
+	FILTER(15, "Pixelisation", MozaicFilter, mozaic_filter),
+	FILTER(16, "Offset", OffsetFilter, offset_filter),
+	FILTER(17, "RGB Intensity", RGBIntensityFilter, rgb_intensity_filter),
+	FILTER(18, "RGB Threshold", RGBThresholdFilter, rgb_threshold_filter),
+	FILTER(19, "Solar", SolarizeFilter, solarize_filter),
+	FILTER(20, "Step Motion", StepMotionBlurFilter, step_motion_blur_filter),
+	FILTER(21, "Trame", TrameFilter, trame_filter),
+	FILTER(22, "Color", ColorFilter, color_filter),
 };
 
 const effect_catalogue_entry kTransitions[kTransitionTypeCount] = {
-	ENTRY(0, "Cross Fader", CrossFaderTransition),
-	ENTRY(1, "Disolve", DisolveTransition),
-	ENTRY(2, "Flip", FlipTransition),
-	ENTRY(3, "Gradient", GradientTransition),
-	ENTRY(4, "Swap", SwapTransition),
-	ENTRY(5, "Venetian Stripes", VenetianStripesTransition),
-	ENTRY(6, "Wipe", WipeTransition),
+	TRANSITION(0, "Cross Fader", CrossFaderTransition, cross_fader_transition),
+	TRANSITION(1, "Disolve", DisolveTransition, disolve_transition),
+	TRANSITION(2, "Flip", FlipTransition, flip_transition),
+	TRANSITION(3, "Gradient", GradientTransition, gradient_transition),
+	TRANSITION(4, "Swap", SwapTransition, swap_transition),
+	TRANSITION(5, "Venetian Stripes", VenetianStripesTransition, venetian_stripes_transition),
+	TRANSITION(6, "Wipe", WipeTransition, wipe_transition),
 };
 
-#undef ENTRY
+#undef FILTER
+#undef TRANSITION
 
 // The filter box lists the filters in this order of values.
 const int32 kFilterBoxOrder[kFilterTypeCount] = {

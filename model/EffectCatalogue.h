@@ -6,6 +6,9 @@
 
 #include "platform/media/MediaDefs.h"
 
+struct effect_description;
+struct filter_description;
+struct transition_description;
 class BMediaAddOn;
 class BMediaNode;
 
@@ -17,6 +20,13 @@ struct effect_catalogue_entry {
 	const char* name;        // shown in the box, carried as "ref", drawn on the timeline
 	const char* icon_name;   // the bitmap resource: the display name itself
 	const char* node_class;  // the node's class, also the node's name
+	// The kind's parameters, guard and node class, written beside its
+	// picture step.
+	const effect_description* description;
+	// The same with the picture step: `filter` for a filter, `transition`
+	// for a transition, the other null.
+	const filter_description* filter;
+	const transition_description* transition;
 	// Makes (and, through the constructor, registers) a node of the class.
 	BMediaNode* (*make_node)(BMediaAddOn* addOn);
 };

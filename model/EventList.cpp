@@ -9,6 +9,8 @@ EventList::~EventList() = default;
 
 bool EventList::AddItem(EventComposant* item)
 {
+	if (item == nullptr)
+		return false;
 	const int32 count = CountItems();
 	int32 index = 0;
 	while (index < count) {

@@ -12,7 +12,8 @@ public:
 	~EventList() override;
 
 	// Inserts `item` before the first stored item whose start is not below
-	// its own (at the end if there is none). Returns the insertion result.
+	// its own (at the end if there is none). Returns the insertion result;
+	// false for a null item, which is not stored.
 	virtual bool AddItem(EventComposant* item);
 	// The item at `index`, or null when the index is out of range.
 	virtual EventComposant* ItemAt(int32 index) const;

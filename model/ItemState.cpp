@@ -34,7 +34,7 @@ item_state capture_item_state(const EventComposant* item)
 
 namespace {
 
-bool same_layout(const parameter_list* list, const std::vector<parameter_value>& values)
+bool same_layout(const parameter_list* list, const std::vector<parameter_bytes>& values)
 {
 	if (list->CountItems() != int32(values.size()))
 		return false;
@@ -47,7 +47,7 @@ bool same_layout(const parameter_list* list, const std::vector<parameter_value>&
 	return true;
 }
 
-void apply_parameters(EventComposant* item, const std::vector<parameter_value>& values)
+void apply_parameters(EventComposant* item, const std::vector<parameter_bytes>& values)
 {
 	if (item->parameters == nullptr) {
 		if (values.empty())
@@ -65,7 +65,7 @@ void apply_parameters(EventComposant* item, const std::vector<parameter_value>& 
 	for (int32 i = 0; i < list->CountItems(); i++)
 		free_parameter_list_elem(list->ItemAt(i));
 	list->MakeEmpty();
-	for (const parameter_value& value : values) {
+	for (const parameter_bytes& value : values) {
 		list->BList::AddItem(make_parameter_list_elem(
 			value.id, value.bytes.data(), uint32(value.bytes.size())));
 	}

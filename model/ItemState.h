@@ -7,11 +7,11 @@
 
 #include "model/EventComposant.h"
 
-struct parameter_value {
+struct parameter_bytes {
 	int32 id;
 	std::vector<uint8> bytes;
 
-	bool operator==(const parameter_value&) const = default;
+	bool operator==(const parameter_bytes&) const = default;
 };
 
 struct item_state {
@@ -19,7 +19,7 @@ struct item_state {
 	bigtime_t start = 0;
 	bigtime_t duration = 0;
 	bigtime_t source_begin = 0;               // clips only
-	std::vector<parameter_value> parameters;  // effects only, in list order
+	std::vector<parameter_bytes> parameters;  // effects only, in list order
 
 	bool operator==(const item_state&) const = default;
 };

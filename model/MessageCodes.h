@@ -10,7 +10,8 @@ enum : uint32 {
 	// The main menu window -> the application object.
 	MSG_OPEN_PROJECT = 'MopP',        // "Open a Project..."
 	MSG_OPEN_RECENT = 'open',         // "Open Recent Project..."
-	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..."
+	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..." (always asks where)
+	MSG_SAVE_CURRENT = 'MSav',        // "Save": to the project's file, asking only the first time
 	MSG_IMPORT = '_Mi_',              // "Import a Video..."
 	MSG_PROJECT_SETTINGS = 'PrEf',    // "Project Settings"
 	MSG_RENDER = 'RnDr',              // "Render"
@@ -55,6 +56,15 @@ enum : uint32 {
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
+
+	// The render window (RenderWin).
+	MSG_RENDER_TICK = 'RwTk',         // its ticker -> RenderWin: show the progress
+	MSG_RENDER_CANCEL = 'RwCn',       // "Cancel" / "Close"
+	MSG_RENDER_PLAY = 'RwPl',         // "Play" -> RenderWin, which posts refs to DrawApp
+	MSG_RENDER_SHOW = 'RwSh',         // "Show in Folder"
+
+	// The application's own ticker -> DrawApp: write the recovery copy when due.
+	MSG_RECOVERY_TICK = 'RcTk',
 
 	// The project settings window (ProjectPrefsWin).
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem

@@ -1,6 +1,11 @@
 #include "model/ProjectFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +13,13 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "effects/common/EffectDescription.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
@@ -65,12 +72,27 @@ effect_kind_count(int32 kind)
 	return kind == KIND_FILTER ? kFilterTypeCount : kTransitionTypeCount;
 }
 
+const effect_catalogue_entry*
+effect_entry(int32 kind, int32 type)
+{
+	return kind == KIND_FILTER ? filter_entry(type) : transition_entry(type);
+}
+
 std::string
 effect_display_name(int32 kind, int32 type)
 {
-	const effect_catalogue_entry* entry = kind == KIND_FILTER ? filter_entry(type)
-		: transition_entry(type);
+	const effect_catalogue_entry* entry = effect_entry(kind, type);
 	return entry != nullptr ? entry->name : "";
+}
+
+// The kind's own description of parameter `id`, or null.
+const parameter_description*
+described_parameter(int32 kind, int32 type, int32 id)
+{
+	const effect_catalogue_entry* entry = effect_entry(kind, type);
+	if (entry == nullptr || entry->description == nullptr)
+		return nullptr;
+	return entry->description->Find(id);
 }
 
 // Loading keeps the file's order: items are appended, not sorted in.
@@ -81,6 +103,9 @@ append_item(EventList* list, EventComposant* item)
 }
 
 // Reading.
+
+// Longer paths cannot name a file; refusing them keeps errors short.
+constexpr size_t kMaxPathLength = PATH_MAX;
 
 class Reader {
 public:
@@ -149,6 +174,19 @@ public:
 		return true;
 	}
 
+	bool Path(const json& object, const char* key, const std::string& where, bool required,
+		std::string* out)
+	{
+		if (!String(object, key, where, required, out))
+			return false;
+		if (out->size() > kMaxPathLength)
+			return Fail(where + "." + key, "\"" + echo_text(*out) + "\" is longer than "
+				+ std::to_string(kMaxPathLength) + " bytes");
+		if (out->find('\0') != std::string::npos)
+			return Fail(where + "." + key, "\"" + echo_text(*out) + "\" holds a null character");
+		return true;
+	}
+
 	std::string Resolve(const std::string& path) const
 	{
 		fs::path p(path);
@@ -164,7 +202,7 @@ public:
 			return true;
 		if (!value->is_object())
 			return Fail("output", "expected an object");
-		if (!String(*value, "path", "output", false, &output->path)
+		if (!Path(*value, "path", "output", false, &output->path)
 			|| !String(*value, "file_format", "output", false, &output->file_format)
 			|| !String(*value, "video_codec", "output", false, &output->video_codec)
 			|| !String(*value, "audio_codec", "output", false, &output->audio_codec))
@@ -176,13 +214,18 @@ public:
 		return true;
 	}
 
-	bool Parameters(const json& item, const std::string& where, parameter_list* list)
+	// The values are checked against the kind's description: a known id,
+	// "int" for a discrete parameter and "float" for a continuous one. The
+	// range is not looked at (the nodes limit the values).
+	bool Parameters(const json& item, const std::string& where, const effect_catalogue_entry& kind,
+		parameter_list* list)
 	{
 		const json* value = Member(item, "parameters");
 		if (value == nullptr)
 			return true;
 		if (!value->is_array())
 			return Fail(where + ".parameters", "expected an array");
+		std::unordered_set<int32> seen;
 		for (size_t i = 0; i < value->size(); i++) {
 			const json& p = (*value)[i];
 			std::string at = where + ".parameters[" + std::to_string(i) + "]";
@@ -191,6 +234,10 @@ public:
 			int32 id = 0;
 			if (!Int32(p, "id", at, &id))
 				return false;
+			const parameter_description* described = kind.description->Find(id);
+			if (described == nullptr)
+				return Fail(at + ".id", "\"" + std::string(kind.name) + "\" has no parameter "
+					+ std::to_string(id));
 			bool hasFloat = p.contains("float"), hasInt = p.contains("int");
 			if (hasFloat == hasInt)
 				return Fail(at, "expected one of \"float\" or \"int\"");
@@ -210,11 +257,16 @@ public:
 					return false;
 				memcpy(&bits, &k, 4);
 			}
-			for (int32 j = 0; j < list->CountItems(); j++) {
-				if (static_cast<parameter_list_elem*>(list->ItemAt(j))->id == id)
-					return Fail(at + ".id", "parameter " + std::to_string(id) + " is given twice");
-			}
-			list->AddItem(make_parameter_list_elem(id, &bits, 4));
+			if (hasFloat && described->discrete)
+				return Fail(at + ".float", "\"" + std::string(described->name)
+					+ "\" takes one of its items: expected \"int\"");
+			if (hasInt && !described->discrete)
+				return Fail(at + ".int", "\"" + std::string(described->name)
+					+ "\" is continuous: expected \"float\"");
+			if (!seen.insert(id).second)
+				return Fail(at + ".id", "parameter " + std::to_string(id) + " is given twice");
+			// Ids are known to differ: appended without the list's own search.
+			list->BList::AddItem(make_parameter_list_elem(id, &bits, 4));
 		}
 		return true;
 	}
@@ -235,7 +287,7 @@ public:
 				kind = k;
 		}
 		if (kind < 0) {
-			Fail(where + ".kind", "unknown kind \"" + kindName
+			Fail(where + ".kind", "unknown kind \"" + echo_text(kindName)
 				+ "\" (expected video1, video2, filter or transition)");
 			return nullptr;
 		}
@@ -261,7 +313,7 @@ public:
 		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
 			std::string path;
 			int64 begin = 0;
-			if (!String(item, "path", where, true, &path)
+			if (!Path(item, "path", where, true, &path)
 				|| !Int64(item, "source_begin", where, false, &begin))
 				return nullptr;
 			if (path.empty()) {
@@ -289,7 +341,7 @@ public:
 				return nullptr;
 			parameter_list* parameters = new parameter_list;
 			set_effect_fields(e, type, name.c_str(), parameters);
-			if (!Parameters(item, where, parameters))
+			if (!Parameters(item, where, *effect_entry(kind, type), parameters))
 				return nullptr;
 		}
 		return made.release();
@@ -303,19 +355,36 @@ private:
 
 }  // namespace
 
-status_t
-ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
-	project_output* output, std::string* error)
+// The parser's message without its "[json.exception...]" prefix, and with
+// the text it last read cut short.
+static std::string
+json_error_text(const json::exception& e)
 {
-	Reader reader(name, folder);
+	std::string what = e.what();
+	size_t start = what.find("] ");
+	if (start != std::string::npos)
+		what = what.substr(start + 2);
+	const std::string marker = "last read: ";
+	size_t last = what.find(marker);
+	if (last != std::string::npos)
+		what = what.substr(0, last + marker.size()) + echo_text(what.substr(last + marker.size()));
+	return echo_text(what, 240);
+}
+
+static status_t
+parse_project(Reader& reader, const std::string& text, EventList* list, project_output* output,
+	std::string* error)
+{
 	json root;
 	try {
 		root = json::parse(text);
-	} catch (const json::parse_error& e) {
-		std::string what = e.what();
-		size_t colon = what.find("parse error");
-		reader.Fail("", "not a JSON file (" + (colon == std::string::npos ? what
-			: what.substr(colon)) + ")");
+	} catch (const json::out_of_range& e) {
+		// Numbers no double holds (1e400).
+		reader.Fail("", "a number is out of range (" + json_error_text(e) + ")");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	} catch (const json::exception& e) {
+		reader.Fail("", "not a JSON file (" + json_error_text(e) + ")");
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
@@ -349,42 +418,109 @@ ProjectFile::Parse(const std::string& text, const char* name, const char* folder
 		return B_BAD_DATA;
 	}
 
-	std::vector<EventComposant*> made;
+	// Items made so far are freed on any way out but success.
+	struct Made {
+		std::vector<EventComposant*> items;
+		~Made()
+		{
+			for (EventComposant* m : items)
+				ProjectFile::DeleteItem(m);
+		}
+	} made;
 	for (size_t i = 0; i < items->size(); i++) {
 		EventComposant* item = reader.Item((*items)[i], i);
 		if (item == nullptr) {
-			for (EventComposant* m : made)
-				DeleteItem(m);
 			*error = reader.Error();
 			return B_BAD_DATA;
 		}
-		made.push_back(item);
+		made.items.push_back(item);
 	}
-	for (EventComposant* item : made)
+	for (EventComposant* item : made.items)
 		append_item(list, item);
+	made.items.clear();
 	*output = out;
 	return B_OK;
 }
 
 status_t
+ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
+	project_output* output, std::string* error)
+{
+	Reader reader(name, folder);
+	try {
+		return parse_project(reader, text, list, output, error);
+	} catch (const json::exception& e) {
+		*error = std::string(name) + ": " + json_error_text(e);
+		return B_BAD_DATA;
+	} catch (const std::bad_alloc&) {
+		*error = std::string(name) + ": out of memory";
+		return B_NO_MEMORY;
+	}
+}
+
+status_t
 ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in) {
-		*error = std::string(path) + ": cannot read the file (" + strerror(errno) + ")";
-		return B_FROM_POSIX_ERROR(errno ? errno : EIO);
+	auto fail = [&](const std::string& why, status_t status) {
+		*error = std::string(path) + ": cannot read the file (" + why + ")";
+		return status;
+	};
+	// Looked at before it is opened: a FIFO or a device would block or
+	// never end.
+	struct stat info;
+	if (stat(path, &info) != 0)
+		return fail(strerror(errno), B_FROM_POSIX_ERROR(errno));
+	if (S_ISDIR(info.st_mode))
+		return fail("it is a folder", B_IS_A_DIRECTORY);
+	if (!S_ISREG(info.st_mode))
+		return fail("it is not a regular file", B_BAD_TYPE);
+	if (info.st_size > kMaxProjectFileSize)
+		return fail("it is larger than 64 MB", B_BAD_DATA);
+	int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0)
+		return fail(strerror(errno), B_FROM_POSIX_ERROR(errno));
+	// The file that was opened is the one that was looked at.
+	if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+		close(fd);
+		return fail("it is not a regular file", B_BAD_TYPE);
 	}
-	std::ostringstream text;
-	text << in.rdbuf();
-	if (in.bad()) {
-		*error = std::string(path) + ": cannot read the file";
-		return B_IO_ERROR;
+	std::string text;
+	char chunk[65536];
+	while (true) {
+		ssize_t got = read(fd, chunk, sizeof(chunk));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0) {
+			int code = errno;
+			close(fd);
+			return fail(strerror(code), B_FROM_POSIX_ERROR(code));
+		}
+		if (got == 0)
+			break;
+		if (int64(text.size()) + got > kMaxProjectFileSize) {
+			close(fd);
+			return fail("it is larger than 64 MB", B_BAD_DATA);
+		}
+		text.append(chunk, size_t(got));
 	}
+	close(fd);
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	return Parse(text.str(), path, folder.string().c_str(), list, output, error);
+	return Parse(text, path, folder.string().c_str(), list, output, error);
 }
 
 // Writing.
+
+std::string
+echo_text(const std::string& text, size_t limit)
+{
+	if (text.size() <= limit)
+		return text;
+	// Cut on a character boundary of UTF-8.
+	size_t cut = limit;
+	while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+		cut--;
+	return text.substr(0, cut) + "...";
+}
 
 static std::string
 relative_to(const std::string& path, const fs::path& folder)
@@ -448,8 +584,13 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				int32 k;
 				memcpy(&f, elem->value, 4);
 				memcpy(&k, elem->value, 4);
-				// A value that is no number as a float can only be an integer.
-				if ((isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f))
+				// The kind's description decides; for an id it does not know, the
+				// caller's rule, and a value that is no number as a float can
+				// only be an integer.
+				const parameter_description* described = described_parameter(kind, type, elem->id);
+				const bool discrete = described != nullptr ? described->discrete
+					: (isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f);
+				if (discrete)
 					p["int"] = k;
 				else
 					p["float"] = f;

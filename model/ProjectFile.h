@@ -22,13 +22,24 @@ struct project_output {
 
 // Tells whether parameter `id` of the effect of `kind` (KIND_FILTER or
 // KIND_TRANSITION) and `effectType` is discrete (its value is an int32) or
-// continuous (a float); saving needs it to write the value.
+// continuous (a float). Saving asks the kind's description; this is asked
+// only for an id the description does not have, and may be null.
 using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
+
+// Project files larger than this are refused unread.
+constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
+
+// `text` cut to `limit` characters, "..." marking the cut: values of a file
+// echoed in one-line errors stay short.
+std::string echo_text(const std::string& text, size_t limit = 80);
 
 class ProjectFile {
 public:
-	// Reads the project at `path` and appends its items to `list` in file
-	// order. On failure nothing is added, `error` holds one line naming the
+	// Reads the project at `path` (a regular file of at most
+	// kMaxProjectFileSize bytes) and appends its items to `list` in file
+	// order. Effect parameters must be ids of the kind's description, with an
+	// "int" value for a discrete one and a "float" for a continuous one.
+	// On failure nothing is added, `error` holds one line naming the
 	// file, the item and the field, and the result is an error status.
 	static status_t Load(const char* path, EventList* list, project_output* output,
 		std::string* error);
@@ -42,7 +53,7 @@ public:
 	static status_t Save(const char* path, const EventList* list, const project_output& output,
 		const ParameterIsDiscrete& isDiscrete, std::string* error);
 	static std::string Format(const EventList* list, const project_output& output,
-		const char* folder, const ParameterIsDiscrete& isDiscrete);
+		const char* folder, const ParameterIsDiscrete& isDiscrete = nullptr);
 
 	// Frees an item made by Load, with its strings and parameter list.
 	static void DeleteItem(EventComposant* item);

@@ -45,6 +45,7 @@ NodeChain::CreateReader(const EventComposant* clip)
 			delete reader;
 		return kNoChainNode;
 	}
+	reader->SetDecodeTally(fDecodeTally);
 	media_node node = reader->Node();
 	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
 	chain_node handle = Add(node);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "render/ChainBackend.h"
 
 class BMediaRoster;
+class DecodeTally;
 
 class NodeChain : public ChainBackend {
 public:
@@ -29,6 +31,9 @@ public:
 	void Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t mediaTime) override;
 	bool FormatChanged(chain_node node) override;
 	std::string ErrorText() const override { return fError; }
+
+	// The readers made from now on count their frames into `tally`.
+	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
 
 	// Nodes made and not yet released (the writer not counted).
 	int32 CountLiveNodes() const { return static_cast<int32>(fNodes.size()) - 1; }
@@ -50,4 +55,5 @@ private:
 	std::set<chain_node> fReaders;
 	chain_node fNext;
 	std::string fError;
+	std::shared_ptr<DecodeTally> fDecodeTally;
 };

@@ -3,10 +3,58 @@
 #include <cstring>
 #include <filesystem>
 
+#include "effects/common/EffectDescription.h"
+#include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
-#include "platform/media/MediaRoster.h"
-#include "platform/media/ParameterWeb.h"
-#include "render/VirtualRenderer.h"
+#include "platform/mediafile/MediaFormats.h"
+
+// The usual extensions of the formats whose own extension differs.
+static const struct {
+	const char* extension;
+	const char* format;
+} kExtensionAliases[] = {
+	{"m4v", "mp4"}, {"qt", "mov"}, {"mka", "matroska"}, {"m2ts", "mpegts"}, {"mts", "mpegts"},
+	{"mpeg", "mpeg"},
+};
+
+status_t
+file_format_for_name(const std::string& name, media_file_format* format)
+{
+	if (name.empty())
+		return B_BAD_VALUE;
+	if (get_file_format_by_name(name.c_str(), format) == B_OK)
+		return B_OK;
+	int32 cookie = 0;
+	media_file_format candidate;
+	while (get_next_file_format(&cookie, &candidate) == B_OK) {
+		if (strcasecmp(candidate.file_extension, name.c_str()) == 0
+			|| strcasecmp(candidate.short_name, name.c_str()) == 0) {
+			*format = candidate;
+			return B_OK;
+		}
+	}
+	for (const auto& alias : kExtensionAliases) {
+		if (strcasecmp(alias.extension, name.c_str()) == 0)
+			return get_file_format_by_name(alias.format, format);
+	}
+	return B_MEDIA_BAD_FORMAT;
+}
+
+std::string
+file_format_choices()
+{
+	std::string list;
+	int32 cookie = 0;
+	media_file_format candidate;
+	while (get_next_file_format(&cookie, &candidate) == B_OK) {
+		if (!list.empty())
+			list += ", ";
+		list += candidate.short_name;
+		if (strcmp(candidate.short_name, candidate.file_extension) != 0)
+			list += std::string(" (.") + candidate.file_extension + ")";
+	}
+	return list;
+}
 
 static bool
 format_for_extension(const std::string& path, media_file_format* format)
@@ -14,16 +62,7 @@ format_for_extension(const std::string& path, media_file_format* format)
 	std::string extension = std::filesystem::path(path).extension().string();
 	if (extension.size() < 2)
 		return false;
-	extension = extension.substr(1);
-	int32 cookie = 0;
-	media_file_format candidate;
-	while (get_next_file_format(&cookie, &candidate) == B_OK) {
-		if (strcasecmp(candidate.file_extension, extension.c_str()) == 0) {
-			*format = candidate;
-			return true;
-		}
-	}
-	return false;
+	return file_format_for_name(extension.substr(1), format) == B_OK;
 }
 
 static media_format
@@ -47,13 +86,19 @@ output_settings_from_project(const project_output& output, output_settings* sett
 	made.output_ref = entry_ref(output.path.c_str());
 
 	if (!output.file_format.empty()) {
-		if (get_file_format_by_name(output.file_format.c_str(), &made.file_format) != B_OK) {
-			*error = "unknown file format \"" + output.file_format
+		if (file_format_for_name(output.file_format, &made.file_format) != B_OK) {
+			*error = "unknown file format \"" + echo_text(output.file_format)
 				+ "\" (kestrel-render --list-formats lists them)";
 			return B_BAD_VALUE;
 		}
-	} else if (!format_for_extension(output.path, &made.file_format)
-		&& get_file_format_by_name("mov", &made.file_format) != B_OK) {
+	} else if (!output.path.empty()) {
+		if (!format_for_extension(output.path, &made.file_format)) {
+			*error = "cannot tell the file format of " + output.path + " from its extension: "
+				"give one with --format (" + file_format_choices() + ")";
+			return B_BAD_VALUE;
+		}
+	} else if (get_file_format_by_name("mov", &made.file_format) != B_OK) {
+		// No output yet: the render reports that; the format is a placeholder.
 		int32 cookie = 0;
 		if (get_next_file_format(&cookie, &made.file_format) != B_OK) {
 			*error = "no file format can be written";
@@ -77,11 +122,11 @@ output_settings_from_project(const project_output& output, output_settings* sett
 			*error = std::string("the file format ") + made.file_format.short_name
 				+ " has no video encoder";
 		else if (get_encoder_by_name(output.video_codec.c_str(), &codec) != B_OK)
-			*error = "unknown video codec \"" + output.video_codec + "\" (kestrel-render "
+			*error = "unknown video codec \"" + echo_text(output.video_codec) + "\" (kestrel-render "
 				"--list-codecs " + made.file_format.short_name + " lists them)";
 		else
 			*error = "the file format " + std::string(made.file_format.short_name)
-				+ " does not take the video codec " + output.video_codec + " (kestrel-render "
+				+ " does not take the video codec " + echo_text(output.video_codec) + " (kestrel-render "
 				"--list-codecs " + made.file_format.short_name + " lists those it takes)";
 		return B_BAD_VALUE;
 	}
@@ -110,24 +155,10 @@ project_output_from_settings(const output_settings& settings)
 bool
 effect_parameter_is_discrete(int32 kind, int32 effectType, int32 id)
 {
-	media_node node;
-	if (kind == KIND_FILTER)
-		VirtualRenderer::FindFilter(effectType, &node);
-	else if (kind == KIND_TRANSITION)
-		VirtualRenderer::FindTransition(effectType, &node);
-	if (node == media_node::null)
+	const effect_catalogue_entry* entry = kind == KIND_FILTER ? filter_entry(effectType)
+		: kind == KIND_TRANSITION ? transition_entry(effectType) : nullptr;
+	if (entry == nullptr || entry->description == nullptr)
 		return false;
-	BMediaRoster* roster = BMediaRoster::Roster();
-	bool discrete = false;
-	BParameterWeb* web = nullptr;
-	if (roster->GetParameterWebFor(node, &web) == B_OK && web != nullptr) {
-		for (int32 i = 0; i < web->CountParameters(); i++) {
-			BParameter* parameter = web->ParameterAt(i);
-			if (parameter->ID() == id)
-				discrete = parameter->Type() == B_DISCRETE_PARAMETER;
-		}
-		delete web;
-	}
-	roster->ReleaseNode(node);
-	return discrete;
+	const parameter_description* parameter = entry->description->Find(id);
+	return parameter != nullptr && parameter->discrete;
 }

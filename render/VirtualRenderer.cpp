@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "media/DecodeTally.h"
 #include "media/DiskWriter.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
@@ -17,7 +18,9 @@
 #include "render/ItemFields.h"
 #include "render/NodeChain.h"
 #include "render/OutputTiming.h"
+#include "render/RenderChecks.h"
 #include "render/RenderWalk.h"
+#include "render/TemporaryOutput.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +71,9 @@ VirtualRenderer::VirtualRenderer(EventList* timeline, const output_settings* set
 	fSegmentStop(INT64_MIN),
 	fEarlyStop(-1),
 	fSegmentEnd(0),
-	fWriterTime(0)
+	fWriterTime(0),
+	fForce(false),
+	fCanceled(false)
 {
 	Run();
 }
@@ -175,6 +180,12 @@ VirtualRenderer::AcquireSegment()
 				"frames are missing", (fSegmentStop - fEarlyStop) / 1e6);
 			return Fail(B_ERROR, text);
 		}
+		if (fCanceled)
+			return Fail(B_CANCELED, "the render was canceled");
+		status_t written = fWriter != nullptr ? fWriter->Result()->write.load() : B_OK;
+		if (written != B_OK)
+			return Fail(written, "cannot write the output file " + fSettings->output_ref.path()
+				+ ": " + strerror_status(written));
 		if (status == B_OK)
 			return B_OK;
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
@@ -194,118 +205,138 @@ VirtualRenderer::AcquireSegment()
 	}
 }
 
-status_t
-VirtualRenderer::CheckOutput()
+void
+VirtualRenderer::Cancel()
 {
-	if (fSettings == nullptr || fSettings->output_ref.is_empty())
-		return Fail(B_ENTRY_NOT_FOUND, "no output file chosen");
-	if (fSettings->file_format.short_name[0] == '\0')
-		return Fail(B_BAD_VALUE, "no file format chosen for " + fSettings->output_ref.path());
-	if (fSettings->video_codec.short_name[0] == '\0')
-		return Fail(B_BAD_VALUE, "no video encoder chosen for " + fSettings->output_ref.path());
-	fs::path folder = fs::path(fSettings->output_ref.path()).parent_path();
-	std::error_code code;
-	if (!folder.empty() && !fs::is_directory(folder, code))
-		return Fail(B_ENTRY_NOT_FOUND, "cannot create the output file "
-			+ fSettings->output_ref.path() + ": the folder " + folder.string() + " does not exist");
-	if (fs::is_directory(fSettings->output_ref.path(), code))
-		return Fail(B_IS_A_DIRECTORY, "cannot create the output file "
-			+ fSettings->output_ref.path() + ": it is a folder");
+	fCanceled = true;
+}
+
+status_t
+VirtualRenderer::CheckRender(const EventList* items, const output_settings* settings, bool force,
+	const char* projectPath, std::string* error)
+{
+	return check_render(items, settings, force, projectPath, error);
+}
+
+std::vector<std::string>
+VirtualRenderer::DecodeWarnings() const
+{
+	std::vector<std::string> lines;
+	if (fDecodeTally == nullptr)
+		return lines;
+	for (const auto& [path, counts] : fDecodeTally->Counts()) {
+		if (counts.failed > 0) {
+			lines.push_back(std::to_string(counts.failed) + " frames of " + path
+				+ " could not be decoded (shown black)");
+		}
+	}
+	return lines;
+}
+
+// A clip that gave no picture at all makes the movie worthless.
+status_t
+VirtualRenderer::CheckDecoding()
+{
+	for (const auto& [path, counts] : fDecodeTally->Counts()) {
+		if (counts.failed > 0 && counts.decoded == 0) {
+			return Fail(B_MEDIA_UNSUPPORTED_FILE, std::to_string(counts.failed) + " frames of "
+				+ path + " could not be decoded (shown black): no picture of the clip decodes");
+		}
+	}
 	return B_OK;
 }
 
-// Every clip must open before anything is made, so that a bad clip leaves
-// no output behind.
+// Creates the writer on `partialPath`, walks the timeline and deletes the
+// writer, which closes the file. B_OK only when every write and the close
+// succeeded.
 status_t
-VirtualRenderer::CheckClips()
+VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
-	std::set<std::string> checked;
-	for (int32 i = 0; i < fTimeline->CountItems(); i++) {
-		EventComposant* item = fTimeline->ItemAt(i);
-		if (!item_is_clip(item) || item->path == nullptr || !checked.insert(item->path).second)
-			continue;
-		entry_ref ref(item->path);
-		BMediaFile file(&ref);
-		if (file.InitCheck() != B_OK) {
-			return Fail(file.InitCheck(), std::string("cannot open clip ") + item->path + ": "
-				+ strerror_status(file.InitCheck()));
-		}
-		bool video = false;
-		for (int32 t = 0; t < file.CountTracks() && !video; t++) {
-			media_format format;
-			BMediaTrack* track = file.TrackAt(t);
-			video = track != nullptr && track->EncodedFormat(&format) == B_OK
-				&& format.type == B_MEDIA_ENCODED_VIDEO;
-		}
-		if (!video)
-			return Fail(B_MEDIA_BAD_FORMAT, std::string("cannot open clip ") + item->path
-				+ ": it has no video track");
+	const std::string& finalPath = fSettings->output_ref.path();
+	RenderWalk walk(fTimeline);
+	fRoster = BMediaRoster::Roster();
+	entry_ref partial(partialPath.c_str());
+	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
+		fSettings->audio_codec, 0);
+	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
+	media_node writerNode = fWriter->Node();
+	bigtime_t length = 0;
+	status_t status = fRoster->SetRefFor(writerNode, partial, true, &length);
+	if (status != B_OK) {
+		status = Fail(status, "cannot create the output file " + finalPath + ": "
+			+ (status == B_MEDIA_BAD_FORMAT
+				? std::string("the encoder ") + fSettings->video_codec.short_name
+					+ " cannot write a video track in the format "
+					+ fSettings->file_format.short_name
+				: std::string(strerror_status(status))));
 	}
-	return B_OK;
+
+	BMessenger messenger(this);
+	if (status == B_OK) {
+		fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
+		fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
+
+		NodeChain chain(fRoster, writerNode);
+		chain.SetDecodeTally(fDecodeTally);
+		ChainEditor editor(&chain, chain.Writer());
+		Hooks hooks(this);
+		status = walk.Run(&editor, &hooks);
+		if (status != B_OK && walk.FailedItem() != nullptr)
+			Fail(status, chain.ErrorText());
+		editor.ReleaseAll();
+		fRoster->StopWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
+	}
+	// Deleting the writer closes the file.
+	fRoster->ReleaseNode(writerNode);
+	fWriter = nullptr;
+	if (status == B_OK && !result->closed) {
+		// Someone else still holds the node: the file is not finished.
+		status = Fail(B_BUSY, "cannot finish the output file " + finalPath);
+	}
+	status_t failed = result->write != B_OK ? result->write.load() : result->close.load();
+	if (status == B_OK && failed != B_OK) {
+		status = Fail(failed, "cannot write the output file " + finalPath + ": "
+			+ strerror_status(failed));
+	}
+	if (status == B_OK)
+		status = CheckDecoding();
+	return status;
 }
 
 status_t
 VirtualRenderer::RenderLoop()
 {
-	RenderWalk walk(fTimeline);
-	fTotalFrames = walk.TotalFrames();
-	status_t status = CheckOutput();
+	{
+		RenderWalk walk(fTimeline);
+		fTotalFrames = walk.TotalFrames();
+	}
+	fDecodeTally = std::make_shared<DecodeTally>();
+	std::string error;
+	const char* project = fProjectPath.empty() ? nullptr : fProjectPath.c_str();
+	status_t status = check_render(fTimeline, fSettings, fForce, project, &error, &fCanceled);
+	if (status != B_OK)
+		Fail(status, error);
+	if (status == B_OK && fCanceled)
+		status = Fail(B_CANCELED, "the render was canceled");
+
+	// The movie is written into a file of its own beside the output and
+	// moved over it once complete: a failed render keeps what was there.
+	TemporaryOutput partial;
+	if (status == B_OK) {
+		status = partial.Create(fSettings->output_ref.path(), &error);
+		if (status != B_OK)
+			Fail(status, error);
+	}
 	if (status == B_OK)
-		status = CheckClips();
-
-	// The movie is written beside its place and moved there once complete,
-	// so a failed render leaves no file that looks finished and keeps the
-	// movie that was there.
-	std::string finalPath = fSettings != nullptr ? fSettings->output_ref.path() : "";
-	std::string partialPath = finalPath + ".partial";
-	bool created = false;
-
+		status = WriteMovie(partial.Path());
+	if (status == B_OK && fCanceled)
+		status = Fail(B_CANCELED, "the render was canceled");
 	if (status == B_OK) {
-		fRoster = BMediaRoster::Roster();
-		entry_ref partial(partialPath.c_str());
-		fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
-			fSettings->audio_codec, 0);
-		media_node writerNode = fWriter->Node();
-		bigtime_t length = 0;
-		status = fRoster->SetRefFor(writerNode, partial, true, &length);
-		created = true;
-		if (status != B_OK) {
-			status = Fail(status, "cannot create the output file " + finalPath + ": "
-				+ (status == B_MEDIA_BAD_FORMAT
-					? std::string("the encoder ") + fSettings->video_codec.short_name
-						+ " cannot write a video track in the format "
-						+ fSettings->file_format.short_name
-					: std::string(strerror_status(status))));
-		}
-
-		BMessenger messenger(this);
-		if (status == B_OK) {
-			fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
-			fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
-
-			NodeChain chain(fRoster, writerNode);
-			ChainEditor editor(&chain, chain.Writer());
-			Hooks hooks(this);
-			status = walk.Run(&editor, &hooks);
-			if (status != B_OK && walk.FailedItem() != nullptr)
-				Fail(status, chain.ErrorText());
-			editor.ReleaseAll();
-			fRoster->StopWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
-		}
-		// Deleting the writer closes the file.
-		fRoster->ReleaseNode(writerNode);
-		fWriter = nullptr;
+		status = partial.Commit(&error);
+		if (status != B_OK)
+			Fail(status, error);
 	}
-
-	std::error_code code;
-	if (status == B_OK) {
-		fs::rename(partialPath, finalPath, code);
-		if (code)
-			status = Fail(B_IO_ERROR, "cannot create the output file " + finalPath + ": "
-				+ code.message());
-	}
-	if (status != B_OK && created)
-		fs::remove(partialPath, code);
+	partial.Discard();
 
 	if (status != B_OK && ErrorText().empty())
 		Fail(status, strerror_status(status));

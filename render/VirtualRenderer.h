@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/app/Looper.h"
 #include "platform/kernel/OS.h"
@@ -16,6 +18,7 @@
 #include "render/OutputSettings.h"
 
 class BMediaRoster;
+class DecodeTally;
 class DiskWriter;
 class EventList;
 class parameter_list;
@@ -33,6 +36,26 @@ public:
 	void MessageReceived(BMessage* message) override;
 	// The render itself, on the render thread. 0 when the movie was written.
 	status_t RenderLoop();
+
+	// The checks the render runs before it writes anything: the timeline
+	// can make a movie, the output replaces nothing it must not (an existing
+	// file that is not a movie only with `force`: B_FILE_EXISTS), every clip
+	// opens and decodes at its in-point. `projectPath` (may be null) is the
+	// project file, never to be written over. Any thread; one line in `error`.
+	static status_t CheckRender(const EventList* items, const output_settings* settings,
+		bool force, const char* projectPath, std::string* error);
+
+	// Allows replacing an existing file that is not a movie.
+	void SetForce(bool force) { fForce = force; }
+	// The project file the timeline came from, refused as output.
+	void SetProjectPath(const std::string& path) { fProjectPath = path; }
+	// Stops the render within a second; the temporary file is removed, the
+	// output left as it was, and RenderStatus() becomes B_CANCELED. Any thread.
+	void Cancel();
+
+	// After a render: one line per clip some of whose frames could not be
+	// decoded and were shown black.
+	std::vector<std::string> DecodeWarnings() const;
 
 	// Effect nodes by catalogue value; out of range: `node` is left as it is.
 	static void FindFilter(int32 type, media_node* node);
@@ -61,9 +84,9 @@ public:
 private:
 	static status_t renderstart(void* renderer);
 	status_t Fail(status_t status, const std::string& text);
-	status_t CheckOutput();
-	status_t CheckClips();
 	status_t AcquireSegment();
+	status_t WriteMovie(const std::string& partialPath);
+	status_t CheckDecoding();
 
 	class Hooks;
 	friend class Hooks;
@@ -85,6 +108,10 @@ private:
 	std::atomic<bigtime_t> fEarlyStop;     // when the writer stopped short, or -1
 	std::atomic<int64> fSegmentEnd;        // frames written once the segment is done
 	std::atomic<bigtime_t> fWriterTime;    // the writer's clock, as last seen
+	bool fForce;
+	std::string fProjectPath;
+	std::atomic<bool> fCanceled;
+	std::shared_ptr<DecodeTally> fDecodeTally;
 	mutable std::mutex fLock;
 	std::string fError;
 	std::function<void(status_t, const std::string&)> fDoneHook;

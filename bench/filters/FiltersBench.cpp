@@ -1,6 +1,8 @@
 // Nanoseconds per pixel of every filter's picture step at 320x240 and
 // 1280x720, beside a plain copy of the same frame measured in the same run,
-// and the ratio to the copy with the target for the kind's group.
+// and the ratio to the copy with the target for the kind's group. The kinds
+// and their values come from their descriptions; KESTREL_PORTABLE=1 measures
+// the portable path.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterDescription.h"
+#include "model/EffectCatalogue.h"
 
 namespace {
 
@@ -38,56 +41,48 @@ std::vector<uint32> picture(uint32 w, uint32 h, uint32 salt)
 	return p;
 }
 
-struct kind_state {
-	filter_scratch scratch;
-	kept_frame kept;
-	uint64 frame_count = 0;
-};
-
-using kind_step = std::function<void(const filter_frame&, kind_state&)>;
-
+// One case: a kind at its defaults, or with one discrete parameter at its
+// last item.
 struct kind {
-	const char* name;
-	const char* group;  // per-pixel, neighbourhood or motion: sets the target
-	kind_step step;
+	std::string name;
+	const filter_description* description;
+	std::vector<int32> values;
+
+	const char* group() const
+	{
+		switch (description->reach) {
+			case REACH_NEIGHBOURHOOD: return "neighbourhood";
+			case REACH_EARLIER_FRAMES: return "motion";
+			default: return "pixel";
+		}
+	}
 };
 
+// Every kind of the catalogue, from its description.
 const std::vector<kind>& kinds()
 {
-	static const std::vector<kind> all = {
-		{"Color", "pixel", [](auto& f, auto&) { color_picture(f, 0x00FF00); }},
-		{"Gray", "pixel", [](auto& f, auto&) { gray_picture(f); }},
-		{"Negatif", "pixel", [](auto& f, auto&) { invert_picture(f); }},
-		{"RGB Intensity", "pixel", [](auto& f, auto&) { rgb_intensity_picture(f, 40, -30, 90); }},
-		{"Brightness / Contrast", "pixel", [](auto& f, auto&) { contrast_brightness_picture(f, 30, 20); }},
-		{"Level", "pixel", [](auto& f, auto&) { levels_picture(f, 51); }},
-		{"Mix", "pixel", [](auto& f, auto&) { mix_picture(f, 5); }},
-		{"Black and White", "pixel", [](auto& f, auto&) { bw_threshold_picture(f, 128); }},
-		{"RGB Threshold", "pixel", [](auto& f, auto&) { rgb_threshold_picture(f, 100, 128, 150); }},
-		{"Solar mode 1", "pixel", [](auto& f, auto&) { solarize_picture(f, 128, 1); }},
-		{"Solar mode 2", "pixel", [](auto& f, auto&) { solarize_picture(f, 128, 2); }},
-		{"Mirror horizontal", "pixel", [](auto& f, auto& s) { mirror_picture(f, 0, s.scratch); }},
-		{"Mirror vertical", "pixel", [](auto& f, auto& s) { mirror_picture(f, 1, s.scratch); }},
-		{"Mirror both", "pixel", [](auto& f, auto& s) { mirror_picture(f, 2, s.scratch); }},
-		{"Offset", "pixel", [](auto& f, auto& s) { offset_picture(f, 300, 700, s.scratch); }},
-		{"Pixelisation 8", "pixel", [](auto& f, auto&) { mozaic_picture(f, 8); }},
-		{"Trame", "pixel", [](auto& f, auto&) { trame_picture(f, 255, 0, 0, 3); }},
-		{"Blur range 1", "neighbourhood", [](auto& f, auto& s) { blur_picture(f, 1, s.scratch); }},
-		{"Blur range 2", "neighbourhood", [](auto& f, auto& s) { blur_picture(f, 2, s.scratch); }},
-		{"Blur range 100", "neighbourhood", [](auto& f, auto& s) { blur_picture(f, 100, s.scratch); }},
-		{"Emboss", "neighbourhood", [](auto& f, auto& s) { emboss_picture(f, 1, 3, 128, s.scratch); }},
-		{"Motion Blur", "motion", [](auto& f, auto& s) { motion_blur_picture(f, 50, s.kept); }},
-		{"Step Motion", "motion", [](auto& f, auto& s) {
-			 step_motion_blur_picture(f, 50, 5, s.frame_count, s.kept);
-		 }},
-		{"Motion BW Threshold", "motion", [](auto& f, auto& s) { motion_bw_threshold_picture(f, 32, s.kept); }},
-		{"Motion RGB Threshold", "motion", [](auto& f, auto& s) {
-			 motion_rgb_threshold_picture(f, 32, 32, 32, s.kept);
-		 }},
-		{"Motion Mask Threshold", "motion", [](auto& f, auto& s) { motion_mask_picture(f, 32, s.kept); }},
-		{"Diff Detection", "motion", [](auto& f, auto& s) { diff_detection_picture(f, 128, s.kept); }},
-		{"Binary Operator", "motion", [](auto& f, auto& s) { frame_bin_op_picture(f, 2, s.kept); }},
-	};
+	static const std::vector<kind> all = [] {
+		std::vector<kind> cases;
+		for (int32 value = 0; value < kFilterTypeCount; value++) {
+			const effect_catalogue_entry* entry = filter_entry(value);
+			const effect_description& d = entry->filter->effect;
+			std::vector<int32> defaults;
+			for (int32 i = 0; i < d.count; i++)
+				defaults.push_back(d.parameters[i].default_value);
+			cases.push_back({entry->name, entry->filter, defaults});
+			for (int32 i = 0; i < d.count; i++) {
+				const parameter_description& p = d.parameters[i];
+				if (!p.discrete || p.items[p.item_count - 1].value == p.default_value)
+					continue;
+				const effect_parameter_item& last = p.items[p.item_count - 1];
+				std::vector<int32> values = defaults;
+				values[size_t(i)] = last.value;
+				cases.push_back({std::string(entry->name) + ": " + p.name + " " + last.label,
+					entry->filter, values});
+			}
+		}
+		return cases;
+	}();
 	return all;
 }
 
@@ -121,14 +116,15 @@ void run_kind(benchmark::State& st, const kind& k, size_case size)
 	const std::vector<uint32> sources[2] = {picture(size.width, size.height, 1),
 		picture(size.width, size.height, 2)};
 	std::vector<uint32> work(sources[0].size());
-	kind_state state;
+	filter_state state;
+	std::vector<int32> values = k.values;
 	const filter_frame frame{work.data(), work.size(), size.width, size.height};
 	size_t n = 0;
 	for (auto _ : st) {
 		st.PauseTiming();
 		std::memcpy(work.data(), sources[n++ & 1].data(), work.size() * sizeof(uint32));
 		st.ResumeTiming();
-		k.step(frame, state);
+		k.description->step(frame, values.data(), state);
 		benchmark::DoNotOptimize(work.data());
 		benchmark::ClobberMemory();
 	}
@@ -169,7 +165,7 @@ private:
 	std::map<std::string, double> medians;
 };
 
-std::string name_for(const char* kind, size_case size)
+std::string name_for(const std::string& kind, size_case size)
 {
 	return std::string(kind) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -198,10 +194,10 @@ int main(int argc, char** argv)
 	TableReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 
-	std::printf("\n%-24s %12s %8s %12s %8s %8s\n", "ns/pixel", "320x240", "x copy", "1280x720",
+	std::printf("\n%-40s %12s %8s %12s %8s %8s\n", "ns/pixel", "320x240", "x copy", "1280x720",
 		"x copy", "target");
-	auto row = [&](const char* name, const char* group) {
-		std::printf("%-24s", name);
+	auto row = [&](const std::string& name, const char* group) {
+		std::printf("%-40s", name.c_str());
 		for (const size_case& size : kSizes) {
 			const double copy = reporter.value(name_for("Copy", size));
 			const double value = reporter.value(name_for(name, size));
@@ -213,7 +209,7 @@ int main(int argc, char** argv)
 	};
 	row("Copy", nullptr);
 	for (const kind& k : kinds())
-		row(k.name, k.group);
+		row(k.name, k.group());
 	benchmark::Shutdown();
 	return 0;
 }

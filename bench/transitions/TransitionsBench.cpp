@@ -1,6 +1,8 @@
 // Nanoseconds per output pixel of every transition's picture step, beside a
 // plain copy of one frame measured in the same run. States cycle through
-// 1..99, the frames in the middle of a transition.
+// 1..99, the frames in the middle of a transition. The kinds and their
+// values come from their descriptions; KESTREL_PORTABLE=1 measures the
+// portable path.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/transitions/TransitionPictures.h"
+#include "effects/transitions/TransitionDescription.h"
+#include "model/EffectCatalogue.h"
 
 namespace {
 
@@ -63,44 +66,57 @@ void BM_Copy(benchmark::State& st)
 	set_pixel_counter(st, fx.out.size());
 }
 
-template <typename Step>
-void run_kind(benchmark::State& st, Step step)
+// One case: a kind at its defaults, with one discrete parameter at its last
+// item, or with its own continuous parameters at their maxima; from the
+// kind's description.
+struct kind {
+	std::string name;
+	const transition_description* description;
+	std::vector<int32> values;
+};
+
+std::vector<kind> kinds()
+{
+	std::vector<kind> cases;
+	for (int32 value = 0; value < kTransitionTypeCount; value++) {
+		const effect_catalogue_entry* entry = transition_entry(value);
+		const effect_description& d = entry->transition->effect;
+		std::vector<int32> defaults;
+		for (int32 i = 0; i < d.count; i++)
+			defaults.push_back(d.parameters[i].default_value);
+		cases.push_back({entry->name, entry->transition, defaults});
+		std::vector<int32> maxima = defaults;
+		for (int32 i = 0; i < d.count; i++) {
+			if (!d.parameters[i].discrete && d.parameters[i].id != kTransitionStateParameter.id)
+				maxima[size_t(i)] = int32(d.parameters[i].maximum);
+		}
+		if (maxima != defaults)
+			cases.push_back({std::string(entry->name) + ": maxima", entry->transition, maxima});
+		for (int32 i = 0; i < d.count; i++) {
+			const parameter_description& p = d.parameters[i];
+			if (!p.discrete || p.items[p.item_count - 1].value == p.default_value)
+				continue;
+			std::vector<int32> values = defaults;
+			values[size_t(i)] = p.items[p.item_count - 1].value;
+			cases.push_back({std::string(entry->name) + ": " + p.items[p.item_count - 1].label,
+				entry->transition, values});
+		}
+	}
+	return cases;
+}
+
+void run_kind(benchmark::State& st, const kind& k)
 {
 	frames_fixture fx(uint32(st.range(0)), uint32(st.range(1)));
+	transition_state kept;
 	uint32 s = 1;
 	for (auto _ : st) {
-		step(fx.f, s);
+		k.description->step(fx.f, s, k.values.data(), kept);
 		benchmark::DoNotOptimize(fx.out.data());
 		benchmark::ClobberMemory();
 		s = s % 99 + 1;
 	}
 	set_pixel_counter(st, fx.out.size());
-}
-
-void BM_CrossFader(benchmark::State& st) { run_kind(st, [](auto& f, uint32 s) { cross_fader_picture(f, s); }); }
-void BM_Disolve(benchmark::State& st)
-{
-	uint32 seed = 1;
-	run_kind(st, [&](auto& f, uint32 s) { disolve_picture(f, s, seed += 0x9e3779b9u); });
-}
-void BM_Flip(benchmark::State& st)
-{
-	run_kind(st, [](auto& f, uint32 s) { flip_picture(f, s, {FLIP_BOTH, 50, 50, 0, 0, 0}); });
-}
-// Feather 0 is the default hard edge; 20 blends a band of 20 brightness steps.
-void BM_Gradient(benchmark::State& st) { run_kind(st, [](auto& f, uint32 s) { gradient_picture(f, s, 0); }); }
-void BM_GradientFeather20(benchmark::State& st)
-{
-	run_kind(st, [](auto& f, uint32 s) { gradient_picture(f, s, 20); });
-}
-void BM_Swap(benchmark::State& st) { run_kind(st, [](auto& f, uint32 s) { swap_picture(f, s); }); }
-void BM_VenetianStripes(benchmark::State& st)
-{
-	run_kind(st, [](auto& f, uint32 s) { venetian_stripes_picture(f, s, STRIPES_VERTICAL, 10); });
-}
-void BM_Wipe(benchmark::State& st)
-{
-	run_kind(st, [](auto& f, uint32 s) { wipe_picture(f, s, WIPE_RIGHT_TO_LEFT); });
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -110,14 +126,6 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Copy)->Apply(sizes);
-BENCHMARK(BM_CrossFader)->Apply(sizes);
-BENCHMARK(BM_Disolve)->Apply(sizes);
-BENCHMARK(BM_Flip)->Apply(sizes);
-BENCHMARK(BM_Gradient)->Apply(sizes);
-BENCHMARK(BM_GradientFeather20)->Apply(sizes);
-BENCHMARK(BM_Swap)->Apply(sizes);
-BENCHMARK(BM_VenetianStripes)->Apply(sizes);
-BENCHMARK(BM_Wipe)->Apply(sizes);
 
 // Prints the usual console output, then one table of every kind beside the copy.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -131,7 +139,7 @@ public:
 				continue;
 			// "BM_Kind/W/H"
 			std::string name = run.benchmark_name();
-			size_t slash = name.find('/');
+			size_t slash = name.rfind('/', name.rfind('/') - 1);
 			fResults[name.substr(3, slash - 3)][name.substr(slash + 1)] = it->second.value;
 		}
 	}
@@ -140,12 +148,12 @@ public:
 	{
 		ConsoleReporter::Finalize();
 		std::printf("\nns per output pixel, one core, states 1..99 (x copy = kind / plain frame copy)\n");
-		std::printf("%-18s", "kind");
+		std::printf("%-30s", "kind");
 		for (const size_case& s : kSizes)
 			std::printf(" %10ux%-4u %8s", s.width, s.height, "x copy");
 		std::printf("  target at 1280x720\n");
 		for (const auto& [kind, bySize] : fResults) {
-			std::printf("%-18s", kind.c_str());
+			std::printf("%-30s", kind.c_str());
 			for (const size_case& s : kSizes) {
 				std::string key = std::to_string(s.width) + "/" + std::to_string(s.height);
 				double v = bySize.count(key) ? bySize.at(key) : 0;
@@ -155,7 +163,7 @@ public:
 			if (kind == "Copy")
 				std::printf("  (reference)\n");
 			else
-				std::printf("  <= %dx\n", kind == "Disolve" ? 8 : 4);
+				std::printf("  <= %dx\n", kind.rfind("Disolve", 0) == 0 ? 8 : 4);
 		}
 	}
 
@@ -167,6 +175,11 @@ private:
 
 int main(int argc, char** argv)
 {
+	static const std::vector<kind> all = kinds();
+	for (const kind& k : all) {
+		benchmark::RegisterBenchmark(("BM_" + k.name).c_str(),
+			[&k](benchmark::State& st) { run_kind(st, k); })->Apply(sizes);
+	}
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;

@@ -1,6 +1,7 @@
 #include "effects/common/EffectNode.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "effects/common/RawVideoFormat.h"
 #include "platform/media/MediaRoster.h"
@@ -29,6 +30,7 @@ EffectNode::EffectNode(BMediaAddOn* addOn)
 	  add_on(addOn),
 	  last_change(system_time()),
 	  roster(nullptr),
+	  description(nullptr),
 	  registered(false)
 {
 	preferred_format = wildcard_raw_video_format();
@@ -41,10 +43,29 @@ EffectNode::~EffectNode()
 	unregisterEffect();
 }
 
-void EffectNode::registerEffect(bool withWeb)
+void EffectNode::bindParameters(const effect_description& kind, int32* values, uint32* state,
+	int32 stateID)
 {
-	if (withWeb)
-		SetParameterWeb(make_effect_web(Name(), parameters.data(), parameters.size()));
+	description = &kind;
+	parameters.clear();
+	for (int32 i = 0; i < kind.count; i++) {
+		const parameter_description& p = kind.parameters[i];
+		void* member = &values[i];
+		if (state != nullptr && p.id == stateID)
+			member = state;
+		memcpy(member, &p.default_value, 4);
+		parameters.push_back({p.id, p.name, p.kind, p.discrete, p.sign == SIGNED_VALUE, p.minimum,
+			p.maximum, p.items, p.item_count, member});
+	}
+}
+
+void EffectNode::registerEffect()
+{
+	if (description != nullptr) {
+		BParameterWeb* web = make_description_web(*description);
+		if (web != nullptr)
+			SetParameterWeb(web);
+	}
 	last_change = system_time();
 	roster = BMediaRoster::Roster();
 	if (roster != nullptr && roster->RegisterNode(this) == B_OK)
@@ -306,20 +327,45 @@ void EffectNode::sendLatencyUpstream()
 status_t EffectNode::GetParameterValue(int32 id, bigtime_t* lastChange, void* value,
 	size_t* ioSize)
 {
+	if (description != nullptr && description->guard == GUARD_NO_PARAMETERS)
+		return B_OK;
 	const status_t status = read_parameter_value(parameters.data(), parameters.size(), id, value, ioSize);
 	if (status == B_OK && lastChange != nullptr)
 		*lastChange = last_change;
 	return status;
 }
 
-void EffectNode::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t)
+void EffectNode::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
-	if (value == nullptr)
+	// Every value is 4 bytes; a shorter one is ignored, never read past.
+	if (value == nullptr || size < 4)
 		return;
+	if (description != nullptr && description->guard == GUARD_NO_PARAMETERS)
+		return;
+	if (description != nullptr && description->guard == GUARD_CHANGED_ONLY) {
+		setIfChanged(id, when, value, size);
+		return;
+	}
 	int32 bits = 0;
 	if (store_parameter_value(parameters.data(), parameters.size(), id, value, &bits))
 		announceValue(when, id, bits);
 	last_change = when;
+}
+
+void EffectNode::setIfChanged(int32 id, bigtime_t when, const void* value, size_t size)
+{
+	const effect_parameter* parameter = find_effect_parameter(parameters.data(), parameters.size(), id);
+	if (parameter == nullptr || value == nullptr || size != 4)
+		return;
+	int32 next;
+	int32 current;
+	memcpy(&next, value, 4);
+	memcpy(&current, parameter->member, 4);
+	if (next == current)
+		return;
+	memcpy(parameter->member, &next, 4);
+	last_change = when;
+	announceValue(when, id, next);
 }
 
 void EffectNode::announceValue(bigtime_t when, int32 id, int32 bits)

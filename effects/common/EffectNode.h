@@ -7,10 +7,11 @@
 // step; a transition its two inputs and the pairing of frames.
 //
 // The virtual base BMediaNode is constructed by the most derived class with
-// the node's name. That class builds its parameter table, then calls
-// registerEffect() at the end of its constructor and unregisterEffect() at
-// the start of its destructor, so the node's thread only ever sees a whole
-// object.
+// the node's name. The kind's description gives the parameters: the node
+// binds them to its values (bindParameters), then the most derived class
+// calls registerEffect() at the end of its constructor and
+// unregisterEffect() at the start of its destructor, so the node's thread
+// only ever sees a whole object.
 #pragma once
 
 #include <vector>
@@ -75,7 +76,8 @@ public:
 	void LatencyChanged(const media_source& source, const media_destination& destination,
 		bigtime_t newLatency, uint32 flags) override;
 
-	// BControllable: the plain way, from the parameter table.
+	// BControllable: as the description's guard says, from the parameter
+	// table.
 	status_t GetParameterValue(int32 id, bigtime_t* lastChange, void* value,
 		size_t* ioSize) override;
 	void SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size) override;
@@ -121,11 +123,20 @@ protected:
 	// Sets up the format and the output; the derived NodeRegistered calls it
 	// after Run(), then fills its inputs.
 	void setUpFormatAndOutput();
-	// Builds the web from `parameters` (none when `withWeb` is false),
-	// installs it, sets last_change and registers the node.
-	void registerEffect(bool withWeb = true);
+	// Binds the description's parameters, in table order, to `values` (one
+	// 32-bit value each, set to the defaults). `state`, when given, holds the
+	// parameter with id `stateID` instead.
+	void bindParameters(const effect_description& description, int32* values,
+		uint32* state = nullptr, int32 stateID = -1);
+	// Builds the web from the description, installs it, sets last_change and
+	// registers the node.
+	void registerEffect();
 	// Stops the control thread and unregisters the node.
 	void unregisterEffect();
+
+	// The guarded way of setting: only a 4-byte value of a known id that
+	// differs from the stored one is stored and announced.
+	void setIfChanged(int32 id, bigtime_t when, const void* value, size_t size);
 
 	// Announces a stored value: time `when`, the id, the 32 bits, size 4.
 	void announceValue(bigtime_t when, int32 id, int32 bits);
@@ -139,8 +150,8 @@ protected:
 	BMediaAddOn* add_on;
 	bigtime_t last_change;
 	BMediaRoster* roster;
-	// The kind's parameters, bound to its members (filled by the kind's
-	// constructor).
+	// The kind's description and its parameters bound to the node's values.
+	const effect_description* description;
 	std::vector<effect_parameter> parameters;
 
 private:

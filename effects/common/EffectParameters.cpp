@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/media/ParameterWeb.h"
 
 const effect_parameter* find_effect_parameter(const effect_parameter* table, size_t count, int32 id)
 {
@@ -59,6 +58,9 @@ status_t read_parameter_value(const effect_parameter* table, size_t count, int32
 	const effect_parameter* parameter = find_effect_parameter(table, count, id);
 	if (parameter == nullptr)
 		return B_BAD_VALUE;
+	// Every value is 4 bytes: a smaller buffer is refused, not overrun.
+	if (value != nullptr && (size == nullptr || *size < 4))
+		return B_BAD_VALUE;
 	int32 bits;
 	memcpy(&bits, parameter->member, sizeof(bits));
 	if (value != nullptr) {
@@ -72,23 +74,4 @@ status_t read_parameter_value(const effect_parameter* table, size_t count, int32
 	if (size != nullptr)
 		*size = 4;
 	return B_OK;
-}
-
-BParameterWeb* make_effect_web(const char* group_name, const effect_parameter* table, size_t count)
-{
-	BParameterWeb* web = new BParameterWeb();
-	BParameterGroup* group = web->MakeGroup(group_name);
-	for (size_t i = 0; i < count; i++) {
-		const effect_parameter& parameter = table[i];
-		if (parameter.discrete) {
-			BDiscreteParameter* discrete = group->MakeDiscreteParameter(parameter.id,
-				B_MEDIA_RAW_VIDEO, parameter.name, parameter.kind);
-			for (int32 item = 0; item < parameter.item_count; item++)
-				discrete->AddItem(parameter.items[item].value, parameter.items[item].label);
-		} else {
-			group->MakeContinuousParameter(parameter.id, B_MEDIA_RAW_VIDEO, parameter.name,
-				parameter.kind, "", parameter.minimum, parameter.maximum, 1.0f);
-		}
-	}
-	return web;
 }

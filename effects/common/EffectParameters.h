@@ -5,15 +5,8 @@
 
 #include <cstddef>
 
+#include "effects/common/EffectDescription.h"
 #include "platform/support/SupportDefs.h"
-
-class BParameterWeb;
-
-// One entry of a discrete parameter's menu.
-struct effect_parameter_item {
-	int32 value;
-	const char* label;
-};
 
 // One parameter of an effect: its id, name and kind label in the web, its
 // range (continuous) or items (discrete), and the node member that holds it.
@@ -70,12 +63,7 @@ bool store_parameter_value(const effect_parameter* table, size_t count, int32 id
 
 // Reads parameter `id` back: a float for a continuous parameter (from the
 // signed or unsigned member), an int32 for a discrete one; sets `size` to 4.
-// B_BAD_VALUE for an id the table does not have.
+// B_BAD_VALUE for an id the table does not have, or when `*size` (the room
+// at `value`) is under 4 bytes; nothing is written then.
 status_t read_parameter_value(const effect_parameter* table, size_t count, int32 id,
 	void* value, size_t* size);
-
-// Builds the web of an effect: one group named `group_name` holding the
-// table's parameters in table order (continuous ones with unit "" and step
-// 1, media type B_MEDIA_RAW_VIDEO). The caller installs it with
-// SetParameterWeb.
-BParameterWeb* make_effect_web(const char* group_name, const effect_parameter* table, size_t count);

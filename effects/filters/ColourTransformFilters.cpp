@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -6,9 +7,10 @@
 
 #include "effects/filters/ColourTransformFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -69,8 +71,7 @@ __attribute__((target("avx2"))) size_t contrast_avx2(uint32* p, size_t count, in
 
 size_t contrast_fast(uint32* p, size_t count, int16 factor, int16 limit, int16 shift)
 {
-	static const bool has_avx2 = __builtin_cpu_supports("avx2");
-	return has_avx2 ? contrast_avx2(p, count, factor, limit, shift) : 0;
+	return pixels_use(PIXELS_AVX2) ? contrast_avx2(p, count, factor, limit, shift) : 0;
 }
 #else
 size_t contrast_fast(uint32*, size_t, int16, int16, int16) { return 0; }
@@ -78,14 +79,16 @@ size_t contrast_fast(uint32*, size_t, int16, int16, int16) { return 0; }
 
 }  // namespace
 
-FILTER_HOT void color_picture(const filter_frame& frame, int32 mask)
+PIXEL_STEP(color_picture, (const filter_frame& frame, int32 mask),
+	(frame, mask))
 {
 	const uint32 m = uint32(mask);
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] &= m;
 }
 
-FILTER_HOT void gray_picture(const filter_frame& frame)
+PIXEL_STEP(gray_picture, (const filter_frame& frame),
+	(frame))
 {
 	uint32* p = frame.pixels;
 	for (size_t i = 0; i < frame.count; i++) {
@@ -98,13 +101,15 @@ FILTER_HOT void gray_picture(const filter_frame& frame)
 	}
 }
 
-FILTER_HOT void invert_picture(const filter_frame& frame)
+PIXEL_STEP(invert_picture, (const filter_frame& frame),
+	(frame))
 {
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] = ~frame.pixels[i];
 }
 
-FILTER_HOT void rgb_intensity_picture(const filter_frame& frame, int32 red, int32 green, int32 blue)
+PIXEL_STEP(rgb_intensity_picture, (const filter_frame& frame, int32 red, int32 green, int32 blue),
+	(frame, red, green, blue))
 {
 	// Offsets beyond -255..255 saturate every value the same as the ends.
 	const int32 dr = int32(clamp64(red, -255, 255));
@@ -120,7 +125,8 @@ FILTER_HOT void rgb_intensity_picture(const filter_frame& frame, int32 red, int3
 	}
 }
 
-FILTER_HOT void contrast_brightness_picture(const filter_frame& frame, int32 contrast, int32 brightness)
+PIXEL_STEP(contrast_brightness_picture, (const filter_frame& frame, int32 contrast, int32 brightness),
+	(frame, contrast, brightness))
 {
 	const int64 c = contrast;
 	// Beyond 2^20 either factor saturates every channel that it does not
@@ -147,7 +153,8 @@ FILTER_HOT void contrast_brightness_picture(const filter_frame& frame, int32 con
 	contrast_plain(frame.pixels + done, frame.count - done, factor, limit, brightness - 128);
 }
 
-FILTER_HOT void levels_picture(const filter_frame& frame, uint32 level)
+PIXEL_STEP(levels_picture, (const filter_frame& frame, uint32 level),
+	(frame, level))
 {
 	if (level == 0)
 		return;
@@ -167,7 +174,8 @@ FILTER_HOT void levels_picture(const filter_frame& frame, uint32 level)
 	}
 }
 
-FILTER_HOT void mix_picture(const filter_frame& frame, int32 mix)
+PIXEL_STEP(mix_picture, (const filter_frame& frame, int32 mix),
+	(frame, mix))
 {
 	if (mix < 1 || mix > 6)
 		return;
@@ -202,67 +210,88 @@ FILTER_HOT void mix_picture(const filter_frame& frame, int32 mix)
 	}
 }
 
-// Nodes
+// Descriptions
 
-ColorFilter::ColorFilter(BMediaAddOn* addOn)
-	: BMediaNode("ColorFilter"), FilterNode(addOn), mask(0xFF0000)
+namespace {
+
+const effect_parameter_item kColours[] = {{0xFF0000, "Red"}, {0x00FF00, "Green"}, {0x0000FF, "Blue"}};
+const parameter_description kColorParameters[] = {
+	discrete_description(0, "Color", "Color", kColours, 0xFF0000),
+};
+
+const effect_parameter_item kSwitch[] = {{0, "Disabled"}, {1, "Enabled"}};
+// Each offset is followed by its randomize switch.
+const parameter_description kRGBIntensityParameters[] = {
+	continuous_description(0, "Red", "GBalance", -255, 255, 0),
+	discrete_description(3, "Randomize Red", "Randomize", kSwitch, 0),
+	continuous_description(1, "Green", "GBalance", -255, 255, 0),
+	discrete_description(4, "Randomize Green", "Randomize", kSwitch, 0),
+	continuous_description(2, "Blue", "GBalance", -255, 255, 0),
+	discrete_description(5, "Randomize Blue", "Randomize", kSwitch, 0),
+};
+
+const parameter_description kContrastBrightnessParameters[] = {
+	continuous_description(0, "Contrast", "FactorBalance", -100, 100, 0),
+	continuous_description(1, "Brightness", "FactorBalance", -255, 255, 0),
+};
+
+const effect_parameter_item kLevels[] = {{1, "1"}, {3, "3"}, {5, "5"}, {15, "15"}, {17, "17"},
+	{51, "51"}, {85, "85"}, {255, "255"}};
+const parameter_description kLevelsParameters[] = {
+	discrete_description(0, "Level", "Level", kLevels, 1),
+};
+
+const effect_parameter_item kMixes[] = {{1, "RGB -> RGB"}, {2, "RGB -> RBG"}, {3, "RGB -> GRB"},
+	{4, "RGB -> GBR"}, {5, "RGB -> BRG"}, {6, "RGB -> BGR"}};
+const parameter_description kMixParameters[] = {
+	discrete_description(0, "Mix", "Mix", kMixes, 1),
+};
+
+void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state)
 {
-	static const effect_parameter_item items[] = {
-		{0xFF0000, "Red"}, {0x00FF00, "Green"}, {0x0000FF, "Blue"}};
-	parameters = {discrete_parameter(0, "Color", "Color", items, &mask)};
-	registerEffect();
+	for (int channel = 0; channel < 3; channel++) {
+		if (v[2 * channel + 1] != 0)
+			v[2 * channel] = int32(state.random() % 512) - 255;
+	}
+	rgb_intensity_picture(frame, v[0], v[2], v[4]);
 }
 
-ColorFilter::~ColorFilter() { unregisterEffect(); }
+}  // namespace
 
-void ColorFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &mask);
-}
+const filter_description color_filter = {
+	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL};
 
-void ColorFilter::filterPicture(const filter_frame& frame) { color_picture(frame, mask); }
+const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
+	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }, REACH_PIXEL};
 
-GrayFilter::GrayFilter(BMediaAddOn* addOn)
-	: BMediaNode("GrayFilter"), FilterNode(addOn)
-{
-	registerEffect(false);
-}
+const filter_description invert_filter = {describe_parameterless_effect("InvertFilter"),
+	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL};
 
-GrayFilter::~GrayFilter() { unregisterEffect(); }
+const filter_description rgb_intensity_filter = {
+	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step, REACH_PIXEL};
 
-status_t GrayFilter::GetParameterValue(int32, bigtime_t*, void*, size_t*) { return B_OK; }
+const filter_description contrast_brightness_filter = {
+	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		contrast_brightness_picture(f, v[0], v[1]);
+	}, REACH_PIXEL};
 
-void GrayFilter::SetParameterValue(int32, bigtime_t, const void*, size_t) {}
+const filter_description levels_filter = {
+	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		levels_picture(f, uint32(v[0]));
+	}, REACH_PIXEL};
 
-void GrayFilter::filterPicture(const filter_frame& frame) { gray_picture(frame); }
+const filter_description mix_filter = {
+	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL};
 
-InvertFilter::InvertFilter(BMediaAddOn* addOn)
-	: BMediaNode("InvertFilter"), FilterNode(addOn)
-{
-	registerEffect(false);
-}
-
-InvertFilter::~InvertFilter() { unregisterEffect(); }
-
-status_t InvertFilter::GetParameterValue(int32, bigtime_t*, void*, size_t*) { return B_OK; }
-
-void InvertFilter::SetParameterValue(int32, bigtime_t, const void*, size_t) {}
-
-void InvertFilter::filterPicture(const filter_frame& frame) { invert_picture(frame); }
+// The one kind with a node of its own.
 
 RGBIntensityFilter::RGBIntensityFilter(BMediaAddOn* addOn)
-	: BMediaNode("RGBIntensityFilter"), FilterNode(addOn),
-	  red(0), green(0), blue(0), randomize_red(0), randomize_green(0), randomize_blue(0)
+	: BMediaNode(rgb_intensity_filter.effect.node_class), FilterNode(addOn, rgb_intensity_filter)
 {
-	static const effect_parameter_item items[] = {{0, "Disabled"}, {1, "Enabled"}};
-	parameters = {
-		continuous_parameter(0, "Red", "GBalance", -255, 255, &red),
-		discrete_parameter(3, "Randomize Red", "Randomize", items, &randomize_red),
-		continuous_parameter(1, "Green", "GBalance", -255, 255, &green),
-		discrete_parameter(4, "Randomize Green", "Randomize", items, &randomize_green),
-		continuous_parameter(2, "Blue", "GBalance", -255, 255, &blue),
-		discrete_parameter(5, "Randomize Blue", "Randomize", items, &randomize_blue),
-	};
 	registerEffect();
 }
 
@@ -271,73 +300,10 @@ RGBIntensityFilter::~RGBIntensityFilter() { unregisterEffect(); }
 void RGBIntensityFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
 	EffectNode::SetParameterValue(id, when, value, size);
-	if (value == nullptr)
+	if (value == nullptr || id < 3 || id > 5)
 		return;
-	const int32* colours[] = {&red, &green, &blue};
-	if (id >= 3 && id <= 5)
-		announceValue(when, id - 3, *colours[id - 3]);
+	const effect_parameter* colour = find_effect_parameter(parameters.data(), parameters.size(), id - 3);
+	int32 bits;
+	memcpy(&bits, colour->member, 4);
+	announceValue(when, id - 3, bits);
 }
-
-void RGBIntensityFilter::filterPicture(const filter_frame& frame)
-{
-	const int32* switches[] = {&randomize_red, &randomize_green, &randomize_blue};
-	int32* offsets[] = {&red, &green, &blue};
-	for (int channel = 0; channel < 3; channel++) {
-		if (*switches[channel] != 0)
-			*offsets[channel] = int32(random() % 512) - 255;
-	}
-	rgb_intensity_picture(frame, red, green, blue);
-}
-
-ContrastBrightnessFilter::ContrastBrightnessFilter(BMediaAddOn* addOn)
-	: BMediaNode("ContrastBrightnessFilter"), FilterNode(addOn), contrast(0), brightness(0)
-{
-	parameters = {
-		continuous_parameter(0, "Contrast", "FactorBalance", -100, 100, &contrast),
-		continuous_parameter(1, "Brightness", "FactorBalance", -255, 255, &brightness),
-	};
-	registerEffect();
-}
-
-ContrastBrightnessFilter::~ContrastBrightnessFilter() { unregisterEffect(); }
-
-void ContrastBrightnessFilter::filterPicture(const filter_frame& frame)
-{
-	contrast_brightness_picture(frame, contrast, brightness);
-}
-
-LevelsFilter::LevelsFilter(BMediaAddOn* addOn)
-	: BMediaNode("LevelsFilter"), FilterNode(addOn), level(1)
-{
-	static const effect_parameter_item items[] = {{1, "1"}, {3, "3"}, {5, "5"}, {15, "15"},
-		{17, "17"}, {51, "51"}, {85, "85"}, {255, "255"}};
-	parameters = {discrete_parameter(0, "Level", "Level", items, &level)};
-	registerEffect();
-}
-
-LevelsFilter::~LevelsFilter() { unregisterEffect(); }
-
-void LevelsFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &level);
-}
-
-void LevelsFilter::filterPicture(const filter_frame& frame) { levels_picture(frame, level); }
-
-MixFilter::MixFilter(BMediaAddOn* addOn)
-	: BMediaNode("MixFilter"), FilterNode(addOn), mix(1)
-{
-	static const effect_parameter_item items[] = {{1, "RGB -> RGB"}, {2, "RGB -> RBG"},
-		{3, "RGB -> GRB"}, {4, "RGB -> GBR"}, {5, "RGB -> BRG"}, {6, "RGB -> BGR"}};
-	parameters = {discrete_parameter(0, "Mix", "Mix", items, &mix)};
-	registerEffect();
-}
-
-MixFilter::~MixFilter() { unregisterEffect(); }
-
-void MixFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
-{
-	setGuarded(id, when, value, size, &mix);
-}
-
-void MixFilter::filterPicture(const filter_frame& frame) { mix_picture(frame, mix); }

@@ -9,9 +9,10 @@
 #include "platform/media/TimeSource.h"
 #include "platform/support/Diagnostics.h"
 
-FilterNode::FilterNode(BMediaAddOn* addOn)
-	: BMediaNode("FilterNode"), EffectNode(addOn)
+FilterNode::FilterNode(BMediaAddOn* addOn, const filter_description& kind)
+	: BMediaNode("FilterNode"), EffectNode(addOn), kind(kind), values(size_t(kind.effect.count))
 {
+	bindParameters(kind.effect, values.data());
 }
 
 FilterNode::~FilterNode() = default;
@@ -139,17 +140,7 @@ void FilterNode::initParameterValues()
 {
 }
 
-void FilterNode::setGuarded(int32 id, bigtime_t when, const void* value, size_t size, void* member)
+void FilterNode::filterPicture(const filter_frame& frame)
 {
-	if (id != 0 || value == nullptr || size != 4)
-		return;
-	int32 next;
-	int32 current;
-	memcpy(&next, value, 4);
-	memcpy(&current, member, 4);
-	if (next == current)
-		return;
-	memcpy(member, &next, 4);
-	last_change = when;
-	announceValue(when, 0, next);
+	kind.step(frame, values.data(), state);
 }

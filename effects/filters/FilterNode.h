@@ -1,12 +1,13 @@
 // The node shared by all 23 filters: one raw video input "Video Input", one
 // output "Mix Output", and every frame changed in place and passed on in the
-// very buffer that came in. A kind adds its parameter members and table,
-// its picture step (filterBuffer), and, for the guarded kinds, its own way
-// of setting.
+// very buffer that came in. The kind's description gives the parameters,
+// their defaults, the guard and the picture step.
 #pragma once
 
+#include <vector>
+
 #include "effects/common/EffectNode.h"
-#include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterDescription.h"
 
 class BBuffer;
 
@@ -34,19 +35,29 @@ public:
 	const media_input& Input() const { return input; }
 
 protected:
-	explicit FilterNode(BMediaAddOn* addOn);
+	FilterNode(BMediaAddOn* addOn, const filter_description& kind);
 
 	// The kind's picture step on `frame` (W and H from `format`).
-	virtual void filterPicture(const filter_frame& frame) = 0;
-
-	// The guarded way of setting the one discrete parameter (id 0) held in
-	// the 32-bit `member`: only a 4-byte value that differs from the stored
-	// one is stored and announced.
-	void setGuarded(int32 id, bigtime_t when, const void* value, size_t size, void* member);
+	void filterPicture(const filter_frame& frame);
 
 	media_input& mainInput() override { return input; }
 	bool isInputDestination(const media_destination& dest) override;
 	bool anyInputConnected() override;
 
 	media_input input;
+	const filter_description& kind;
+	std::vector<int32> values;  // one per parameter, in table order
+	filter_state state;
+};
+
+// A filter kind: the shared node with the kind's description.
+template <const filter_description& Kind>
+class FilterKind : public FilterNode {
+public:
+	explicit FilterKind(BMediaAddOn* addOn)
+		: BMediaNode(Kind.effect.node_class), FilterNode(addOn, Kind)
+	{
+		registerEffect();
+	}
+	~FilterKind() override { unregisterEffect(); }
 };

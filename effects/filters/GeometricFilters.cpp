@@ -3,9 +3,10 @@
 
 #include "effects/filters/GeometricFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -19,7 +20,8 @@ uint32 offset_shift(int32 value, uint32 size)
 
 }  // namespace
 
-FILTER_HOT void mirror_picture(const filter_frame& frame, int32 mode, filter_scratch&)
+PIXEL_STEP(mirror_picture, (const filter_frame& frame, int32 mode, [[maybe_unused]] filter_scratch& scratch),
+	(frame, mode, scratch))
 {
 	uint32* p = frame.pixels;
 	const uint32 width = frame.width;
@@ -42,8 +44,9 @@ FILTER_HOT void mirror_picture(const filter_frame& frame, int32 mode, filter_scr
 	}
 }
 
-FILTER_HOT void offset_picture(const filter_frame& frame, int32 x_offset, int32 y_offset,
-	filter_scratch& scratch)
+PIXEL_STEP(offset_picture, (const filter_frame& frame, int32 x_offset, int32 y_offset,
+	filter_scratch& scratch),
+	(frame, x_offset, y_offset, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);
@@ -69,7 +72,8 @@ FILTER_HOT void offset_picture(const filter_frame& frame, int32 x_offset, int32 
 	}
 }
 
-FILTER_HOT void mozaic_picture(const filter_frame& frame, int32 square_size)
+PIXEL_STEP(mozaic_picture, (const filter_frame& frame, int32 square_size),
+	(frame, square_size))
 {
 	const uint32 width = frame.width;
 	if (square_size < 1 || width == 0)
@@ -90,8 +94,9 @@ FILTER_HOT void mozaic_picture(const filter_frame& frame, int32 square_size)
 	}
 }
 
-FILTER_HOT void trame_picture(const filter_frame& frame, uint32 red, uint32 green, uint32 blue,
-	uint32 thickness)
+PIXEL_STEP(trame_picture, (const filter_frame& frame, uint32 red, uint32 green, uint32 blue,
+	uint32 thickness),
+	(frame, red, green, blue, thickness))
 {
 	const uint32 width = frame.width;
 	if (thickness == 0 || width == 0)
@@ -107,65 +112,47 @@ FILTER_HOT void trame_picture(const filter_frame& frame, uint32 red, uint32 gree
 	}
 }
 
-HVMirroringFilter::HVMirroringFilter(BMediaAddOn* addOn)
-	: BMediaNode("HVMirroringFilter"), FilterNode(addOn), mirror_mode(0)
-{
-	static const effect_parameter_item items[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
-	parameters = {discrete_parameter(0, "Mirror mode", "Mirror", items, &mirror_mode)};
-	registerEffect();
-}
+// Descriptions
 
-HVMirroringFilter::~HVMirroringFilter() { unregisterEffect(); }
+namespace {
 
-void HVMirroringFilter::filterPicture(const filter_frame& frame)
-{
-	mirror_picture(frame, mirror_mode, scratch);
-}
+const effect_parameter_item kMirrorModes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+const parameter_description kMirrorParameters[] = {
+	discrete_description(0, "Mirror mode", "Mirror", kMirrorModes, 0),
+};
 
-OffsetFilter::OffsetFilter(BMediaAddOn* addOn)
-	: BMediaNode("OffsetFilter"), FilterNode(addOn), x_offset(0), y_offset(0)
-{
-	parameters = {
-		continuous_parameter(0, "X Offset", "OffSetBalance", 0, 1000, &x_offset),
-		continuous_parameter(1, "Y Offset", "OffSetBalance", 0, 1000, &y_offset),
-	};
-	registerEffect();
-}
+const parameter_description kOffsetParameters[] = {
+	continuous_description(0, "X Offset", "OffSetBalance", 0, 1000, 0),
+	continuous_description(1, "Y Offset", "OffSetBalance", 0, 1000, 0),
+};
 
-OffsetFilter::~OffsetFilter() { unregisterEffect(); }
+const parameter_description kMozaicParameters[] = {
+	continuous_description(0, "Square Size", "MozaicBalance", 1, 100, 1),
+};
 
-void OffsetFilter::filterPicture(const filter_frame& frame)
-{
-	offset_picture(frame, x_offset, y_offset, scratch);
-}
+const parameter_description kTrameParameters[] = {
+	continuous_description(0, "BackGround Red", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(1, "BackGround Green", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(2, "BackGround Blue", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(3, "Thickness", "ColorBalance", 1, 100, 1, UNSIGNED_VALUE),
+};
 
-MozaicFilter::MozaicFilter(BMediaAddOn* addOn)
-	: BMediaNode("MozaicFilter"), FilterNode(addOn), square_size(1)
-{
-	parameters = {continuous_parameter(0, "Square Size", "MozaicBalance", 1, 100, &square_size)};
-	registerEffect();
-}
+}  // namespace
 
-MozaicFilter::~MozaicFilter() { unregisterEffect(); }
+const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		mirror_picture(f, v[0], s.scratch);
+	}, REACH_PIXEL};
 
-void MozaicFilter::filterPicture(const filter_frame& frame) { mozaic_picture(frame, square_size); }
+const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		offset_picture(f, v[0], v[1], s.scratch);
+	}, REACH_PIXEL};
 
-TrameFilter::TrameFilter(BMediaAddOn* addOn)
-	: BMediaNode("TrameFilter"), FilterNode(addOn),
-	  background_red(0), background_green(0), background_blue(0), thickness(1)
-{
-	parameters = {
-		continuous_parameter(0, "BackGround Red", "ColorBalance", 0, 255, &background_red),
-		continuous_parameter(1, "BackGround Green", "ColorBalance", 0, 255, &background_green),
-		continuous_parameter(2, "BackGround Blue", "ColorBalance", 0, 255, &background_blue),
-		continuous_parameter(3, "Thickness", "ColorBalance", 1, 100, &thickness),
-	};
-	registerEffect();
-}
+const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
+	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }, REACH_PIXEL};
 
-TrameFilter::~TrameFilter() { unregisterEffect(); }
-
-void TrameFilter::filterPicture(const filter_frame& frame)
-{
-	trame_picture(frame, background_red, background_green, background_blue, thickness);
-}
+const filter_description trame_filter = {describe_effect("TrameFilter", kTrameParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
+	}, REACH_PIXEL};

@@ -3,48 +3,12 @@
 
 #include "effects/filters/FilterNode.h"
 
-class HVMirroringFilter : public FilterNode {
-public:
-	explicit HVMirroringFilter(BMediaAddOn* addOn);
-	~HVMirroringFilter() override;
+extern const filter_description mirror_filter;
+extern const filter_description offset_filter;
+extern const filter_description mozaic_filter;
+extern const filter_description trame_filter;
 
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 mirror_mode;
-	filter_scratch scratch;
-};
-
-class OffsetFilter : public FilterNode {
-public:
-	explicit OffsetFilter(BMediaAddOn* addOn);
-	~OffsetFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 x_offset;
-	int32 y_offset;
-	filter_scratch scratch;
-};
-
-class MozaicFilter : public FilterNode {
-public:
-	explicit MozaicFilter(BMediaAddOn* addOn);
-	~MozaicFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 square_size;
-};
-
-class TrameFilter : public FilterNode {
-public:
-	explicit TrameFilter(BMediaAddOn* addOn);
-	~TrameFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 background_red;
-	uint32 background_green;
-	uint32 background_blue;
-	uint32 thickness;
-};
+using HVMirroringFilter = FilterKind<mirror_filter>;
+using OffsetFilter = FilterKind<offset_filter>;
+using MozaicFilter = FilterKind<mozaic_filter>;
+using TrameFilter = FilterKind<trame_filter>;

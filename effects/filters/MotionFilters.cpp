@@ -3,9 +3,10 @@
 
 #include "effects/filters/MotionFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -35,7 +36,8 @@ void keep_first_frame(const filter_frame& frame, kept_frame& kept, bool copy_fra
 		std::fill(kept.pixels.begin() + old_size, kept.pixels.end(), 0u);
 }
 
-FILTER_HOT void motion_blur_picture(const filter_frame& frame, int32 latency, kept_frame& kept)
+PIXEL_STEP(motion_blur_picture, (const filter_frame& frame, int32 latency, kept_frame& kept),
+	(frame, latency, kept))
 {
 	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
@@ -48,8 +50,9 @@ FILTER_HOT void motion_blur_picture(const filter_frame& frame, int32 latency, ke
 	}
 }
 
-FILTER_HOT void step_motion_blur_picture(const filter_frame& frame, uint32 latency, uint32 step_period,
-	uint64& frame_count, kept_frame& kept)
+PIXEL_STEP(step_motion_blur_picture, (const filter_frame& frame, uint32 latency, uint32 step_period,
+	uint64& frame_count, kept_frame& kept),
+	(frame, latency, step_period, frame_count, kept))
 {
 	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
@@ -70,7 +73,8 @@ FILTER_HOT void step_motion_blur_picture(const filter_frame& frame, uint32 laten
 	frame_count++;
 }
 
-FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+PIXEL_STEP(motion_bw_threshold_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
+	(frame, threshold, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -89,8 +93,9 @@ FILTER_HOT void motion_bw_threshold_picture(const filter_frame& frame, int32 thr
 	}
 }
 
-FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green,
-	uint32 blue, kept_frame& kept)
+PIXEL_STEP(motion_rgb_threshold_picture, (const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, kept_frame& kept),
+	(frame, red, green, blue, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -110,7 +115,8 @@ FILTER_HOT void motion_rgb_threshold_picture(const filter_frame& frame, uint32 r
 	}
 }
 
-FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
+	(frame, threshold, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -128,8 +134,8 @@ FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, 
 		for (size_t i = 0; i < frame.count; i++) {
 			const uint32 in = f[i];
 			const uint32 old = p[i];
-			const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
-				absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+			const uint32 m = std::max(absdiff(red_of(in), red_of(old)), std::max(
+				absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))));
 			const uint32 scale = m * factor;
 			const uint32 dark = compose((red_of(in) * scale) >> 24, (green_of(in) * scale) >> 24,
 				(blue_of(in) * scale) >> 24);
@@ -145,15 +151,16 @@ FILTER_HOT void motion_mask_picture(const filter_frame& frame, int32 threshold, 
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 in = f[i];
 		const uint32 old = p[i];
-		const uint32 m = std::max({absdiff(red_of(in), red_of(old)),
-			absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))});
+		const uint32 m = std::max(absdiff(red_of(in), red_of(old)), std::max(
+			absdiff(green_of(in), green_of(old)), absdiff(blue_of(in), blue_of(old))));
 		f[i] = black ? 0u
 					 : compose(divide(red_of(in) * m), divide(green_of(in) * m), divide(blue_of(in) * m));
 		p[i] = in;
 	}
 }
 
-FILTER_HOT void diff_detection_picture(const filter_frame& frame, int32 bias, kept_frame& kept)
+PIXEL_STEP(diff_detection_picture, (const filter_frame& frame, int32 bias, kept_frame& kept),
+	(frame, bias, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -171,7 +178,8 @@ FILTER_HOT void diff_detection_picture(const filter_frame& frame, int32 bias, ke
 	}
 }
 
-FILTER_HOT void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_frame& kept)
+PIXEL_STEP(frame_bin_op_picture, (const filter_frame& frame, int32 bin_operator, kept_frame& kept),
+	(frame, bin_operator, kept))
 {
 	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
@@ -193,109 +201,82 @@ FILTER_HOT void frame_bin_op_picture(const filter_frame& frame, int32 bin_operat
 	}
 }
 
-MotionBlurFilter::MotionBlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionBlurFilter"), FilterNode(addOn), latency(50)
-{
-	parameters = {continuous_parameter(0, "Blur latency (%)", "BiasBalance", 0, 100, &latency)};
-	registerEffect();
-}
+// Descriptions
 
-MotionBlurFilter::~MotionBlurFilter() { unregisterEffect(); }
+namespace {
 
-void MotionBlurFilter::filterPicture(const filter_frame& frame)
-{
-	motion_blur_picture(frame, latency, previous_frame);
-}
+const parameter_description kMotionBlurParameters[] = {
+	continuous_description(0, "Blur latency (%)", "BiasBalance", 0, 100, 50),
+};
 
-StepMotionBlurFilter::StepMotionBlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("StepMotionBlurFilter"), FilterNode(addOn), latency(50), frame_count(0), step_period(5)
-{
-	parameters = {
-		continuous_parameter(0, "Blur latency (%)", "MotionBalance", 0, 100, &latency),
-		continuous_parameter(1, "Step period (frames)", "MotionBalance", 1, 30, &step_period),
-	};
-	registerEffect();
-}
+const parameter_description kStepMotionBlurParameters[] = {
+	continuous_description(0, "Blur latency (%)", "MotionBalance", 0, 100, 50, UNSIGNED_VALUE),
+	continuous_description(1, "Step period (frames)", "MotionBalance", 1, 30, 5, UNSIGNED_VALUE),
+};
 
-StepMotionBlurFilter::~StepMotionBlurFilter() { unregisterEffect(); }
+const parameter_description kMotionBWThresholdParameters[] = {
+	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+};
 
-void StepMotionBlurFilter::filterPicture(const filter_frame& frame)
-{
-	step_motion_blur_picture(frame, latency, step_period, frame_count, previous_frame);
-}
+const parameter_description kMotionRGBThresholdParameters[] = {
+	continuous_description(0, "Red Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+	continuous_description(1, "Green Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+	continuous_description(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+};
 
-MotionBWThresholdFilter::MotionBWThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionBWThresholdFilter"), FilterNode(addOn), threshold(32)
-{
-	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
-	registerEffect();
-}
+const parameter_description kMotionMaskParameters[] = {
+	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+};
 
-MotionBWThresholdFilter::~MotionBWThresholdFilter() { unregisterEffect(); }
+const parameter_description kDiffDetectionParameters[] = {
+	continuous_description(0, "Bias", "BiasBalance", 0, 255, 128),
+};
 
-void MotionBWThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	motion_bw_threshold_picture(frame, threshold, previous_frame);
-}
+const effect_parameter_item kBinOperators[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
+const parameter_description kFrameBinOpParameters[] = {
+	discrete_description(0, "Bin operator", "Bin Operator", kBinOperators, 0),
+};
 
-MotionRGBThresholdFilter::MotionRGBThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionRGBThresholdFilter"), FilterNode(addOn),
-	  red_threshold(32), green_threshold(32), blue_threshold(32)
-{
-	parameters = {
-		continuous_parameter(0, "Red Threshold", "RGBThreshold Balance", 0, 255, &red_threshold),
-		continuous_parameter(1, "Green Threshold", "RGBThreshold Balance", 0, 255, &green_threshold),
-		continuous_parameter(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, &blue_threshold),
-	};
-	registerEffect();
-}
+}  // namespace
 
-MotionRGBThresholdFilter::~MotionRGBThresholdFilter() { unregisterEffect(); }
+const filter_description motion_blur_filter = {
+	describe_effect("MotionBlurFilter", kMotionBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_blur_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-void MotionRGBThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	motion_rgb_threshold_picture(frame, red_threshold, green_threshold, blue_threshold, previous_frame);
-}
+const filter_description step_motion_blur_filter = {
+	describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		step_motion_blur_picture(f, uint32(v[0]), uint32(v[1]), s.frame_count, s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-MotionMaskFilter::MotionMaskFilter(BMediaAddOn* addOn)
-	: BMediaNode("MotionMaskFilter"), FilterNode(addOn), threshold(32)
-{
-	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
-	registerEffect();
-}
+const filter_description motion_bw_threshold_filter = {
+	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_bw_threshold_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-MotionMaskFilter::~MotionMaskFilter() { unregisterEffect(); }
+const filter_description motion_rgb_threshold_filter = {
+	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-void MotionMaskFilter::filterPicture(const filter_frame& frame)
-{
-	motion_mask_picture(frame, threshold, previous_frame);
-}
+const filter_description motion_mask_filter = {
+	describe_effect("MotionMaskFilter", kMotionMaskParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		motion_mask_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-DiffDetectionFilter::DiffDetectionFilter(BMediaAddOn* addOn)
-	: BMediaNode("DiffDetectionFilter"), FilterNode(addOn), bias(128)
-{
-	parameters = {continuous_parameter(0, "Bias", "BiasBalance", 0, 255, &bias)};
-	registerEffect();
-}
+const filter_description diff_detection_filter = {
+	describe_effect("DiffDetectionFilter", kDiffDetectionParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		diff_detection_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};
 
-DiffDetectionFilter::~DiffDetectionFilter() { unregisterEffect(); }
-
-void DiffDetectionFilter::filterPicture(const filter_frame& frame)
-{
-	diff_detection_picture(frame, bias, previous_frame);
-}
-
-FrameBinOpFilter::FrameBinOpFilter(BMediaAddOn* addOn)
-	: BMediaNode("FrameBinOpFilter"), FilterNode(addOn), bin_operator(0)
-{
-	static const effect_parameter_item items[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
-	parameters = {discrete_parameter(0, "Bin operator", "Bin Operator", items, &bin_operator)};
-	registerEffect();
-}
-
-FrameBinOpFilter::~FrameBinOpFilter() { unregisterEffect(); }
-
-void FrameBinOpFilter::filterPicture(const filter_frame& frame)
-{
-	frame_bin_op_picture(frame, bin_operator, previous_frame);
-}
+const filter_description frame_bin_op_filter = {
+	describe_effect("FrameBinOpFilter", kFrameBinOpParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		frame_bin_op_picture(f, v[0], s.kept);
+	}, REACH_EARLIER_FRAMES};

@@ -5,83 +5,18 @@
 
 #include "effects/filters/FilterNode.h"
 
-class MotionBlurFilter : public FilterNode {
-public:
-	explicit MotionBlurFilter(BMediaAddOn* addOn);
-	~MotionBlurFilter() override;
+extern const filter_description motion_blur_filter;
+extern const filter_description step_motion_blur_filter;
+extern const filter_description motion_bw_threshold_filter;
+extern const filter_description motion_rgb_threshold_filter;
+extern const filter_description motion_mask_filter;
+extern const filter_description diff_detection_filter;
+extern const filter_description frame_bin_op_filter;
 
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 latency;
-	kept_frame previous_frame;
-};
-
-class StepMotionBlurFilter : public FilterNode {
-public:
-	explicit StepMotionBlurFilter(BMediaAddOn* addOn);
-	~StepMotionBlurFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 latency;
-	uint64 frame_count;
-	uint32 step_period;
-	kept_frame previous_frame;
-};
-
-class MotionBWThresholdFilter : public FilterNode {
-public:
-	explicit MotionBWThresholdFilter(BMediaAddOn* addOn);
-	~MotionBWThresholdFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 threshold;
-	kept_frame previous_frame;
-};
-
-class MotionRGBThresholdFilter : public FilterNode {
-public:
-	explicit MotionRGBThresholdFilter(BMediaAddOn* addOn);
-	~MotionRGBThresholdFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 red_threshold;
-	uint32 green_threshold;
-	uint32 blue_threshold;
-	kept_frame previous_frame;
-};
-
-class MotionMaskFilter : public FilterNode {
-public:
-	explicit MotionMaskFilter(BMediaAddOn* addOn);
-	~MotionMaskFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 threshold;
-	kept_frame previous_frame;
-};
-
-class DiffDetectionFilter : public FilterNode {
-public:
-	explicit DiffDetectionFilter(BMediaAddOn* addOn);
-	~DiffDetectionFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 bias;
-	kept_frame previous_frame;
-};
-
-class FrameBinOpFilter : public FilterNode {
-public:
-	explicit FrameBinOpFilter(BMediaAddOn* addOn);
-	~FrameBinOpFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 bin_operator;
-	kept_frame previous_frame;
-};
+using MotionBlurFilter = FilterKind<motion_blur_filter>;
+using StepMotionBlurFilter = FilterKind<step_motion_blur_filter>;
+using MotionBWThresholdFilter = FilterKind<motion_bw_threshold_filter>;
+using MotionRGBThresholdFilter = FilterKind<motion_rgb_threshold_filter>;
+using MotionMaskFilter = FilterKind<motion_mask_filter>;
+using DiffDetectionFilter = FilterKind<diff_detection_filter>;
+using FrameBinOpFilter = FilterKind<frame_bin_op_filter>;

@@ -3,9 +3,10 @@
 
 #include "effects/filters/NeighbourhoodFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -81,9 +82,10 @@ void box_start(uint16* sums, const uint32* src, size_t src_stride, uint32 width,
 	}
 }
 
-FILTER_HOT void box_lines(uint16* sums, const uint32* src, size_t src_stride, uint32* dst,
+PIXEL_STEP(box_lines, (uint16* sums, const uint32* src, size_t src_stride, uint32* dst,
 	size_t dst_stride, uint32 width, uint32 length, uint32 r, const group_divider& d, uint32 begin,
-	uint32 end)
+	uint32 end),
+	(sums, src, src_stride, dst, dst_stride, width, length, r, d, begin, end))
 {
 	const uint32 full = width / kGroup;
 	const uint32 last = length - 1;
@@ -132,7 +134,8 @@ inline void transpose8(const uint32* in, size_t in_stride, uint32* out, size_t o
 
 }  // namespace
 
-FILTER_HOT void blur_picture(const filter_frame& frame, int32 range, filter_scratch& scratch)
+PIXEL_STEP(blur_picture, (const filter_frame& frame, int32 range, filter_scratch& scratch),
+	(frame, range, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);
@@ -196,8 +199,9 @@ FILTER_HOT void blur_picture(const filter_frame& frame, int32 range, filter_scra
 	}
 }
 
-FILTER_HOT void emboss_picture(const filter_frame& frame, int32 range, int32 intensity, int32 bias,
-	filter_scratch& scratch)
+PIXEL_STEP(emboss_picture, (const filter_frame& frame, int32 range, int32 intensity, int32 bias,
+	filter_scratch& scratch),
+	(frame, range, intensity, bias, scratch))
 {
 	const uint32 width = frame.width;
 	const uint32 rows = whole_rows(frame);
@@ -266,31 +270,28 @@ FILTER_HOT void emboss_picture(const filter_frame& frame, int32 range, int32 int
 	}
 }
 
-BlurFilter::BlurFilter(BMediaAddOn* addOn)
-	: BMediaNode("BlurFilter"), FilterNode(addOn), range(2)
-{
-	parameters = {continuous_parameter(0, "Range", "BlurBalance", 1, 100, &range)};
-	registerEffect();
-}
+// Descriptions
 
-BlurFilter::~BlurFilter() { unregisterEffect(); }
+namespace {
 
-void BlurFilter::filterPicture(const filter_frame& frame) { blur_picture(frame, range, scratch); }
+const parameter_description kBlurParameters[] = {
+	continuous_description(0, "Range", "BlurBalance", 1, 100, 2),
+};
 
-EmbossFilter::EmbossFilter(BMediaAddOn* addOn)
-	: BMediaNode("EmbossFilter"), FilterNode(addOn), range(1), intensity(1), bias(128)
-{
-	parameters = {
-		continuous_parameter(0, "Range", "EmbossBalance", 1, 10, &range),
-		continuous_parameter(1, "Intensity", "EmbossBalance", 1, 10, &intensity),
-		continuous_parameter(2, "Bias", "EmbossBalance", -255, 255, &bias),
-	};
-	registerEffect();
-}
+const parameter_description kEmbossParameters[] = {
+	continuous_description(0, "Range", "EmbossBalance", 1, 10, 1),
+	continuous_description(1, "Intensity", "EmbossBalance", 1, 10, 1),
+	continuous_description(2, "Bias", "EmbossBalance", -255, 255, 128),
+};
 
-EmbossFilter::~EmbossFilter() { unregisterEffect(); }
+}  // namespace
 
-void EmbossFilter::filterPicture(const filter_frame& frame)
-{
-	emboss_picture(frame, range, intensity, bias, scratch);
-}
+const filter_description blur_filter = {describe_effect("BlurFilter", kBlurParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		blur_picture(f, v[0], s.scratch);
+	}, REACH_NEIGHBOURHOOD};
+
+const filter_description emboss_filter = {describe_effect("EmbossFilter", kEmbossParameters),
+	[](const filter_frame& f, int32* v, filter_state& s) {
+		emboss_picture(f, v[0], v[1], v[2], s.scratch);
+	}, REACH_NEIGHBOURHOOD};

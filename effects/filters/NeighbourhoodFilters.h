@@ -3,26 +3,8 @@
 
 #include "effects/filters/FilterNode.h"
 
-class BlurFilter : public FilterNode {
-public:
-	explicit BlurFilter(BMediaAddOn* addOn);
-	~BlurFilter() override;
+extern const filter_description blur_filter;
+extern const filter_description emboss_filter;
 
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 range;
-	filter_scratch scratch;
-};
-
-class EmbossFilter : public FilterNode {
-public:
-	explicit EmbossFilter(BMediaAddOn* addOn);
-	~EmbossFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	int32 range;
-	int32 intensity;
-	int32 bias;
-	filter_scratch scratch;
-};
+using BlurFilter = FilterKind<blur_filter>;
+using EmbossFilter = FilterKind<emboss_filter>;

@@ -1,8 +1,9 @@
 #include "effects/filters/ThresholdFilters.h"
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
+#include "effects/common/PixelDispatch.h"
 
-using namespace filter_pixels;
+using namespace pixels;
 
 namespace {
 
@@ -14,13 +15,15 @@ inline uint32 brightness_of(uint32 p)
 
 }  // namespace
 
-FILTER_HOT void bw_threshold_picture(const filter_frame& frame, uint32 threshold)
+PIXEL_STEP(bw_threshold_picture, (const filter_frame& frame, uint32 threshold),
+	(frame, threshold))
 {
 	for (size_t i = 0; i < frame.count; i++)
 		frame.pixels[i] = brightness_of(frame.pixels[i]) >= threshold ? 0x00ffffffu : 0u;
 }
 
-FILTER_HOT void rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green, uint32 blue)
+PIXEL_STEP(rgb_threshold_picture, (const filter_frame& frame, uint32 red, uint32 green, uint32 blue),
+	(frame, red, green, blue))
 {
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 v = frame.pixels[i];
@@ -30,7 +33,8 @@ FILTER_HOT void rgb_threshold_picture(const filter_frame& frame, uint32 red, uin
 	}
 }
 
-FILTER_HOT void solarize_picture(const filter_frame& frame, uint32 threshold, uint32 mode)
+PIXEL_STEP(solarize_picture, (const filter_frame& frame, uint32 threshold, uint32 mode),
+	(frame, threshold, mode))
 {
 	if (mode == 1) {
 		for (size_t i = 0; i < frame.count; i++) {
@@ -46,52 +50,40 @@ FILTER_HOT void solarize_picture(const filter_frame& frame, uint32 threshold, ui
 	}
 }
 
-BWThresholdFilter::BWThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("BWThresholdFilter"), FilterNode(addOn), threshold(128)
-{
-	parameters = {continuous_parameter(0, "Threshold", "ThresholdBalance", 0, 255, &threshold)};
-	registerEffect();
-}
+// Descriptions
 
-BWThresholdFilter::~BWThresholdFilter() { unregisterEffect(); }
+namespace {
 
-void BWThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	bw_threshold_picture(frame, threshold);
-}
+const parameter_description kBWThresholdParameters[] = {
+	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 128, UNSIGNED_VALUE),
+};
 
-RGBThresholdFilter::RGBThresholdFilter(BMediaAddOn* addOn)
-	: BMediaNode("RGBThresholdFilter"), FilterNode(addOn),
-	  red_threshold(128), green_threshold(128), blue_threshold(128)
-{
-	parameters = {
-		continuous_parameter(0, "Red Threshold", "RGBThreshold Balance", 0, 256, &red_threshold),
-		continuous_parameter(1, "Green Threshold", "RGBThreshold Balance", 0, 256, &green_threshold),
-		continuous_parameter(2, "Blue Threshold", "RGBThreshold Balance", 0, 256, &blue_threshold),
-	};
-	registerEffect();
-}
+const parameter_description kRGBThresholdParameters[] = {
+	continuous_description(0, "Red Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
+	continuous_description(1, "Green Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
+	continuous_description(2, "Blue Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
+};
 
-RGBThresholdFilter::~RGBThresholdFilter() { unregisterEffect(); }
+const parameter_description kSolarizeParameters[] = {
+	continuous_description(0, "Threshold", "SolarBalance", 0, 255, 128, UNSIGNED_VALUE),
+	continuous_description(1, "Mode", "SolarBalance", 1, 2, 1, UNSIGNED_VALUE),
+};
 
-void RGBThresholdFilter::filterPicture(const filter_frame& frame)
-{
-	rgb_threshold_picture(frame, red_threshold, green_threshold, blue_threshold);
-}
+}  // namespace
 
-SolarizeFilter::SolarizeFilter(BMediaAddOn* addOn)
-	: BMediaNode("SolarizeFilter"), FilterNode(addOn), threshold(128), solar_mode(1)
-{
-	parameters = {
-		continuous_parameter(0, "Threshold", "SolarBalance", 0, 255, &threshold),
-		continuous_parameter(1, "Mode", "SolarBalance", 1, 2, &solar_mode),
-	};
-	registerEffect();
-}
+const filter_description bw_threshold_filter = {
+	describe_effect("BWThresholdFilter", kBWThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		bw_threshold_picture(f, uint32(v[0]));
+	}, REACH_PIXEL};
 
-SolarizeFilter::~SolarizeFilter() { unregisterEffect(); }
+const filter_description rgb_threshold_filter = {
+	describe_effect("RGBThresholdFilter", kRGBThresholdParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]));
+	}, REACH_PIXEL};
 
-void SolarizeFilter::filterPicture(const filter_frame& frame)
-{
-	solarize_picture(frame, threshold, solar_mode);
-}
+const filter_description solarize_filter = {describe_effect("SolarizeFilter", kSolarizeParameters),
+	[](const filter_frame& f, int32* v, filter_state&) {
+		solarize_picture(f, uint32(v[0]), uint32(v[1]));
+	}, REACH_PIXEL};

@@ -3,35 +3,10 @@
 
 #include "effects/filters/FilterNode.h"
 
-class BWThresholdFilter : public FilterNode {
-public:
-	explicit BWThresholdFilter(BMediaAddOn* addOn);
-	~BWThresholdFilter() override;
+extern const filter_description bw_threshold_filter;
+extern const filter_description rgb_threshold_filter;
+extern const filter_description solarize_filter;
 
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 threshold;
-};
-
-class RGBThresholdFilter : public FilterNode {
-public:
-	explicit RGBThresholdFilter(BMediaAddOn* addOn);
-	~RGBThresholdFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 red_threshold;
-	uint32 green_threshold;
-	uint32 blue_threshold;
-};
-
-class SolarizeFilter : public FilterNode {
-public:
-	explicit SolarizeFilter(BMediaAddOn* addOn);
-	~SolarizeFilter() override;
-
-protected:
-	void filterPicture(const filter_frame& frame) override;
-	uint32 threshold;
-	uint32 solar_mode;
-};
+using BWThresholdFilter = FilterKind<bw_threshold_filter>;
+using RGBThresholdFilter = FilterKind<rgb_threshold_filter>;
+using SolarizeFilter = FilterKind<solarize_filter>;

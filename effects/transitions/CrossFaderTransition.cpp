@@ -1,19 +1,15 @@
 #include "effects/transitions/CrossFaderTransition.h"
 
-const char* const CrossFaderTransition::s_nodeName = "CrossFaderTransition";
+namespace {
 
-CrossFaderTransition::CrossFaderTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	registerTransition({});
-}
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+};
 
-CrossFaderTransition::~CrossFaderTransition()
-{
-	unregisterEffect();
-}
+}  // namespace
 
-void CrossFaderTransition::drawPicture(const transition_frames& frames)
-{
-	cross_fader_picture(frames, state);
-}
+const transition_description cross_fader_transition = {
+	describe_effect("CrossFaderTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32*, transition_state&) {
+		cross_fader_picture(f, s);
+	}};

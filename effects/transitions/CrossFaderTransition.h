@@ -3,13 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class CrossFaderTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description cross_fader_transition;
 
-	explicit CrossFaderTransition(BMediaAddOn* addOn);
-	~CrossFaderTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-};
+using CrossFaderTransition = TransitionKind<cross_fader_transition>;

@@ -1,21 +1,17 @@
 #include "effects/transitions/DisolveTransition.h"
 
-const char* const DisolveTransition::s_nodeName = "DisolveTransition";
+namespace {
 
-DisolveTransition::DisolveTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	registerTransition({});
-}
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+};
 
-DisolveTransition::~DisolveTransition()
-{
-	unregisterEffect();
-}
+}  // namespace
 
-void DisolveTransition::drawPicture(const transition_frames& frames)
-{
-	// A new pattern per frame from the node's own generator.
-	random_state = random_state * 1664525u + 1013904223u;
-	disolve_picture(frames, state, random_state);
-}
+const transition_description disolve_transition = {
+	describe_effect("DisolveTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32*, transition_state& kept) {
+		// A new pattern per frame from the node's own generator.
+		kept.random_state = kept.random_state * 1664525u + 1013904223u;
+		disolve_picture(f, s, kept.random_state);
+	}};

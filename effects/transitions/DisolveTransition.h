@@ -3,16 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class DisolveTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description disolve_transition;
 
-	explicit DisolveTransition(BMediaAddOn* addOn);
-	~DisolveTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-
-private:
-	uint32 random_state = 1;
-};
+using DisolveTransition = TransitionKind<disolve_transition>;

@@ -3,37 +3,20 @@
 namespace {
 
 const effect_parameter_item kFlipModes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+	continuous_description(2, "X offset (%)", "", 0, kFlipOffsetMax, 50, UNSIGNED_VALUE),
+	continuous_description(3, "Y offset (%)", "", 0, kFlipOffsetMax, 50, UNSIGNED_VALUE),
+	continuous_description(4, "Background Redness", "", 0, kFlipColourMax, 0, UNSIGNED_VALUE),
+	continuous_description(5, "Background Greeness", "", 0, kFlipColourMax, 0, UNSIGNED_VALUE),
+	continuous_description(6, "Background Blueness", "", 0, kFlipColourMax, 0, UNSIGNED_VALUE),
+	discrete_description(1, "Mode", "", kFlipModes, FLIP_HORIZONTAL),
+};
 
 }  // namespace
 
-const char* const FlipTransition::s_nodeName = "FlipTransition";
-
-FlipTransition::FlipTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	mode = FLIP_HORIZONTAL;
-	background_red = 0;
-	background_green = 0;
-	background_blue = 0;
-	x_offset = 50;
-	y_offset = 50;
-	registerTransition({
-		continuous_parameter(2, "X offset (%)", "", 0, 100, &x_offset),
-		continuous_parameter(3, "Y offset (%)", "", 0, 100, &y_offset),
-		continuous_parameter(4, "Background Redness", "", 0, 255, &background_red),
-		continuous_parameter(5, "Background Greeness", "", 0, 255, &background_green),
-		continuous_parameter(6, "Background Blueness", "", 0, 255, &background_blue),
-		discrete_parameter(1, "Mode", "", kFlipModes, &mode)
-	});
-}
-
-FlipTransition::~FlipTransition()
-{
-	unregisterEffect();
-}
-
-void FlipTransition::drawPicture(const transition_frames& frames)
-{
-	flip_picture(frames, state,
-		{mode, x_offset, y_offset, background_red, background_green, background_blue});
-}
+const transition_description flip_transition = {
+	describe_effect("FlipTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		flip_picture(f, s, {uint32(v[6]), uint32(v[1]), uint32(v[2]), uint32(v[3]), uint32(v[4]), uint32(v[5])});
+	}};

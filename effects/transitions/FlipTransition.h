@@ -3,21 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class FlipTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description flip_transition;
 
-	explicit FlipTransition(BMediaAddOn* addOn);
-	~FlipTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-
-private:
-	uint32 mode;
-	uint32 background_red;
-	uint32 background_green;
-	uint32 background_blue;
-	uint32 x_offset;
-	uint32 y_offset;
-};
+using FlipTransition = TransitionKind<flip_transition>;

@@ -1,22 +1,16 @@
 #include "effects/transitions/GradientTransition.h"
 
-const char* const GradientTransition::s_nodeName = "GradientTransition";
+namespace {
 
-GradientTransition::GradientTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	feather = 0;
-	registerTransition({
-		continuous_parameter(1, "Feather", "", 0, 100, &feather)
-	});
-}
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+	continuous_description(1, "Feather", "", 0, kGradientFeatherMax, 0, UNSIGNED_VALUE),
+};
 
-GradientTransition::~GradientTransition()
-{
-	unregisterEffect();
-}
+}  // namespace
 
-void GradientTransition::drawPicture(const transition_frames& frames)
-{
-	gradient_picture(frames, state, feather);
-}
+const transition_description gradient_transition = {
+	describe_effect("GradientTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		gradient_picture(f, s, uint32(v[1]));
+	}};

@@ -3,16 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class GradientTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description gradient_transition;
 
-	explicit GradientTransition(BMediaAddOn* addOn);
-	~GradientTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-
-private:
-	uint32 feather;
-};
+using GradientTransition = TransitionKind<gradient_transition>;

@@ -1,19 +1,15 @@
 #include "effects/transitions/SwapTransition.h"
 
-const char* const SwapTransition::s_nodeName = "SwapTransition";
+namespace {
 
-SwapTransition::SwapTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	registerTransition({});
-}
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+};
 
-SwapTransition::~SwapTransition()
-{
-	unregisterEffect();
-}
+}  // namespace
 
-void SwapTransition::drawPicture(const transition_frames& frames)
-{
-	swap_picture(frames, state);
-}
+const transition_description swap_transition = {
+	describe_effect("SwapTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32*, transition_state&) {
+		swap_picture(f, s);
+	}};

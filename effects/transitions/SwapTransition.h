@@ -3,13 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class SwapTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description swap_transition;
 
-	explicit SwapTransition(BMediaAddOn* addOn);
-	~SwapTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-};
+using SwapTransition = TransitionKind<swap_transition>;

@@ -25,7 +25,7 @@ bool has_source(const media_input& input) { return input.source != media_source:
 
 }  // namespace
 
-TransitionNode::TransitionNode(BMediaAddOn* addOn)
+TransitionNode::TransitionNode(BMediaAddOn* addOn, const transition_description& kind)
 	: BMediaNode("TransitionNode"),
 	  EffectNode(addOn),
 	  state(0),
@@ -34,17 +34,16 @@ TransitionNode::TransitionNode(BMediaAddOn* addOn)
 	  second_buffer(nullptr),
 	  first_buffer(nullptr),
 	  output_buffer(nullptr),
-	  buffer_group(nullptr)
+	  buffer_group(nullptr),
+	  kind(kind),
+	  values(size_t(kind.effect.count))
 {
+	bindParameters(kind.effect, values.data(), &state, kStateParameter);
 }
 
-void TransitionNode::registerTransition(std::initializer_list<effect_parameter> kindParameters)
+void TransitionNode::drawPicture(const transition_frames& frames)
 {
-	parameters.clear();
-	parameters.push_back(continuous_parameter(kStateParameter, "State (%)", "", 0, 100, &state));
-	parameters.insert(parameters.end(), kindParameters.begin(), kindParameters.end());
-	state = 0;
-	registerEffect();
+	kind.step(frames, state, values.data(), kept);
 }
 
 TransitionNode::~TransitionNode()

@@ -5,11 +5,11 @@
 // formats, latency, parameters and events are those of every effect node.
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 #include "effects/common/EffectNode.h"
 #include "effects/transitions/FrameFitter.h"
-#include "effects/transitions/TransitionPictures.h"
+#include "effects/transitions/TransitionDescription.h"
 
 class BBuffer;
 class BBufferGroup;
@@ -39,17 +39,10 @@ public:
 	virtual void MakeTransition(BBuffer* a, BBuffer* b);
 
 protected:
-	explicit TransitionNode(BMediaAddOn* addOn);
-
-	// Ends the construction of a kind: `kindParameters` lists the kind's own
-	// parameters, after "State (%)" which every kind has first. Builds and
-	// installs the web and registers the node; called last by each kind's
-	// constructor, once its members hold their defaults. Each kind's
-	// destructor begins with unregisterEffect().
-	void registerTransition(std::initializer_list<effect_parameter> kindParameters);
+	TransitionNode(BMediaAddOn* addOn, const transition_description& kind);
 
 	// The kind's picture step.
-	virtual void drawPicture(const transition_frames& frames) = 0;
+	void drawPicture(const transition_frames& frames);
 
 	// EffectNode
 	media_input& mainInput() override { return first_input; }
@@ -66,6 +59,9 @@ protected:
 	BBuffer* first_buffer;
 	BBuffer* output_buffer;
 	BBufferGroup* buffer_group;
+	const transition_description& kind;
+	std::vector<int32> values;  // one per parameter, in table order ("State (%)" is `state`)
+	transition_state kept;
 
 private:
 	media_input* inputFor(const media_destination& destination);
@@ -73,4 +69,18 @@ private:
 
 	FrameFitter fFirstFitter;
 	FrameFitter fSecondFitter;
+};
+
+// A transition kind: the shared node with the kind's description.
+template <const transition_description& Kind>
+class TransitionKind : public TransitionNode {
+public:
+	static inline const char* const s_nodeName = Kind.effect.node_class;
+
+	explicit TransitionKind(BMediaAddOn* addOn)
+		: BMediaNode(Kind.effect.node_class), TransitionNode(addOn, Kind)
+	{
+		registerEffect();
+	}
+	~TransitionKind() override { unregisterEffect(); }
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/common/PixelDispatch.h"
+#include "effects/common/Pixels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define TRANSITIONS_SSE2 1
@@ -10,22 +13,14 @@
 
 namespace {
 
-inline uint32 red_of(uint32 p) { return (p >> 16) & 0xff; }
-inline uint32 green_of(uint32 p) { return (p >> 8) & 0xff; }
-inline uint32 blue_of(uint32 p) { return p & 0xff; }
-inline uint32 compose(uint32 r, uint32 g, uint32 b) { return r * 65536 + g * 256 + b; }
+using pixels::blue_of;
+using pixels::compose;
+using pixels::div100;
+using pixels::green_of;
+using pixels::red_of;
+using pixels::small_divider;
 
 inline uint32 clamp_state(uint32 state) { return std::min(state, kTransitionStateMax); }
-
-// v / 100 for v up to 25500 (a channel times a weight of at most 100), without a division.
-inline uint32 div100(uint32 v) { return (v * 5243u) >> 19; }
-
-// Exact v / d for v up to 25500 and d from 1 to 100, as one multiply.
-struct small_divider {
-	uint64 factor;
-	explicit small_divider(uint32 d) : factor((uint64(1) << 32) / d + 1) {}
-	uint32 operator()(uint32 v) const { return uint32((uint64(v) * factor) >> 32); }
-};
 
 #if TRANSITIONS_SSE2
 inline __m128i load4(const uint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -210,7 +205,7 @@ void cross_fader_picture(const transition_frames& f, uint32 state)
 	const size_t n = f.count;
 	size_t i = 0;
 #if TRANSITIONS_SSE2
-	{
+	if (pixels_use(PIXELS_SSE2)) {
 		// Channels in 16-bit lanes: the weighted sums stay below 25501 and the
 		// division by 100 is a multiply by 41944 / 2^22, exact in that range.
 		const __m128i ta = _mm_set1_epi16(int16(t));
@@ -265,7 +260,7 @@ void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 		lanes[l] = mix32(seed + l * 0x9e3779b9u) | 1;
 	size_t i = 0;
 #if TRANSITIONS_SSE2
-	{
+	if (pixels_use(PIXELS_SSE2)) {
 		__m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
 		// Unsigned compare through the sign bit.
 		const __m128i flip = _mm_set1_epi32(int32(0x80000000u));
@@ -305,7 +300,7 @@ void gradient_picture(const transition_frames& f, uint32 state, uint32 feather)
 	const size_t n = f.count;
 	size_t i = 0;
 #if TRANSITIONS_SSE2
-	if (F != 1) {
+	if (F != 1 && pixels_use(PIXELS_SSE2)) {
 		const gradient_lanes lanes(T, F);
 		if (F == 0) {
 			for (; i + 4 <= n; i += 4) {

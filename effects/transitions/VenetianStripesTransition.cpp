@@ -3,28 +3,16 @@
 namespace {
 
 const effect_parameter_item kStripesModes[] = {{0, "Horizontal"}, {1, "Vertical"}};
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+	continuous_description(2, "Stripes Number", "", kStripesMin, kStripesMax, 10, UNSIGNED_VALUE),
+	discrete_description(1, "Mode H/V", "", kStripesModes, STRIPES_HORIZONTAL),
+};
 
 }  // namespace
 
-const char* const VenetianStripesTransition::s_nodeName = "VenetianStripesTransition";
-
-VenetianStripesTransition::VenetianStripesTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	mode = STRIPES_HORIZONTAL;
-	stripes = 10;
-	registerTransition({
-		continuous_parameter(2, "Stripes Number", "", 1, 20, &stripes),
-		discrete_parameter(1, "Mode H/V", "", kStripesModes, &mode)
-	});
-}
-
-VenetianStripesTransition::~VenetianStripesTransition()
-{
-	unregisterEffect();
-}
-
-void VenetianStripesTransition::drawPicture(const transition_frames& frames)
-{
-	venetian_stripes_picture(frames, state, mode, stripes);
-}
+const transition_description venetian_stripes_transition = {
+	describe_effect("VenetianStripesTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		venetian_stripes_picture(f, s, uint32(v[2]), uint32(v[1]));
+	}};

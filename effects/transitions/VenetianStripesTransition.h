@@ -3,17 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class VenetianStripesTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description venetian_stripes_transition;
 
-	explicit VenetianStripesTransition(BMediaAddOn* addOn);
-	~VenetianStripesTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-
-private:
-	uint32 mode;
-	uint32 stripes;
-};
+using VenetianStripesTransition = TransitionKind<venetian_stripes_transition>;

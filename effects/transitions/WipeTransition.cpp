@@ -4,26 +4,15 @@ namespace {
 
 const effect_parameter_item kWipeModes[] = {
 	{0, "Right => Left"}, {1, "Left => Right"}, {2, "Top => Bottom"}, {3, "Bottom => Top"}};
+const parameter_description kParameters[] = {
+	kTransitionStateParameter,
+	discrete_description(1, "Mode", "", kWipeModes, WIPE_RIGHT_TO_LEFT),
+};
 
 }  // namespace
 
-const char* const WipeTransition::s_nodeName = "WipeTransition";
-
-WipeTransition::WipeTransition(BMediaAddOn* addOn)
-	: BMediaNode(s_nodeName), TransitionNode(addOn)
-{
-	mode = WIPE_RIGHT_TO_LEFT;
-	registerTransition({
-		discrete_parameter(1, "Mode", "", kWipeModes, &mode)
-	});
-}
-
-WipeTransition::~WipeTransition()
-{
-	unregisterEffect();
-}
-
-void WipeTransition::drawPicture(const transition_frames& frames)
-{
-	wipe_picture(frames, state, mode);
-}
+const transition_description wipe_transition = {
+	describe_effect("WipeTransition", kParameters),
+	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
+		wipe_picture(f, s, uint32(v[1]));
+	}};

@@ -3,16 +3,6 @@
 
 #include "effects/transitions/TransitionNode.h"
 
-class WipeTransition : public TransitionNode {
-public:
-	static const char* const s_nodeName;
+extern const transition_description wipe_transition;
 
-	explicit WipeTransition(BMediaAddOn* addOn);
-	~WipeTransition() override;
-
-protected:
-	void drawPicture(const transition_frames& frames) override;
-
-private:
-	uint32 mode;
-};
+using WipeTransition = TransitionKind<wipe_transition>;

@@ -1,6 +1,7 @@
 #include "platform/media/MediaEventLooper.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/kernel/OS.h"
 #include "platform/media/NodePort.h"
@@ -54,11 +55,17 @@ bool BMediaEventLooper::StartThread()
 	if (fRunState == B_UNREGISTERED)
 		fRunState = B_STOPPED;
 	std::shared_ptr<NodePort> port = Port();
-	fThread = std::thread([this, port]() {
-		port->SetServingThread(std::this_thread::get_id());
-		fThreadID = std::this_thread::get_id();
-		ControlLoop();
-	});
+	try {
+		fThread = std::thread([this, port]() {
+			port->SetServingThread(std::this_thread::get_id());
+			fThreadID = std::this_thread::get_id();
+			ControlLoop();
+		});
+	} catch (const std::system_error&) {
+		// Out of threads or memory: the node stays without a control thread
+		// and calls to it fail instead of the process ending.
+		return false;
+	}
 	fThreadStarted = true;
 	return true;
 }

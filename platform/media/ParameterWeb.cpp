@@ -36,6 +36,9 @@ status_t BParameter::GetValue(void* buffer, size_t* ioSize, bigtime_t* outWhen)
 {
 	if (buffer == nullptr || ioSize == nullptr)
 		return B_BAD_VALUE;
+	// Numbers travel as 4 bytes: a smaller buffer cannot take one.
+	if (ValueType() != 0 && *ioSize < 4)
+		return B_BAD_VALUE;
 	BParameterWeb* web = Web();
 	if (web == nullptr)
 		return B_MEDIA_BAD_NODE;
@@ -45,6 +48,8 @@ status_t BParameter::GetValue(void* buffer, size_t* ioSize, bigtime_t* outWhen)
 status_t BParameter::SetValue(const void* buffer, size_t size, bigtime_t when)
 {
 	if (buffer == nullptr && size > 0)
+		return B_BAD_VALUE;
+	if (ValueType() != 0 && size < 4)
 		return B_BAD_VALUE;
 	BParameterWeb* web = Web();
 	if (web == nullptr)

@@ -33,6 +33,14 @@ status_t status_for_averror(int error)
 		case AVERROR_MUXER_NOT_FOUND: return B_MEDIA_BAD_FORMAT;
 		case AVERROR_STREAM_NOT_FOUND: return B_STREAM_NOT_FOUND;
 		case AVERROR_PATCHWELCOME: return B_UNSUPPORTED;
+		// Failed writes keep their errno, and so the system's text.
+		case AVERROR(EFBIG):
+		case AVERROR(EDQUOT):
+		case AVERROR(EPIPE):
+		case AVERROR(ENXIO):
+		case AVERROR(EMFILE):
+		case AVERROR(ENFILE):
+			return error;
 		default: return B_ERROR;
 	}
 }

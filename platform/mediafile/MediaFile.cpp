@@ -19,10 +19,22 @@ status_t check_readable(const std::string& path)
 	if (path.empty())
 		return B_BAD_VALUE;
 	struct stat info;
-	if (stat(path.c_str(), &info) != 0)
-		return errno == EACCES ? B_PERMISSION_DENIED : B_ENTRY_NOT_FOUND;
+	if (stat(path.c_str(), &info) != 0) {
+		switch (errno) {
+			case EACCES: return B_PERMISSION_DENIED;
+			case ENOENT: return B_ENTRY_NOT_FOUND;
+			case ELOOP: return B_LINK_LIMIT;
+			case ENOTDIR: return B_NOT_A_DIRECTORY;
+			case ENAMETOOLONG: return B_NAME_TOO_LONG;
+			case ENOMEM: return B_NO_MEMORY;
+			default: return B_FROM_POSIX_ERROR(errno);
+		}
+	}
 	if (S_ISDIR(info.st_mode))
 		return B_IS_A_DIRECTORY;
+	// A device or a FIFO would be read without end.
+	if (!S_ISREG(info.st_mode))
+		return B_MEDIA_UNSUPPORTED_FILE;
 	if (access(path.c_str(), R_OK) != 0)
 		return B_PERMISSION_DENIED;
 	if (S_ISREG(info.st_mode) && info.st_size == 0)
@@ -45,6 +57,9 @@ int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* u
 status_t MediaFileData::WritePacket(AVPacket* packet)
 {
 	int err = av_interleaved_write_frame(context, packet);
+	// A failed write of the buffered output shows in the I/O context.
+	if (err >= 0 && context->pb != nullptr && context->pb->error < 0)
+		err = context->pb->error;
 	return err < 0 ? status_for_averror(err) : B_OK;
 }
 
@@ -206,6 +221,7 @@ status_t BMediaFile::ReleaseAllTracks()
 BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_info* codec, uint32 /*flags*/)
 {
 	MediaFileData& file = *fData;
+	file.trackError = B_BAD_VALUE;
 	if (file.init != B_OK || !file.writing || file.headerWritten || file.closed
 		|| format == nullptr || codec == nullptr)
 		return nullptr;
@@ -237,8 +253,11 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	}
 	const EncoderEntry* entry = find_encoder_entry(codec->short_name);
 	const AVCodec* encoderCodec = avcodec_find_encoder_by_name(codec->short_name);
+	file.trackError = B_MEDIA_BAD_FORMAT;
 	if (!accepted || entry == nullptr || encoderCodec == nullptr)
 		return nullptr;
+	// From here on a failure is the system's (memory, threads).
+	file.trackError = B_NO_MEMORY;
 
 	std::unique_ptr<BMediaTrack> track(new BMediaTrack());
 	MediaTrackData& d = *track->fData;
@@ -269,8 +288,12 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 		av_dict_parse_string(&options, entry->options, "=", ":", 0);
 	int err = avcodec_open2(enc, encoderCodec, &options);
 	av_dict_free(&options);
-	if (err < 0)
+	if (err < 0) {
+		file.trackError = err == AVERROR(EINVAL) || err == AVERROR_PATCHWELCOME
+			? B_MEDIA_BAD_FORMAT : err == AVERROR(EAGAIN) ? B_NO_MORE_THREADS
+			: status_for_averror(err);
 		return nullptr;
+	}
 
 	d.stream = avformat_new_stream(file.context, nullptr);
 	if (d.stream == nullptr || avcodec_parameters_from_context(d.stream->codecpar, enc) < 0)
@@ -295,10 +318,16 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 			return nullptr;
 	}
 	d.init = B_OK;
+	file.trackError = B_OK;
 	if (file.tracks.size() <= size_t(d.stream->index))
 		file.tracks.resize(d.stream->index + 1);
 	file.tracks[d.stream->index] = std::move(track);
 	return file.tracks[d.stream->index].get();
+}
+
+status_t BMediaFile::TrackError() const
+{
+	return fData->trackError;
 }
 
 status_t BMediaFile::CommitHeader()
@@ -340,6 +369,9 @@ status_t BMediaFile::CloseFile()
 			status = status_for_averror(err);
 	}
 	if (file.context->pb != nullptr && !(file.context->oformat->flags & AVFMT_NOFILE)) {
+		avio_flush(file.context->pb);
+		if (file.context->pb->error < 0 && status == B_OK)
+			status = status_for_averror(file.context->pb->error);
 		int err = avio_closep(&file.context->pb);
 		if (err < 0 && status == B_OK)
 			status = status_for_averror(err);

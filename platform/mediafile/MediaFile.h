@@ -46,6 +46,9 @@ public:
 	// Writing: adds a video track for the raw B_RGB32 format `format`
 	// (line width, line count, field rate), encoded with `codec`.
 	BMediaTrack* CreateTrack(media_format* format, const media_codec_info* codec, uint32 flags = 0);
+	// Why the last CreateTrack gave null: B_MEDIA_BAD_FORMAT when the format
+	// or the codec is refused, else the system's reason (B_NO_MEMORY, ...).
+	status_t TrackError() const;
 	status_t CommitHeader();
 	// Flushes the encoders and finishes the file. Also done by the destructor.
 	status_t CloseFile();

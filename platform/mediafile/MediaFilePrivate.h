@@ -21,6 +21,7 @@ struct MediaFileData {
 	bool writing = false;
 	bool headerWritten = false;
 	bool closed = false;
+	status_t trackError = B_OK;  // why the last CreateTrack failed
 	std::string path;
 	media_file_format fileFormat{};
 	AVFormatContext* context = nullptr;

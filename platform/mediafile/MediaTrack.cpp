@@ -118,6 +118,9 @@ status_t MediaTrackData::OpenDecoder()
 	int err = avcodec_open2(decoder, codec, nullptr);
 	if (err < 0) {
 		avcodec_free_context(&decoder);
+		// Opening fails with EAGAIN when its threads cannot be made.
+		if (err == AVERROR(EAGAIN))
+			return B_NO_MORE_THREADS;
 		return status_for_averror(err) == B_ERROR ? B_MEDIA_NO_DECODER : status_for_averror(err);
 	}
 	double rate = FrameRate();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QStringList>
 
 #include <filesystem>
 
@@ -136,6 +137,15 @@ void BFilePanel::SetPanelDirectory(const entry_ref* ref)
 {
 	if (ref != nullptr)
 		SetPanelDirectory(ref->path().c_str());
+}
+
+void BFilePanel::SetHistory(const std::vector<std::string>& paths)
+{
+	fHistory = paths;
+	QStringList list;
+	for (const std::string& path : paths)
+		list << QString::fromUtf8(path.c_str());
+	fDialog->setHistory(list);
 }
 
 void BFilePanel::GetPanelDirectory(entry_ref* ref) const

@@ -62,6 +62,9 @@ public:
 	void SetPanelDirectory(const char* path);
 	void SetPanelDirectory(const entry_ref* ref);
 	void GetPanelDirectory(entry_ref* ref) const;
+	// Paths the panel offers in its history list, newest first.
+	void SetHistory(const std::vector<std::string>& paths);
+	const std::vector<std::string>& History() const { return fHistory; }
 	file_panel_mode PanelMode() const { return fMode; }
 	void SetHideWhenDone(bool hide) { fHideWhenDone = hide; }
 	bool HidesWhenDone() const { return fHideWhenDone; }
@@ -78,6 +81,7 @@ public:
 
 private:
 	void Closed();
+	std::vector<std::string> fHistory;
 	file_panel_mode fMode;
 	BMessenger fTarget;
 	bool fHasTarget;

@@ -15,6 +15,7 @@
 #include "platform/storage/EntryRef.h"
 #include "ui/PopUpPanel.h"
 #include "ui/PopUpWin.h"
+#include "ui/TimeControlView.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
 
@@ -54,6 +55,15 @@ protected:
 		EXPECT_EQ(view->event_list->CountItems(), before + 1);
 		return view->new_item;
 	}
+	// A single click on the timeline: a press elsewhere first, so that it
+	// does not count as one more of an earlier click's presses.
+	void Select(float x)
+	{
+		click(app->time_window->control_view, BPoint(2, 2));
+		process_gui_events();
+		click(view, BPoint(x, 45));
+		process_gui_events();
+	}
 	void Shortcut(char key, uint32 modifiers = 0)
 	{
 		ASSERT_TRUE(type_shortcut(app->menu_window, key, modifiers));
@@ -89,8 +99,7 @@ TEST_F(EditMenuTest, UndoAndRedoAtTheTopShowTheStepTheyTakeAndAreOffWithoutOne)
 	expect({"Undo Drop", true, "Redo", false}, "after Ctrl+Shift+Z");
 
 	// Delete, and the menu's own items.
-	click(view, BPoint(55, 45));
-	process_gui_events();
+	Select(55);
 	key_down(view, "\x7f");
 	process_gui_events();
 	expect({"Undo Delete", true, "Redo", false}, "after Delete");
@@ -105,8 +114,7 @@ TEST_F(EditMenuTest, CopyAndPasteFromTheMenuActOnTheSelectedTimelineItems)
 {
 	EventComposant* item = DropClip(50);
 	ASSERT_NE(item, nullptr);
-	click(view, BPoint(55, 45));
-	process_gui_events();
+	Select(55);
 	Send(MSG_COPY);
 	view->SetPlayhead(8000000);
 	Send(MSG_PASTE);
@@ -158,4 +166,60 @@ TEST_F(EditMenuTest, TheInspectorShowsTheUndoneValuesAndLetsGoOfAnItemThatLeft)
 	DropClip(200);
 	EXPECT_FALSE(view->history->CanRedo());
 	EXPECT_EQ(inspector->current_item, nullptr);
+}
+
+TEST_F(EditMenuTest, TheUnsavedMarkFollowsUndoBackToTheSavedState)
+{
+	auto modified = [&]() { return app->document.IsModified(); };
+	const std::string project = (std::filesystem::temp_directory_path() / "kestrel-edit-menu.kestrel").string();
+	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
+	ASSERT_FALSE(modified());
+
+	EventComposant* item = DropClip(50);
+	ASSERT_NE(item, nullptr);
+	EXPECT_TRUE(modified());
+	EXPECT_EQ(app->TimelineTitle().back(), '*');
+	Shortcut('z');
+	EXPECT_FALSE(modified());  // back to the saved state
+	EXPECT_EQ(app->TimelineTitle().back(), 'X');  // "... - TimeLinE BoX"
+	Shortcut('z', B_SHIFT_KEY);
+	EXPECT_TRUE(modified());
+
+	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
+	EXPECT_FALSE(modified());
+	Select(55);
+	key_down(view, "\x7f");
+	process_gui_events();
+	EXPECT_TRUE(modified());
+	Shortcut('z');
+	EXPECT_FALSE(modified());
+	Shortcut('z');  // before the saved state
+	EXPECT_TRUE(modified());
+	DropClip(300);  // the saved state cannot be redone now
+	EXPECT_TRUE(modified());
+	Shortcut('z');
+	EXPECT_TRUE(modified());
+
+	// The output choice is part of the project, not of the items' history.
+	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
+	Send(MSG_SETTINGS_CHOSEN);
+	EXPECT_TRUE(modified());
+	EXPECT_FALSE(view->history->CanUndo());
+	std::filesystem::remove(project);
+}
+
+TEST_F(EditMenuTest, ANewEditLetsTheInspectorGoAndForgetsTheHistory)
+{
+	EventComposant* item = DropClip(50);
+	ASSERT_NE(item, nullptr);
+	BMessage inspect(MSG_INSPECT_ITEM);
+	inspect.AddPointer("Composant", item);
+	Send(&inspect);
+	ASSERT_EQ(app->inspector->current_item, item);
+	app->ReplaceTimeline(new EventList);  // frees the item
+	process_gui_events();
+	EXPECT_EQ(app->inspector->current_item, nullptr);
+	EXPECT_TRUE(app->inspector->IsHidden());
+	EXPECT_STREQ(EditItem(0)->Label(), "Undo");
+	EXPECT_FALSE(EditItem(0)->IsEnabled());
 }

@@ -53,7 +53,8 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 	const Row rows[] = {
 		{"File", "Open a Project...", 'MopP', 'O', 0},
 		{"File", "Open Recent Project...", 'open', 'R', 0},
-		{"File", "Save a Project...", 'MsvP', 'S', 0},
+		{"File", "Save", 'MSav', 'S', 0},
+		{"File", "Save a Project...", 'MsvP', 'S', B_SHIFT_KEY},
 		{"File", nullptr, 0, 0, 0},
 		{"File", "Import a Video...", '_Mi_', 'I', 0},
 		{"File", nullptr, 0, 0, 0},
@@ -112,7 +113,8 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 	}
 	EXPECT_EQ(row, std::size(rows));
 	std::vector<std::string> keys = window_shortcuts(app->menu_window);
-	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A", "Ctrl+Z", "Ctrl+Shift+Z"})
+	for (const char* k : {"Ctrl+Shift+R", "Ctrl+R", "Ctrl+Q", "Ctrl+A", "Ctrl+S", "Ctrl+Shift+S",
+			 "Ctrl+Z", "Ctrl+Shift+Z"})
 		EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
 }
 
@@ -171,20 +173,30 @@ TEST_F(AppTest, TheOpenPanelIsMadeAgainAfterItWasCancelled)
 	EXPECT_NE(std::find(app->codes.begin(), app->codes.end(), uint32(B_CANCEL)), app->codes.end());
 }
 
-TEST_F(AppTest, SavingReadsTheAnswerAndWritesNothing)
+TEST_F(AppTest, SavingWritesTheProjectUnderTheAnsweredName)
 {
 	const char* base = std::getenv("KESTREL_TEST_TMP");
 	fs::path folder = fs::path(base ? base : "/tmp") / "app-save";
 	fs::create_directories(folder);
-	fs::path target = folder / "my.project";
-	fs::remove(target);
-	Send('MsvP');
-	int saves = app->saves;
-	app->save_panel->Confirm({target.string()});
-	process_gui_events();
-	EXPECT_EQ(app->saves, saves + 1);
-	EXPECT_EQ(app->saveStatus, B_OK);
-	EXPECT_FALSE(fs::exists(target));
+	struct {
+		const char* answered;
+		const char* written;
+	} cases[] = {
+		{"my.project", "my.project.kestrel"},  // the extension is added
+		{"mine.kestrel", "mine.kestrel"},
+	};
+	for (const auto& c : cases) {
+		fs::path target = folder / c.written;
+		fs::remove(target);
+		Send('MsvP');
+		int saves = app->saves;
+		app->save_panel->Confirm({(folder / c.answered).string()});
+		process_gui_events();
+		EXPECT_EQ(app->saves, saves + 1);
+		EXPECT_EQ(app->saveStatus, B_OK);
+		EXPECT_TRUE(fs::exists(target)) << target;
+		EXPECT_EQ(app->document.Path(), target.string());
+	}
 	BMessage empty('save');
 	EXPECT_EQ(app->DrawApp::Save(&empty), B_NAME_NOT_FOUND);  // the first failed look-up
 }

@@ -43,7 +43,9 @@ class TimelineWindowTest : public AppTest {};
 TEST_F(TimelineWindowTest, TheTimelineIsShownAfterTheMainMenuWindow)
 {
 	ASSERT_NE(app->time_window, nullptr);
-	EXPECT_STREQ(app->time_window->Title(), "TimeLinE BoX");
+	// The window's own title, after the project's name.
+	EXPECT_EQ(app->time_window->Title(), app->TimelineTitle());
+	EXPECT_NE(std::string(app->time_window->Title()).find("TimeLinE BoX"), std::string::npos);
 	ASSERT_NE(app->time_window->time_view, nullptr);
 	ASSERT_NE(app->time_window->control_view, nullptr);
 	std::vector<window_event> events = window_events();

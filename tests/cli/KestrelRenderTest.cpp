@@ -9,41 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RenderRun.h"
 #include "platform/mediafile/MediaFile.h"
 #include "tools/ClipMaker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-	int status = -1;
-	std::string out, err;
-};
-
-RunResult
-RunRender(const std::string& args, const std::string& folder = ".")
-{
-	std::string outFile = folder + "/stdout.txt", errFile = folder + "/stderr.txt";
-	std::string command = "cd '" + folder + "' && '" KESTREL_RENDER_PATH "' " + args + " >'"
-		+ outFile + "' 2>'" + errFile + "' </dev/null";
-	int raw = system(command.c_str());
-	RunResult run;
-	run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-	auto slurp = [](const std::string& path) {
-		std::ifstream in(path);
-		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	};
-	run.out = slurp(outFile);
-	run.err = slurp(errFile);
-	return run;
-}
-
-int
-Lines(const std::string& text)
-{
-	return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
 
 class KestrelRender : public ::testing::Test {
 protected:
@@ -114,6 +86,7 @@ TEST_F(KestrelRender, DiagnosticLinesOnlyWhenVerbose)
 
 TEST_F(KestrelRender, FailuresGiveOneLineAndTheirStatus)
 {
+	Write("ok.kestrel", Project(R"("output": {"path": "out/ok.mp4", "video_codec": "libx264"}, )"));
 	Write("bad.kestrel", R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "a.mov", "start": 0, "duration": "5"}]})");
 	Write("missing-clip.kestrel", R"({"kestrel_project": 1, "output": {"path": "m.mov"}, "items": [{"kind": "video1", "path": "clips/nothing.mov", "start": 0, "duration": 5}]})");
 	Write("no-output.kestrel", Project(""));

@@ -460,3 +460,28 @@ TEST_F(EditHistoryTest, ATrackChangeStaysWithinTheItemsFamily)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditHistoryTest, AChangeOutsideTheItemsGivesThePresentStateANewVersion)
+{
+	history.MarkChanged();  // before any step
+	const int64 base = history.Version();
+	EXPECT_NE(base, 0);
+	EventComposant* clip = new_clip(KIND_VIDEO1, 0, 4000000);
+	drop(clip);
+	const int64 saved = history.Version();
+	history.MarkChanged();
+	EXPECT_NE(history.Version(), saved);
+	EXPECT_NE(history.Version(), base);
+	EXPECT_EQ(history.UndoCount(), 1);  // no step of its own
+	const int64 marked = history.Version();
+	history.Undo();
+	EXPECT_EQ(history.Version(), base);
+	history.Redo();
+	EXPECT_EQ(history.Version(), marked);
+	history.Clear();
+	EXPECT_EQ(history.Version(), 0);
+}
+
+}  // namespace

@@ -79,4 +79,13 @@ TEST_F(EventListTest, RemovingDoesNotFreeTheItem)
 	EXPECT_EQ(a->start, 1);
 }
 
+TEST_F(EventListTest, ANullItemIsRefusedAndNotStored)
+{
+	EXPECT_FALSE(list.AddItem(nullptr));  // empty list
+	EventComposant* a = item(0, 100);
+	list.AddItem(a);
+	EXPECT_FALSE(list.AddItem(nullptr));  // a list with an item to compare with
+	EXPECT_EQ(order(), std::vector<EventComposant*>{a});
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // the one-line errors for everything a file can get wrong.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +45,7 @@ const char* kExample = R"({
   "items": [
     { "kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 10000000, "source_begin": 0 },
     { "kind": "filter", "effect_type": 0, "start": 2000000, "duration": 3000000, "parameters": [ { "id": 0, "float": 4 } ] },
-    { "kind": "transition", "effect_type": 1, "start": 8000000, "duration": 2000000, "name": "My Dissolve",
+    { "kind": "transition", "effect_type": 6, "start": 8000000, "duration": 2000000, "name": "My Wipe",
       "parameters": [ { "id": 1, "int": -3 } ], "comment": "unknown keys are ignored" },
     { "kind": "video2", "path": "/media/b.mov", "start": 8000000, "duration": 12000000, "source_begin": 500000 },
     { "kind": "video1", "path": "c.mov", "start": -1000000, "duration": 0 }
@@ -91,7 +94,8 @@ TEST(ProjectFile, LoadsItemsInFileOrder)
 	EXPECT_EQ(FloatValue(blur), 4.0f);
 
 	EXPECT_EQ(p.At(2)->kind, KIND_TRANSITION);
-	EXPECT_STREQ(p.At(2)->name, "My Dissolve");
+	EXPECT_STREQ(p.At(2)->name, "My Wipe");
+	// Not one of the mode's items: kept all the same, the node limits it.
 	EXPECT_EQ(IntValue(static_cast<parameter_list_elem*>(p.At(2)->parameters->ItemAt(0))), -3);
 
 	EXPECT_EQ(p.At(3)->kind, KIND_VIDEO2);
@@ -123,8 +127,10 @@ TEST(ProjectFile, SavedTextLoadsBackToTheSameItems)
 	Loaded p;
 	Parse(kExample, &p);
 	ASSERT_EQ(p.status, B_OK) << p.error;
-	auto discrete = [](int32 kind, int32, int32 id) { return kind == KIND_TRANSITION && id == 1; };
-	std::string text = ProjectFile::Format(&p.list, p.output, "/projects/demo", discrete);
+	// The kinds' descriptions say which values are whole numbers.
+	std::string text = ProjectFile::Format(&p.list, p.output, "/projects/demo");
+	EXPECT_NE(text.find("\"int\": -3"), std::string::npos) << text;
+	EXPECT_NE(text.find("\"float\": 4.0"), std::string::npos) << text;
 
 	Loaded q;
 	Parse(text, &q);
@@ -143,7 +149,7 @@ TEST(ProjectFile, SavedTextLoadsBackToTheSameItems)
 	// Paths inside the project's folder are written relative to it.
 	EXPECT_NE(text.find("\"clips/a.mp4\""), std::string::npos) << text;
 	// Formatting is stable.
-	EXPECT_EQ(ProjectFile::Format(&q.list, q.output, "/projects/demo", discrete), text);
+	EXPECT_EQ(ProjectFile::Format(&q.list, q.output, "/projects/demo"), text);
 }
 
 TEST(ProjectFile, SaveAndLoadThroughAFile)
@@ -243,8 +249,21 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 			"demo.kestrel: items[0].parameters[0].int: expected an integer"},
 		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": "x"}]})"),
 			"demo.kestrel: items[0].parameters[0].float: expected a number"},
-		{items(R"({"kind": "filter", "effect_type": 1, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1}, {"id": 0, "int": 2}]})"),
+		{items(R"({"kind": "filter", "effect_type": 9, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 1}, {"id": 0, "int": 2}]})"),
 			"demo.kestrel: items[0].parameters[1].id: parameter 0 is given twice"},
+		// Parameters as the kind describes them.
+		{items(R"({"kind": "filter", "effect_type": 0, "start": 0, "duration": 5, "parameters": [{"id": 1, "float": 3}]})"),
+			"demo.kestrel: items[0].parameters[0].id: \"Blur\" has no parameter 1"},
+		{items(clip + R"(, {"kind": "transition", "effect_type": 4, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": 3}, {"id": 1, "int": 0}]})"),
+			"demo.kestrel: items[1].parameters[1].id: \"Swap\" has no parameter 1"},
+		{items(R"({"kind": "filter", "effect_type": 9, "start": 0, "duration": 5, "parameters": [{"id": 0, "float": 3}]})"),
+			"demo.kestrel: items[0].parameters[0].float: \"Level\" takes one of its items: expected \"int\""},
+		{items(R"({"kind": "transition", "effect_type": 5, "start": 0, "duration": 5, "parameters": [{"id": 2, "float": 4}, {"id": 1, "float": 1}]})"),
+			"demo.kestrel: items[0].parameters[1].float: \"Mode H/V\" takes one of its items: expected \"int\""},
+		{items(R"({"kind": "filter", "effect_type": 2, "start": 0, "duration": 5, "parameters": [{"id": 1, "int": 20}]})"),
+			"demo.kestrel: items[0].parameters[0].int: \"Brightness\" is continuous: expected \"float\""},
+		{items(R"({"kind": "transition", "effect_type": 0, "start": 0, "duration": 5, "parameters": [{"id": 0, "int": 50}]})"),
+			"demo.kestrel: items[0].parameters[0].int: \"State (%)\" is continuous: expected \"float\""},
 		{"{\"kestrel_project\": 1, \"items\": [{\"kind\": \"video1\", \"path\": \"\xff\xfe\", \"start\": 0, \"duration\": 5}]}",
 			"demo.kestrel: not a JSON file"},
 	};
@@ -263,3 +282,117 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 }
 
 }  // namespace
+
+namespace {
+
+std::string filter_with_parameters(int32 count, bool sameId)
+{
+	std::string text = R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1, )"
+		R"("start": 0, "duration": 5, "parameters": [)";
+	for (int32 i = 0; i < count; i++)
+		text += (i > 0 ? ", " : "") + std::string(R"({"id": )") + std::to_string(sameId ? 0 : i)
+			+ R"(, "float": 1})";
+	return text + "]}]}";
+}
+
+}  // namespace
+
+// A hundred thousand parameters are refused at once, each id looked up once
+// (not compared with every other): unknown ids, or a repeat of a known one.
+TEST(ProjectFile, ManyParametersAreRefusedAtTheFirstBadOne)
+{
+	constexpr int32 kCount = 100000;
+	Loaded unknown;
+	Parse(filter_with_parameters(kCount, false), &unknown);
+	EXPECT_EQ(unknown.status, B_BAD_DATA);
+	EXPECT_EQ(unknown.error, "demo.kestrel: items[0].parameters[1].id: \"Black and White\" has no "
+		"parameter 1");
+	EXPECT_EQ(unknown.list.CountItems(), 0);
+
+	Loaded repeated;
+	Parse(filter_with_parameters(kCount, true), &repeated);
+	EXPECT_EQ(repeated.status, B_BAD_DATA);
+	EXPECT_EQ(repeated.error, "demo.kestrel: items[0].parameters[1].id: parameter 0 is given twice");
+	EXPECT_EQ(repeated.list.CountItems(), 0);
+}
+
+// Whatever a file holds, the error stays one short line: echoed values are
+// cut, numbers out of a double's range and syntax errors are reported.
+TEST(ProjectFile, HostileValuesGiveShortErrors)
+{
+	const std::string huge(10 * 1024 * 1024, 'x');
+	const std::string kOutOfRange = "demo.kestrel: a number is out of range (number overflow parsing '";
+	auto clip = [](const std::string& fields) {
+		return R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "a.mov", )" + fields
+			+ "}]}";
+	};
+	struct Case {
+		std::string text;
+		std::string start;  // how the error begins
+	};
+	const Case cases[] = {
+		{R"({"kestrel_project": 1, "items": [{"kind": ")" + huge + R"(", "start": 0, "duration": 5}]})",
+			"demo.kestrel: items[0].kind: unknown kind \"xxxx"},
+		{R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": ")" + huge
+			+ R"(", "start": 0, "duration": 5}]})", "demo.kestrel: items[0].path: \"xxx"},
+		{R"({"kestrel_project": 1, "output": {"path": ")" + huge + R"("}, "items": []})",
+			"demo.kestrel: output.path: \"xxx"},
+		{R"({"kestrel_project": 1, "items": [{"kind": ")" + huge, "demo.kestrel: not a JSON file"},
+		{clip(R"("start": 1e400, "duration": 5)"), kOutOfRange},
+		{clip(R"("start": 0, "duration": -1e400)"), kOutOfRange},
+		{clip(R"("start": 0, "duration": 5, "source_begin": 1e400)"), kOutOfRange},
+		{R"({"kestrel_project": 1e400, "items": []})", kOutOfRange},
+		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1e400, "start": 0, )"
+			R"("duration": 5}]})", kOutOfRange},
+		{R"({"kestrel_project": 1, "items": [{"kind": "filter", "effect_type": 1, "start": 0, )"
+			R"("duration": 5, "parameters": [{"id": 0, "float": 1e400}]}]})",
+			kOutOfRange},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.start);
+		Loaded p;
+		Parse(c.text, &p);
+		EXPECT_NE(p.status, B_OK);
+		EXPECT_EQ(p.error.rfind(c.start, 0), 0u) << p.error.substr(0, 300);
+		EXPECT_LT(p.error.size(), 400u);
+		EXPECT_EQ(p.error.find('\n'), std::string::npos);
+		EXPECT_EQ(p.list.CountItems(), 0);
+	}
+}
+
+// Files that are not plain files are looked at before they are opened, and
+// the error names the real cause.
+TEST(ProjectFile, OnlyPlainFilesOfSensibleSizeAreRead)
+{
+	fs::path folder = fs::temp_directory_path() / ("project-files-" + std::to_string(getpid()));
+	fs::create_directories(folder);
+	std::string fifo = (folder / "fifo.kestrel").string();
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string large = (folder / "large.kestrel").string();
+	{
+		std::ofstream out(large);
+	}
+	fs::resize_file(large, 64 * 1024 * 1024 + 1);  // sparse
+	std::string loop = (folder / "loop.kestrel").string();
+	fs::create_symlink(loop, loop);
+	struct Case {
+		std::string path;
+		std::string cause;
+	};
+	const Case cases[] = {
+		{"/dev/zero", "it is not a regular file"},
+		{fifo, "it is not a regular file"},
+		{folder.string(), "it is a folder"},
+		{large, "it is larger than 64 MB"},
+		{loop, "Too many levels of symbolic links"},
+		{(folder / "missing.kestrel").string(), "No such file or directory"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		Loaded p;
+		p.status = ProjectFile::Load(c.path.c_str(), &p.list, &p.output, &p.error);
+		EXPECT_NE(p.status, B_OK);
+		EXPECT_EQ(p.error, c.path + ": cannot read the file (" + c.cause + ")");
+	}
+	fs::remove_all(folder);
+}

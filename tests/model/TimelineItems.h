@@ -74,7 +74,7 @@ inline std::string picture(const EventList* list, bool withAddresses = true)
 			out << " @" << item->source_begin << ' ' << item->path;
 		} else {
 			out << ' ' << item->name << '#' << item->effect_type << " {";
-			for (const parameter_value& value : capture_item_state(item).parameters) {
+			for (const parameter_bytes& value : capture_item_state(item).parameters) {
 				out << value.id << ':';
 				for (uint8 byte : value.bytes)
 					out << int(byte) << '.';

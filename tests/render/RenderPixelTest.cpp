@@ -258,13 +258,16 @@ TEST_F(RenderPixels, NothingToWriteToDoesNotStart)
 	EXPECT_FALSE(fs::exists(Out("badcodec") + ".partial"));
 }
 
-TEST_F(RenderPixels, EmptyTimelineWritesAnEmptyMovie)
+// A movie without a frame is no movie: an empty timeline is refused and
+// nothing is written.
+TEST_F(RenderPixels, EmptyTimelineIsRefusedAndWritesNothing)
 {
 	TestTimeline t;
 	RenderResult result = render_timeline(t.List(), lossless_output(Out("empty")));
-	EXPECT_EQ(result.status, B_OK) << result.error;
+	EXPECT_EQ(result.status, B_BAD_VALUE) << result.error;
+	EXPECT_NE(result.error.find("the timeline is empty"), std::string::npos) << result.error;
 	EXPECT_EQ(result.total_frames, 0);
-	EXPECT_TRUE(fs::exists(Out("empty")));
+	EXPECT_FALSE(fs::exists(Out("empty")));
 }
 
 }  // namespace

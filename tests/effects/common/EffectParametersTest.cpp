@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/common/EffectDescription.h"
 #include "effects/common/EffectParameters.h"
 #include "platform/media/ParameterWeb.h"
 
@@ -80,7 +81,7 @@ TEST_F(ParameterTable, DiscreteValuesAreIntegers)
 	ASSERT_TRUE(store_parameter_value(table, 3, 2, &in, nullptr));
 	EXPECT_EQ(mode, 77);
 	int32 out = 0;
-	size_t size = 0;
+	size_t size = sizeof(out);
 	EXPECT_EQ(read_parameter_value(table, 3, 2, &out, &size), B_OK);
 	EXPECT_EQ(out, 77);
 	EXPECT_EQ(size, 4u);
@@ -97,9 +98,33 @@ TEST_F(ParameterTable, UnknownIdsAndNullValues)
 	EXPECT_EQ(read_parameter_value(table, 3, 1, &out, &size), B_BAD_VALUE);
 }
 
-TEST_F(ParameterTable, WebHasOneGroupInTableOrder)
+// A read into less room than a value takes writes nothing.
+TEST_F(ParameterTable, ReadsIntoASmallBufferAreRefusedUntouched)
 {
-	BParameterWeb* web = make_effect_web("SomeFilter", table, 3);
+	for (int32 id : {0, 2, 4}) {
+		for (size_t room : {0u, 1u, 3u}) {
+			SCOPED_TRACE(testing::Message() << "id " << id << ", room " << room);
+			uint8 bytes[8];
+			memset(bytes, 0xAB, sizeof(bytes));
+			size_t size = room;
+			EXPECT_EQ(read_parameter_value(table, 3, id, bytes, &size), B_BAD_VALUE);
+			EXPECT_EQ(size, room);
+			for (uint8 byte : bytes)
+				EXPECT_EQ(byte, 0xAB);
+		}
+	}
+}
+
+TEST(EffectDescription, WebHasOneGroupInTableOrder)
+{
+	static const effect_parameter_item items[] = {{1, "One"}, {2, "Two"}};
+	static const parameter_description parameters[] = {
+		continuous_description(0, "Level", "LevelKind", -10, 10, 5),
+		continuous_description(4, "Threshold", "ThresholdKind", 0, 255, 128, UNSIGNED_VALUE, 5),
+		discrete_description(2, "Mode", "ModeKind", items, 1),
+	};
+	const effect_description description = describe_effect("SomeFilter", parameters);
+	BParameterWeb* web = make_description_web(description);
 	ASSERT_EQ(web->CountGroups(), 1);
 	BParameterGroup* group = web->GroupAt(0);
 	EXPECT_STREQ(group->Name(), "SomeFilter");
@@ -115,12 +140,29 @@ TEST_F(ParameterTable, WebHasOneGroupInTableOrder)
 	EXPECT_EQ(first->ValueStep(), 1.0f);
 	EXPECT_EQ(first->MediaType(), B_MEDIA_RAW_VIDEO);
 	EXPECT_EQ(group->ParameterAt(1)->ID(), 4);
+	EXPECT_EQ(dynamic_cast<BContinuousParameter*>(group->ParameterAt(1))->ValueStep(), 5.0f);
 	auto* third = dynamic_cast<BDiscreteParameter*>(group->ParameterAt(2));
 	ASSERT_NE(third, nullptr);
 	ASSERT_EQ(third->CountItems(), 2);
 	EXPECT_EQ(third->ItemValueAt(1), 2);
 	EXPECT_STREQ(third->ItemNameAt(1), "Two");
 	delete web;
+}
+
+TEST(EffectDescription, FindsParametersAndItemLabels)
+{
+	static const effect_parameter_item items[] = {{3, "Three"}, {7, "Seven"}};
+	static const parameter_description parameters[] = {
+		continuous_description(5, "Gain", "", 0, 1, 0),
+		discrete_description(9, "Mode", "", items, 3),
+	};
+	const effect_description description = describe_effect("SomeFilter", parameters);
+	ASSERT_NE(description.Find(9), nullptr);
+	EXPECT_STREQ(description.Find(9)->name, "Mode");
+	EXPECT_EQ(description.Find(6), nullptr);
+	EXPECT_STREQ(item_label(parameters[1], 7), "Seven");
+	EXPECT_EQ(item_label(parameters[1], 4), nullptr);
+	EXPECT_EQ(make_description_web(describe_parameterless_effect("Plain")), nullptr);
 }
 
 }  // namespace

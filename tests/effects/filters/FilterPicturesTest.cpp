@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/filters/FilterPictures.h"
-#include "effects/filters/FilterPixels.h"
+#include "effects/common/Pixels.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ TEST(PictureArithmetic, BlurDividerIsExactForEveryWindow)
 {
 	for (uint32 r = 0; r <= 100; r++) {
 		const uint32 n = 2 * r + 1;
-		const filter_pixels::box_divider divide(n);
+		const pixels::box_divider divide(n);
 		for (uint32 v = 0; v <= 255 * n; v++)
 			ASSERT_EQ(divide(v), v / n) << "n " << n << " v " << v;
 	}

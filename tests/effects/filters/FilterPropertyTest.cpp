@@ -3,14 +3,14 @@
 // format says. Built with AddressSanitizer this catches any read or write
 // outside the buffer; everywhere it checks that nothing past the buffer's
 // whole words changes and that steps are repeatable.
-#include <functional>
 #include <algorithm>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "effects/filters/FilterPictures.h"
+#include "effects/filters/FilterDescription.h"
+#include "model/EffectCatalogue.h"
 
 namespace {
 
@@ -31,60 +31,28 @@ int32 random_value()
 	}
 }
 
-// A picture step with its own state between frames (unused by most kinds).
-struct kind_state {
-	filter_scratch scratch;
-	kept_frame kept;
-	uint64 frame_count = 0;
-};
-
-using kind_step = std::function<void(const filter_frame&, kind_state&, const int32* v)>;
-
-const std::vector<std::pair<const char*, kind_step>>& kinds()
+// A value for every parameter of a kind: for a discrete one, one of its
+// items half of the time.
+std::vector<int32> random_values(const effect_description& d)
 {
-	static const std::vector<std::pair<const char*, kind_step>> all = {
-		{"Blur", [](auto& f, auto& s, auto v) { blur_picture(f, v[0], s.scratch); }},
-		{"BWThreshold", [](auto& f, auto&, auto v) { bw_threshold_picture(f, uint32(v[0])); }},
-		{"ContrastBrightness", [](auto& f, auto&, auto v) { contrast_brightness_picture(f, v[0], v[1]); }},
-		{"DiffDetection", [](auto& f, auto& s, auto v) { diff_detection_picture(f, v[0], s.kept); }},
-		{"Emboss", [](auto& f, auto& s, auto v) { emboss_picture(f, v[0], v[1], v[2], s.scratch); }},
-		{"FrameBinOp", [](auto& f, auto& s, auto v) { frame_bin_op_picture(f, v[0] & 3, s.kept); }},
-		{"Gray", [](auto& f, auto&, auto) { gray_picture(f); }},
-		{"HVMirroring", [](auto& f, auto& s, auto v) { mirror_picture(f, v[0] % 4, s.scratch); }},
-		{"Invert", [](auto& f, auto&, auto) { invert_picture(f); }},
-		{"Levels", [](auto& f, auto&, auto v) { levels_picture(f, uint32(v[0])); }},
-		{"Mix", [](auto& f, auto&, auto v) { mix_picture(f, v[0] % 8); }},
-		{"MotionBlur", [](auto& f, auto& s, auto v) { motion_blur_picture(f, v[0], s.kept); }},
-		{"MotionBWThreshold", [](auto& f, auto& s, auto v) { motion_bw_threshold_picture(f, v[0], s.kept); }},
-		{"MotionRGBThreshold", [](auto& f, auto& s, auto v) {
-			 motion_rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), s.kept);
-		 }},
-		{"MotionMask", [](auto& f, auto& s, auto v) { motion_mask_picture(f, v[0], s.kept); }},
-		{"Mozaic", [](auto& f, auto&, auto v) { mozaic_picture(f, v[0]); }},
-		{"Offset", [](auto& f, auto& s, auto v) { offset_picture(f, v[0], v[1], s.scratch); }},
-		{"RGBIntensity", [](auto& f, auto&, auto v) { rgb_intensity_picture(f, v[0], v[1], v[2]); }},
-		{"RGBThreshold", [](auto& f, auto&, auto v) {
-			 rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]));
-		 }},
-		{"Solarize", [](auto& f, auto&, auto v) { solarize_picture(f, uint32(v[0]), uint32(v[1]) % 4); }},
-		{"StepMotionBlur", [](auto& f, auto& s, auto v) {
-			 step_motion_blur_picture(f, uint32(v[0]), uint32(v[1]), s.frame_count, s.kept);
-		 }},
-		{"Trame", [](auto& f, auto&, auto v) {
-			 trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
-		 }},
-		{"Color", [](auto& f, auto&, auto v) { color_picture(f, v[0]); }},
-	};
-	return all;
+	std::vector<int32> values;
+	for (int32 i = 0; i < d.count; i++) {
+		const parameter_description& p = d.parameters[i];
+		if (p.discrete && rng() % 2)
+			values.push_back(p.items[rng() % uint32(p.item_count)].value);
+		else
+			values.push_back(random_value());
+	}
+	return values;
 }
 
 TEST(FilterProperty, EveryKindStaysInsideItsFrame)
 {
-	ASSERT_EQ(kinds().size(), 23u);
-	for (const auto& [name, step] : kinds()) {
-		SCOPED_TRACE(name);
+	for (int32 value = 0; value < kFilterTypeCount; value++) {
+		const filter_description& kind = *filter_entry(value)->filter;
+		SCOPED_TRACE(kind.effect.node_class);
 		// Two copies of the kind's state, one per copy of each frame.
-		kind_state guarded_state, exact_state;
+		filter_state guarded_state, exact_state;
 		for (int round = 0; round < 60; round++) {
 			const uint32 width = rng() % 24;
 			const uint32 height = rng() % 24;
@@ -93,9 +61,8 @@ TEST(FilterProperty, EveryKindStaysInsideItsFrame)
 			size_t count = full;
 			if (rng() % 2)
 				count = rng() % (2 * full + 5);
-			int32 values[4];
-			for (int32& value : values)
-				value = random_value();
+			const std::vector<int32> values = random_values(kind.effect);
+			std::vector<int32> guarded_values = values, exact_values = values;
 			// The same frame twice: once followed by two guard words that no
 			// step may change, once in memory of exactly `count` words (the
 			// sanitizer sees any access past it). Both must give the same
@@ -105,9 +72,10 @@ TEST(FilterProperty, EveryKindStaysInsideItsFrame)
 				word = rng();
 			std::vector<uint32> exact(guarded.begin(), guarded.begin() + count);
 			const uint32 guard0 = guarded[count], guard1 = guarded[count + 1];
-			step(filter_frame{guarded.data(), count, width, height}, guarded_state, values);
-			step(filter_frame{exact.empty() ? nullptr : exact.data(), count, width, height},
-				exact_state, values);
+			kind.step(filter_frame{guarded.data(), count, width, height}, guarded_values.data(),
+				guarded_state);
+			kind.step(filter_frame{exact.empty() ? nullptr : exact.data(), count, width, height},
+				exact_values.data(), exact_state);
 			EXPECT_EQ(guarded[count], guard0);
 			EXPECT_EQ(guarded[count + 1], guard1);
 			EXPECT_TRUE(std::equal(exact.begin(), exact.end(), guarded.begin()))

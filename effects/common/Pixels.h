@@ -1,19 +1,12 @@
-// Channel access and small arithmetic helpers of the picture steps.
+// Channel access and small arithmetic helpers of the picture steps of the
+// filters and the transitions.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/support/SupportDefs.h"
 
-// The picture steps are built twice, for AVX2 and for any x86-64 machine;
-// the loader picks the one that the processor runs. Not in sanitizer
-// builds: the loader's choice runs before the sanitizer's runtime is up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) \
-	&& !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define FILTER_HOT __attribute__((target_clones("avx2", "default")))
-#else
-#define FILTER_HOT
-#endif
-
-namespace filter_pixels {
+namespace pixels {
 
 inline uint32 red_of(uint32 p) { return (p >> 16) & 0xff; }
 inline uint32 green_of(uint32 p) { return (p >> 8) & 0xff; }
@@ -32,7 +25,8 @@ inline uint32 absdiff(uint32 a, uint32 b)
 }
 
 // Exact v / d for 1 <= d and v * d < 2^32 / d (all sums of the blur and
-// the blends), as one multiply.
+// the blends, a channel times a weight of at most 100 divided by 1 to 100),
+// as one multiply.
 struct small_divider {
 	uint64 factor;
 	explicit small_divider(uint32 d) : factor((uint64(1) << 32) / d + 1) {}
@@ -85,4 +79,4 @@ inline void apply_channel_tables(uint32* p, size_t count, const uint8* r, const 
 	}
 }
 
-}  // namespace filter_pixels
+}  // namespace pixels

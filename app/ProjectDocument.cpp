@@ -1,0 +1,89 @@
+#include "app/ProjectDocument.h"
+
+#include <filesystem>
+#include <set>
+
+#include "app/AtomicFile.h"
+#include "model/EventList.h"
+#include "render/ItemFields.h"
+#include "render/OutputChoice.h"
+
+namespace fs = std::filesystem;
+
+static const char* const kExtension = ".kestrel";
+
+ProjectDocument::ProjectDocument() : version(0), saved_version(0) {}
+
+std::string ProjectDocument::Name() const
+{
+	if (path.empty())
+		return "Untitled";
+	fs::path file(path);
+	return file.extension() == kExtension ? file.stem().string() : file.filename().string();
+}
+
+std::string ProjectDocument::Title(const char* base) const
+{
+	std::string title = Name() + " - " + (base != nullptr ? base : "");
+	if (IsModified())
+		title += " *";
+	return title;
+}
+
+status_t ProjectDocument::Save(const char* file, const EventList* items,
+	const project_output& output, std::string* error)
+{
+	if (file == nullptr || file[0] == '\0') {
+		*error = "no project file named";
+		return B_BAD_VALUE;
+	}
+	std::string absolute = fs::absolute(file).lexically_normal().string();
+	std::string folder = fs::path(absolute).parent_path().string();
+	std::string text = ProjectFile::Format(items, output, folder.c_str(),
+		effect_parameter_is_discrete);
+	status_t status = write_file_atomically(absolute, text, error);
+	if (status != B_OK)
+		return status;
+	path = absolute;
+	saved_version = version;
+	return B_OK;
+}
+
+status_t ProjectDocument::Open(const char* file, EventList* items, project_output* output,
+	std::vector<std::string>* missing, std::string* error)
+{
+	EventList loaded;
+	project_output loadedOutput;
+	status_t status = ProjectFile::Load(file, &loaded, &loadedOutput, error);
+	if (status != B_OK)
+		return status;
+	for (int32 i = 0; i < loaded.CountItems(); i++)
+		items->BList::AddItem(loaded.ItemAt(i), items->CountItems());
+	*output = loadedOutput;
+	if (missing != nullptr)
+		*missing = missing_clips(&loaded);
+	Reset(fs::absolute(file).lexically_normal().string(), false);
+	return B_OK;
+}
+
+void ProjectDocument::Reset(const std::string& file, bool modified)
+{
+	path = file;
+	version = 0;
+	saved_version = modified ? -1 : 0;
+}
+
+std::vector<std::string> missing_clips(const EventList* items)
+{
+	std::vector<std::string> missing;
+	std::set<std::string> seen;
+	std::error_code code;
+	for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if (!item_is_clip(item) || item->path == nullptr || !seen.insert(item->path).second)
+			continue;
+		if (!fs::is_regular_file(item->path, code))
+			missing.push_back(item->path);
+	}
+	return missing;
+}

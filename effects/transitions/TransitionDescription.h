@@ -1,0 +1,26 @@
+// A transition kind's description: its parameters ("State (%)" first, as
+// every kind has it) and its picture step, which reads the values in the
+// description's table order.
+#pragma once
+
+#include "effects/common/EffectDescription.h"
+#include "effects/transitions/TransitionPictures.h"
+
+// The progress every kind has, id 0.
+inline constexpr parameter_description kTransitionStateParameter =
+	continuous_description(0, "State (%)", "", 0, kTransitionStateMax, 0, UNSIGNED_VALUE);
+
+// What a transition keeps from one frame step to the next.
+struct transition_state {
+	uint32 random_state = 1;
+};
+
+// The picture step: `state` is the progress, `values` the kind's values in
+// table order (the first is the progress too).
+using transition_step = void (*)(const transition_frames& frames, uint32 state,
+	const int32* values, transition_state& kept);
+
+struct transition_description {
+	effect_description effect;
+	transition_step step;
+};

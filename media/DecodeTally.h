@@ -1,0 +1,25 @@
+// Counts, per clip, the frames a render's readers decoded and those they
+// could not decode (sent black instead). Shared by the readers of one render
+// and read by the renderer when it is done; safe from any thread.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+class DecodeTally {
+public:
+	struct counts {
+		int64 decoded = 0;
+		int64 failed = 0;
+	};
+
+	void Note(const std::string& path, bool decoded);
+	std::map<std::string, counts> Counts() const;
+
+private:
+	mutable std::mutex fLock;
+	std::map<std::string, counts> fCounts;
+};

@@ -1,0 +1,49 @@
+// The checks a render passes before anything is written: a timeline that
+// can make a movie, an output that replaces nothing it must not, clips that
+// open and decode. kestrel-render, the render thread and the editor all
+// call these; each failure gives one line naming the path.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+class EventList;
+struct output_settings;
+
+// Timelines longer than this are refused.
+constexpr bigtime_t kMaxTimelineLength = 24LL * 3600 * 1000000;
+
+// A timeline that can make a movie: not empty, not only zero-length items,
+// at most kMaxTimelineLength from its first start to its last end, and every
+// clip path, when it exists, a regular file (a device or a FIFO would be
+// read without end).
+status_t check_timeline(const EventList* items, std::string* error);
+
+// The refusals that protect what is on disk: the output resolves to a clip
+// or to the project file (real path or same inode), exists and is not a
+// regular file, is read-only, or is an existing file that is not a movie
+// (allowed with `force`; reported as B_FILE_EXISTS). `projectPath` may be
+// null. Nothing is opened for writing.
+status_t check_output_refusals(const EventList* items, const output_settings* settings,
+	bool force, const char* projectPath, std::string* error);
+
+// The output as a whole: chosen, with a format and an encoder, in a folder
+// that exists, and none of the refusals above.
+status_t check_output(const EventList* items, const output_settings* settings, bool force,
+	const char* projectPath, std::string* error);
+
+// Every clip opens, has a video track and decodes its first picture at its
+// in-point ("cannot decode clip PATH: reason"). Gives B_CANCELED as soon as
+// `canceled` (may be null) becomes true.
+status_t check_clips(const EventList* items, std::string* error,
+	const std::atomic<bool>* canceled = nullptr);
+
+// Whether the file at `path` opens as a movie with at least one track.
+bool file_is_a_movie(const std::string& path);
+
+// All of the above in order: timeline, output, clips. The render thread,
+// VirtualRenderer::CheckRender and so the editor go through this.
+status_t check_render(const EventList* items, const output_settings* settings, bool force,
+	const char* projectPath, std::string* error, const std::atomic<bool>* canceled = nullptr);

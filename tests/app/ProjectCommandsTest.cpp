@@ -1,0 +1,506 @@
+// The editor's project and render commands, driven through the application's
+// messages and panels, offscreen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/AtomicFile.h"
+#include "app/ConfigFolder.h"
+#include "app/DrawApp.h"
+#include "app/MenuWindow.h"
+#include "cli/RenderJob.h"
+#include "model/EditHistory.h"
+#include "model/ItemSetCommand.h"
+#include "model/MessageCodes.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/AlertObserver.h"
+#include "platform/interface/InterfaceTesting.h"
+#include "platform/storage/FilePanel.h"
+#include "render/OutputChoice.h"
+#include "render/VirtualRenderer.h"
+#include "tests/app/EditItems.h"
+#include "tests/render/MovieFixtures.h"
+#include "ui/RenderWin.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
+
+using namespace interface_testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr bigtime_t S = 1000000;
+
+struct seen_alert {
+	std::string title, text;
+	std::vector<std::string> buttons;
+};
+
+// The application with scripted answers to its questions; every alert is recorded.
+class ProjectApp : public DrawApp {
+public:
+	ProjectApp()
+	{
+		set_alert_observer([this](const BAlert& alert) {
+			seen_alert a{alert.Title(), alert.Text(), {}};
+			for (int32 i = 0; i < alert.CountButtons(); i++)
+				a.buttons.push_back(alert.ButtonLabel(i));
+			alerts.push_back(a);
+		});
+	}
+	~ProjectApp() override { set_alert_observer(nullptr); }
+
+	int32 AskToSaveChanges() override
+	{
+		DrawApp::AskToSaveChanges();  // shows the alert (answered at once offscreen)
+		asked++;
+		return answer;
+	}
+	bool AskToRestore(const std::string& name) override
+	{
+		restore_asked.push_back(name);
+		return DrawApp::AskToRestore(name);
+	}
+	void PlayFile(const char* path) override { played.push_back(path); }
+
+	int32 answer = 2;
+	int asked = 0;
+	std::vector<std::string> restore_asked;
+	std::vector<std::string> played;
+	std::vector<seen_alert> alerts;
+};
+
+std::string folder_for(const std::string& name)
+{
+	fs::path path = fs::path(test_folder()) / name;
+	fs::remove_all(path);
+	fs::create_directories(path);
+	return path.string();
+}
+
+void post(BLooper* looper, BMessage* message)
+{
+	ASSERT_EQ(looper->PostMessage(message), B_OK);
+	process_gui_events();
+}
+
+void post(BLooper* looper, uint32 what)
+{
+	BMessage message(what);
+	post(looper, &message);
+}
+
+void open_refs(DrawApp* app, const std::vector<std::string>& paths)
+{
+	BMessage refs(B_REFS_RECEIVED);
+	for (const std::string& path : paths) {
+		entry_ref ref(path.c_str());
+		refs.AddRef("refs", &ref);
+	}
+	post(app, &refs);
+}
+
+// A user edit on the timeline: one more clip, a step of the history,
+// announced as the timeline does.
+void edit(DrawApp* app, const std::string& clip, bigtime_t start = 0)
+{
+	std::vector<EventComposant*> dropped{make_clip(KIND_VIDEO1, start, S, 0, clip)};
+	app->time_window->time_view->history->Do(std::make_unique<AddItemsCommand>("Drop", dropped));
+	post(app, MSG_EDIT_CHANGED);
+}
+
+// A project file holding one clip at `start`.
+std::string write_project(const std::string& path, const std::string& clip, bigtime_t start)
+{
+	OwnedItems items;
+	items.Add(make_clip(KIND_VIDEO1, start, S, 0, clip));
+	ProjectDocument document;
+	std::string error;
+	EXPECT_EQ(document.Save(path.c_str(), &items.list, {}, &error), B_OK) << error;
+	return path;
+}
+
+// A started application. A copy left by an earlier suite's application
+// (deleted, not quit) would be offered to this one: it goes first.
+ProjectApp* launch(bool keepRecoveryCopy = false)
+{
+	if (!keepRecoveryCopy)
+		fs::remove(RecoveryCopy(kestrel_config_folder()).File());
+	clear_window_events();
+	ProjectApp* app = new ProjectApp;
+	app->Launch();
+	process_gui_events();
+	return app;
+}
+
+TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
+{
+	std::string folder = folder_for("save-once");
+	ProjectApp* app = launch();
+	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX");
+	edit(app, folder + "/a.mkv");
+	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX *");
+
+	post(app, MSG_SAVE_CURRENT);  // Ctrl+S before any save: asks where
+	ASSERT_NE(app->save_panel, nullptr);
+	ASSERT_TRUE(app->save_panel->IsShowing());
+	app->save_panel->Confirm({folder + "/first"});
+	process_gui_events();
+	std::string file = folder + "/first.kestrel";
+	EXPECT_EQ(app->document.Path(), file);
+	EXPECT_EQ(app->TimelineTitle(), "first - TimeLinE BoX");
+	ASSERT_FALSE(app->recent_projects.Paths().empty());
+	EXPECT_EQ(app->recent_projects.Paths().front(), file);
+
+	edit(app, folder + "/b.mkv", 2 * S);
+	post(app, MSG_ITEM_CHANGED);  // a time edit in the inspector counts too
+	EXPECT_TRUE(app->document.IsModified());
+	post(app, MSG_SAVE_CURRENT);  // now without asking
+	EXPECT_FALSE(app->save_panel->IsShowing());
+	EXPECT_FALSE(app->document.IsModified());
+	OwnedItems loaded;
+	project_output output;
+	std::string error;
+	ASSERT_EQ(ProjectFile::Load(file.c_str(), &loaded.list, &output, &error), B_OK) << error;
+	ASSERT_EQ(loaded.list.CountItems(), 2);
+	EXPECT_EQ(loaded.list.ItemAt(1)->path, folder + "/b.mkv");
+	EXPECT_EQ(app->alerts.size(), 0u);
+	delete app;
+}
+
+TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
+{
+	std::string folder = folder_for("open");
+	std::string clip = folder + "/here.mkv";
+	ASSERT_EQ(write_solid_clip(clip, 64, 48, 10, 10, 0x808080), B_OK);
+	OwnedItems items;
+	items.Add(make_clip(KIND_VIDEO1, 0, S, 0, clip));
+	items.Add(make_clip(KIND_VIDEO2, 0, S, 0, folder + "/gone.mkv"));
+	items.Add(make_clip(KIND_VIDEO1, S, S, 0, folder + "/gone.mkv"));
+	EventComposant* filter = make_effect(KIND_FILTER, 0, S, 2, "Brightness / Contrast");
+	add_parameter(filter, 1, 42.0f);
+	items.Add(filter);
+	std::string project = folder + "/edit.kestrel", error;
+	ProjectDocument document;
+	ASSERT_EQ(document.Save(project.c_str(), &items.list,
+		project_output{folder + "/out.mkv", "matroska", "ffv1", ""}, &error), B_OK) << error;
+
+	ProjectApp* app = launch();
+	open_refs(app, {project, clip});  // a project opens; a movie still plays
+	ASSERT_EQ(app->TimelineItems()->CountItems(), 4);
+	EXPECT_FLOAT_EQ(parameter_value<float>(app->TimelineItems()->ItemAt(3), 1), 42.0f);
+	EXPECT_EQ(app->output_settings.output_ref.path(), folder + "/out.mkv");
+	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
+	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
+	EXPECT_EQ(app->played, std::vector<std::string>{clip});
+	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
+	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");
+	ASSERT_EQ(app->alerts.size(), 1u);
+	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "
+		"timeline:\n" + folder + "/gone.mkv");
+
+	// "Open Recent Project..." starts in that folder with the recent projects at hand.
+	post(app, MSG_OPEN_RECENT);
+	ASSERT_NE(app->open_panel, nullptr);
+	entry_ref where;
+	app->open_panel->GetPanelDirectory(&where);
+	EXPECT_EQ(where.path(), folder);
+	ASSERT_FALSE(app->open_panel->History().empty());
+	EXPECT_EQ(app->open_panel->History().front(), project);
+	app->open_panel->Cancel();
+	process_gui_events();
+
+	// A file that is no project leaves the edit alone.
+	std::string broken = folder + "/broken.kestrel";
+	FILE* f = fopen(broken.c_str(), "w");
+	fputs("{}", f);
+	fclose(f);
+	open_refs(app, {broken});
+	EXPECT_EQ(app->TimelineItems()->CountItems(), 4);
+	ASSERT_EQ(app->alerts.size(), 2u);
+	EXPECT_NE(app->alerts[1].text.find("broken.kestrel"), std::string::npos) << app->alerts[1].text;
+	delete app;
+}
+
+// Every way of leaving an edit with unsaved changes asks, and does what the answer says.
+TEST(ProjectCommands, LeavingWithUnsavedChangesAsksFirst)
+{
+	enum way_t { QUIT, CLOSE_MENU, OPEN_OTHER };
+	enum { SAVE, DONT_SAVE, CANCEL };
+	struct {
+		way_t way;
+		int32 answer;
+		bool saved_before;  // the project has a file already
+		bool leaves;
+	} cases[] = {
+		{QUIT, CANCEL, true, false},
+		{QUIT, DONT_SAVE, true, true},
+		{QUIT, SAVE, true, true},
+		{QUIT, SAVE, false, true},  // the first save asks where, then quits
+		{CLOSE_MENU, CANCEL, true, false},
+		{CLOSE_MENU, DONT_SAVE, false, true},
+		{OPEN_OTHER, CANCEL, true, false},
+		{OPEN_OTHER, DONT_SAVE, true, true},
+		{OPEN_OTHER, SAVE, true, true},
+		{OPEN_OTHER, SAVE, false, true},
+	};
+	std::string folder = folder_for("leaving");
+	std::string other = write_project(folder + "/other.kestrel", folder + "/o.mkv", 7 * S);
+	for (size_t i = 0; i < std::size(cases); i++) {
+		const auto& c = cases[i];
+		SCOPED_TRACE("case " + std::to_string(i));
+		ProjectApp* app = launch();
+		std::string mine = folder + "/mine" + std::to_string(i) + ".kestrel";
+		if (c.saved_before)
+			ASSERT_EQ(app->SaveProject(mine.c_str()), B_OK);
+		edit(app, folder + "/unsaved.mkv", 3 * S);
+		app->answer = c.answer;
+		app->alerts.clear();
+
+		if (c.way == QUIT)
+			post(app, B_QUIT_REQUESTED);
+		else if (c.way == CLOSE_MENU)
+			post(app->menu_window, B_QUIT_REQUESTED);
+		else
+			open_refs(app, {other});
+		process_gui_events();
+		EXPECT_EQ(app->asked, 1);
+		ASSERT_FALSE(app->alerts.empty());
+		std::string name = c.saved_before ? "mine" + std::to_string(i) : "Untitled";
+		EXPECT_EQ(app->alerts[0].text, "Save changes to " + name + "?");
+		EXPECT_EQ(app->alerts[0].buttons,
+			(std::vector<std::string>{"Save", "Don't Save", "Cancel"}));
+		if (c.answer == SAVE && !c.saved_before) {
+			ASSERT_NE(app->save_panel, nullptr);
+			ASSERT_TRUE(app->save_panel->IsShowing());
+			app->save_panel->Confirm({mine});
+			process_gui_events_until([&] { return app->IsQuitting(); }, 500000);
+		}
+
+		bool left = c.way == OPEN_OTHER ? app->document.Path() == other : app->IsQuitting();
+		EXPECT_EQ(left, c.leaves);
+		if (c.answer == SAVE) {
+			// What was unsaved is in the file now.
+			OwnedItems loaded;
+			project_output output;
+			std::string error;
+			ASSERT_EQ(ProjectFile::Load(mine.c_str(), &loaded.list, &output, &error), B_OK)
+				<< error;
+			ASSERT_EQ(loaded.list.CountItems(), 1);
+			EXPECT_EQ(loaded.list.ItemAt(0)->start, 3 * S);
+		}
+		if (c.way == OPEN_OTHER && c.leaves) {
+			ASSERT_EQ(app->TimelineItems()->CountItems(), 1);
+			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 7 * S);
+		}
+		if (!c.leaves) {
+			EXPECT_TRUE(app->document.IsModified());
+			EXPECT_FALSE(app->IsQuitting());
+			EXPECT_EQ(app->TimelineItems()->CountItems(), 1);
+			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 3 * S);
+		}
+		delete app;
+	}
+}
+
+TEST(ProjectCommands, ACleanEditLeavesWithoutAsking)
+{
+	ProjectApp* app = launch();
+	post(app, B_QUIT_REQUESTED);
+	EXPECT_TRUE(app->IsQuitting());
+	EXPECT_EQ(app->asked, 0);
+	delete app;
+}
+
+TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
+{
+	std::string folder = folder_for("recover");
+	std::string project = write_project(folder + "/crashed.kestrel", folder + "/c.mkv", 0);
+	{
+		// What an earlier run left when it was killed with unsaved changes.
+		OwnedItems items;
+		items.Add(make_clip(KIND_VIDEO2, 5 * S, S, 0, folder + "/c.mkv"));
+		RecoveryCopy copy(kestrel_config_folder());
+		fs::last_write_time(project, fs::file_time_type::clock::now() - std::chrono::hours(1));
+		ASSERT_EQ(copy.Write(&items.list, {}, project, 1, 0), B_OK);
+	}
+	ProjectApp* app = launch(true);
+	EXPECT_EQ(app->restore_asked, std::vector<std::string>{"crashed"});
+	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);  // restored (the first button offscreen)
+	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 5 * S);
+	EXPECT_EQ(app->document.Path(), project);
+	EXPECT_TRUE(app->document.IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "crashed - TimeLinE BoX *");
+	delete app;  // killed again: nothing cleaned up
+
+	ProjectApp* again = launch(true);
+	EXPECT_TRUE(again->restore_asked.empty());
+	EXPECT_EQ(again->TimelineItems()->CountItems(), 0);
+	delete again;
+}
+
+TEST(ProjectCommands, TheRecoveryCopyFollowsTheUnsavedChanges)
+{
+	std::string folder = folder_for("recovery-copy");
+	ProjectApp* app = launch();
+	// Copies are due at every check here, not every 30 seconds.
+	app->recovery = RecoveryCopy(kestrel_config_folder(), 0);
+	std::string copy = app->recovery.File();
+	post(app, MSG_RECOVERY_TICK);
+	EXPECT_FALSE(fs::exists(copy));  // nothing unsaved
+	edit(app, folder + "/a.mkv", 4 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	{
+		RecoveryCopy reader(kestrel_config_folder());
+		OwnedItems items;
+		project_output output;
+		std::string owner;
+		ASSERT_TRUE(reader.Take(&items.list, &output, &owner));
+		ASSERT_EQ(items.list.CountItems(), 1);
+		EXPECT_EQ(items.list.ItemAt(0)->start, 4 * S);
+	}
+	edit(app, folder + "/b.mkv", 5 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	ASSERT_EQ(app->SaveProject((folder + "/saved.kestrel").c_str()), B_OK);
+	EXPECT_FALSE(fs::exists(copy));  // a clean save removes it
+	edit(app, folder + "/c.mkv", 6 * S);
+	post(app, MSG_RECOVERY_TICK);
+	ASSERT_TRUE(fs::exists(copy));
+	app->answer = 1;  // "Don't Save"
+	post(app, B_QUIT_REQUESTED);
+	EXPECT_TRUE(app->IsQuitting());
+	EXPECT_FALSE(fs::exists(copy));  // nor is one kept after a clean quit
+	delete app;
+}
+
+TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
+{
+	std::string folder = folder_for("refuse");
+	std::string clip = folder + "/long.mkv";
+	ASSERT_EQ(write_solid_clip(clip, 320, 240, 30, 3000, 0x2060a0), B_OK);
+	ProjectApp* app = launch();
+	edit(app, clip);
+	app->TimelineItems()->ItemAt(0)->duration = 100 * S;
+
+	post(app, MSG_RENDER);  // no output chosen
+	EXPECT_EQ(app->render_window, nullptr);
+	ASSERT_EQ(app->alerts.size(), 1u);
+	EXPECT_EQ(app->alerts[0].text, "No output file is chosen. Choose the movie file to write in "
+		"\"Project Settings\".");
+
+	// A clip that cannot be opened: the same text as kestrel-render's.
+	app->output_settings = lossless_output(folder + "/out.mkv");
+	app->TimelineItems()->AddItem(make_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
+	post(app, MSG_RENDER);
+	EXPECT_EQ(app->render_window, nullptr);
+	ASSERT_EQ(app->alerts.size(), 2u);
+	std::string expected;
+	EXPECT_NE(VirtualRenderer::CheckRender(app->TimelineItems(), &app->output_settings, false,
+		nullptr, &expected), B_OK);
+	EXPECT_EQ(app->alerts[1].text, expected);
+	EXPECT_NE(expected.find(folder + "/nothing.mkv"), std::string::npos) << expected;
+	EXPECT_FALSE(fs::exists(folder + "/out.mkv"));
+
+	// One render at a time.
+	for (int32 i = app->TimelineItems()->CountItems() - 1; i >= 0; i--) {
+		EventComposant* item = app->TimelineItems()->ItemAt(i);
+		if (item->path == folder + "/nothing.mkv") {
+			app->TimelineItems()->RemoveItem(i);
+			delete_event_item(item);
+		}
+	}
+	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);
+
+	// A file that is not a movie is replaced only when the user says so.
+	std::string notes = folder + "/notes.mkv";
+	{
+		std::ofstream(notes) << "not a movie";
+	}
+	app->output_settings = lossless_output(notes);
+	post(app, MSG_RENDER);
+	EXPECT_EQ(app->render_window, nullptr);
+	ASSERT_EQ(app->alerts.size(), 3u);
+	EXPECT_NE(app->alerts[2].text.find(notes), std::string::npos) << app->alerts[2].text;
+	EXPECT_EQ(app->alerts[2].buttons, (std::vector<std::string>{"Cancel", "Replace"}));
+	std::ifstream kept(notes);
+	std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(content, "not a movie");
+	app->alerts.erase(app->alerts.begin() + 2);
+	app->output_settings = lossless_output(folder + "/out.mkv");
+
+	post(app, MSG_RENDER);
+	ASSERT_NE(app->render_window, nullptr);
+	RenderWin* first = app->render_window;
+	EXPECT_TRUE(first->IsRendering());
+	EXPECT_EQ(app->renderer, first->Renderer());
+	post(app, MSG_RENDER);
+	EXPECT_EQ(app->render_window, first);
+	ASSERT_EQ(app->alerts.size(), 3u);
+	EXPECT_EQ(app->alerts[2].text, "A render is already running. Wait for it to end, or cancel "
+		"it, before starting another.");
+	delete app;  // cancels the render
+	EXPECT_FALSE(fs::exists(folder + "/out.mkv"));
+}
+
+// The editor and kestrel-render share one render path: the same saved
+// project gives the same frames from both.
+TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
+{
+	std::string folder = folder_for("same-frames");
+	std::string red = folder + "/red.mkv", blue = folder + "/blue.mkv";
+	ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020), B_OK);
+	ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0), B_OK);
+	ProjectApp* app = launch();
+	EventList* items = app->TimelineItems();
+	items->AddItem(make_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
+	items->AddItem(make_clip(KIND_VIDEO2, S, S, 0, blue));
+	EventComposant* filter = make_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
+	add_parameter(filter, 1, 60.0f);
+	items->AddItem(filter);
+	EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
+	add_parameter(wipe, 1, int32(1));
+	items->AddItem(wipe);
+	post(app, MSG_EDIT_CHANGED);
+	std::string editorMovie = folder + "/editor.mkv";
+	app->output_settings = lossless_output(editorMovie);
+
+	post(app, MSG_RENDER);
+	ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
+	RenderWin* window = app->render_window;
+	// Editing on while it renders changes nothing in the movie.
+	add_parameter(filter, 1, 0.0f);
+	items->ItemAt(0)->start = S;
+	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
+	ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
+	add_parameter(filter, 1, 60.0f);
+	items->ItemAt(0)->start = 0;
+
+	std::string project = folder + "/same.kestrel";
+	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
+	delete app;
+
+	CommandLine line;
+	line.project = project;
+	line.output = folder + "/cli.mkv";
+	FILE* sink = tmpfile();
+	ASSERT_EQ(run_render(line, sink, sink), EXIT_RENDERED);
+	fclose(sink);
+
+	MovieFrames a = read_movie(editorMovie), b = read_movie(folder + "/cli.mkv");
+	ASSERT_EQ(a.status, B_OK);
+	ASSERT_EQ(a.frames.size(), 60u);  // two seconds at 29.97
+	ASSERT_EQ(a.frames.size(), b.frames.size());
+	for (size_t i = 0; i < a.frames.size(); i++)
+		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+	// The filter brightens the red clip while it runs.
+	EXPECT_FALSE(colour_near(a.Centre(12), 0xc03020, 2)) << colour_text(a.Centre(12));
+	EXPECT_TRUE(colour_near(a.Centre(25), 0xc03020)) << colour_text(a.Centre(25));
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The test runner's own flags (--gtest_filter=...) are not files for the
+// editor to open: every application in these tests starts with none.
+#include "platform/interface/Application.h"
+
+namespace {
+struct NoArguments {
+	NoArguments()
+	{
+		static char name[] = "shell_tests";
+		char* argv[] = {name};
+		BApplication::SetArguments(1, argv);
+	}
+} no_arguments;
+}  // namespace

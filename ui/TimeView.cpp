@@ -19,8 +19,8 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
 #include "ui/TimeControlView.h"
-#include "ui/TimeWin.h"
 #include "ui/Playhead.h"
+#include "ui/TimeWin.h"
 #include "ui/TimelineGeometry.h"
 
 using namespace timeline;
@@ -314,7 +314,7 @@ void TimeView::MouseDown(BPoint where)
 		for (int32 i = 0; i < event_list->CountItems(); i++) {
 			EventComposant* item = event_list->ItemAt(i);
 			if (item->selected) {
-				gesture.push_back({item, item->start, item->duration, item->start, item->duration});
+				gesture.push_back({item, item->start, item->duration});
 				chosen.push_back(item);
 			}
 		}

@@ -96,8 +96,6 @@ private:
 		EventComposant* item;
 		bigtime_t start;
 		bigtime_t duration;
-		bigtime_t start_before;
-		bigtime_t duration_before;
 	};
 	std::vector<gesture_item> gesture;
 	ItemChangeRecorder gesture_changes;

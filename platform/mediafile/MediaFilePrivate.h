@@ -69,6 +69,10 @@ struct MediaTrackData {
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
 	status_t SeekStream(bigtime_t time);
+	// How far before a picture's stored time it already counts as showing:
+	// containers round times (to 1 ms in Matroska and WebM), and a rounded
+	// time must not move a picture to another tick.
+	bigtime_t ShowTolerance() const { return frameDuration / 8; }
 	status_t AdvanceTo(bigtime_t time);
 	void Deliver(const DecodedPicture& picture, media_header* header);
 	double FrameRate() const;

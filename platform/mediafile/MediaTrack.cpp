@@ -307,6 +307,7 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 // first picture, when `time` lies before it).
 status_t MediaTrackData::AdvanceTo(bigtime_t time)
 {
+	time = add_saturated(time, ShowTolerance());
 	for (;;) {
 		status_t status = FillPeek();
 		if (status != B_OK)
@@ -481,7 +482,8 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		return status;
 	MediaTrackData& d = *fData;
 	time = std::max(time, d.firstTime);
-	bool backwards = d.shown.valid && time < d.shown.time;
+	bigtime_t judged = add_saturated(time, d.ShowTolerance());
+	bool backwards = d.shown.valid && judged < d.shown.time;
 	bool farAhead = d.peek.valid && time > add_saturated(d.peek.time, kSeekAheadThreshold);
 	if (backwards || farAhead) {
 		status = d.SeekStream(time);
@@ -494,7 +496,7 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		return status;
 	d.shownPending = false;
 	// Past the last picture's end there is nothing to show.
-	if (!d.peek.valid && d.decoderEnded && time >= add_saturated(d.shown.time, d.shown.duration))
+	if (!d.peek.valid && d.decoderEnded && judged >= add_saturated(d.shown.time, d.shown.duration))
 		return B_LAST_BUFFER_ERROR;
 	status = d.Convert(d.shown, buffer);
 	if (status != B_OK)

@@ -190,7 +190,7 @@ TEST(DiskWriterNode, WritesARenderThatOtherPlayersOpen)
 	for (int64 k = 0; k < written; k++) {
 		int64 n;
 		ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
-		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), int64(k * 1000000.0 / 29.97) * 25 / 1000000) << k;
+		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), frame_shown_at(bigtime_t(k * 1000000.0 / 29.97), 25)) << k;
 	}
 }
 

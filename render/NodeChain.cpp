@@ -1,19 +1,22 @@
 #include "render/NodeChain.h"
 
+#include "effects/transitions/TransitionNode.h"
 #include "media/FileReader.h"
 #include "model/EventComposant.h"
 #include "platform/media/MediaNode.h"
 #include "platform/media/MediaRoster.h"
 #include "render/BlackSource.h"
+#include "render/ItemFields.h"
 #include "render/VirtualRenderer.h"
 
 static constexpr float kOutputFieldRate = 29.97f;
 static constexpr uint32 kOutputWidth = 320;
 static constexpr uint32 kOutputHeight = 240;
 
-NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer)
+NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const OutputTiming& timing)
 	:
 	fRoster(roster),
+	fTiming(timing),
 	fNext(0)
 {
 	Add(writer);
@@ -72,6 +75,10 @@ NodeChain::CreateTransition(const EventComposant* item)
 	VirtualRenderer::FindTransition(item->effect_type, &node);
 	if (node == media_node::null)
 		return kNoChainNode;
+	// The progress runs from 0 at the item's first frame to 100 at its last.
+	if (auto* transition = dynamic_cast<TransitionNode*>(fRoster->NodeFor(node.node))) {
+		transition->setSpan(fTiming.FramesBefore(item_end(item)) - fTiming.FramesBefore(item->start));
+	}
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
 	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
 	return Add(node);

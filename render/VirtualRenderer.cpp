@@ -283,7 +283,7 @@ VirtualRenderer::RenderLoop()
 			fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
 			fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
 
-			NodeChain chain(fRoster, writerNode);
+			NodeChain chain(fRoster, writerNode, walk.Timing());
 			ChainEditor editor(&chain, chain.Writer());
 			Hooks hooks(this);
 			status = walk.Run(&editor, &hooks);

@@ -236,7 +236,10 @@ bigtime_t TransitionNode::calcProcessingLatency()
 		if (!trial.IsValid())
 			return 0;
 		output_buffer = nullptr;
+		// Over a span the trial frame is not one of the span's frames.
+		const int64 spanIndex = fSpanIndex;
 		elapsed = time_frame_step([&] { MakeTransition(trial.At(0), trial.At(1)); });
+		fSpanIndex = spanIndex;
 		// The trial frame is not sent; its buffer goes back to the pool.
 		if (output_buffer != nullptr)
 			output_buffer->Recycle();
@@ -244,6 +247,12 @@ bigtime_t TransitionNode::calcProcessingLatency()
 	}
 	initFilter();
 	return elapsed;
+}
+
+void TransitionNode::setSpan(int64 frames)
+{
+	fSpanFrames = std::max<int64>(frames, 0);
+	fSpanIndex = 0;
 }
 
 void TransitionNode::MakeTransition(BBuffer* a, BBuffer* b)
@@ -281,9 +290,14 @@ void TransitionNode::MakeTransition(BBuffer* a, BBuffer* b)
 	frames.width = width;
 	frames.height = height;
 	frames.count = size_t(width) * height;
+	if (fSpanFrames > 0) {
+		state = fSpanFrames == 1 ? 100
+			: uint32(std::min<int64>(100, 100 * fSpanIndex / (fSpanFrames - 1)));
+		fSpanIndex++;
+	}
 	drawPicture(frames);
 
-	if (state <= 99)
+	if (fSpanFrames <= 0 && state <= 99)
 		state++;
 
 	media_header* header = output_buffer->Header();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "model/parameter_list.h"
+#include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
 #include "tools/ClipMaker.h"
@@ -123,6 +124,37 @@ TEST_F(RenderPixels, SegmentsShowClipFilterTransitionOtherTrackAndBlack)
 	EXPECT_LT(start & 0xff, 35u) << colour_text(start);
 	EXPECT_GT(end & 0xff, start & 0xff) << colour_text(start) << " then " << colour_text(end);
 	EXPECT_LT((end >> 16) & 0xff, (start >> 16) & 0xff);
+}
+
+// A transition's progress runs over its whole item: from the main track's
+// picture at its first frame to the other track's at its last, for a short
+// and a long item alike.
+TEST_F(RenderPixels, TransitionRunsOverItsWholeItem)
+{
+	for (bigtime_t length : {S / 2, 2 * S, 29 * S / 10}) {  // the red clip lasts 4 s
+		TestTimeline t;
+		t.Clip(1, 0, S + length, 0, Clip("red").c_str());
+		t.Transition(S, length, 0);  // Cross Fader
+		t.Clip(2, S, length + S, 0, Clip("blue").c_str());
+		RenderResult result;
+		MovieFrames movie = Render(t, "span", &result);
+		ASSERT_EQ(movie.status, B_OK);
+		OutputTiming timing;
+		int64 first = timing.FramesBefore(S), end = timing.FramesBefore(S + length);
+		int64 n = end - first;
+		ASSERT_GT(n, 10);
+		ASSERT_EQ(int64(movie.frames.size()), timing.FramesBefore(2 * S + length));
+		for (int64 i = 0; i < n; i++) {
+			uint32 percent = uint32(100 * i / (n - 1));
+			uint32 expected = (255 * (100 - percent) / 100) << 16 | (255 * percent / 100);
+			uint32 got = movie.Centre(size_t(first + i));
+			EXPECT_TRUE(colour_near(got, expected, 3))
+				<< "frame " << i << " of " << n << ": " << colour_text(got) << ", expected "
+				<< colour_text(expected);
+		}
+		EXPECT_TRUE(colour_near(movie.Centre(size_t(first - 1)), kRed));
+		EXPECT_TRUE(colour_near(movie.Centre(size_t(end)), kBlue));
+	}
 }
 
 // The output runs at 29.97 frames per second whatever the clips' rates, and

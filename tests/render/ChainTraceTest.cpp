@@ -243,16 +243,15 @@ TEST(ChainTrace, NothingToShowRendersBlack)
 				t.Clip(1, 0, 10 * S);
 				t.Transition(5 * S, 3 * S);
 			},
-			{"0-5:V1", "5-8:T(black,V1)", "8-10:black"}},
+			// Track 2 is main and empty: track 1 fills it.
+			{"0-5:V1", "5-8:T(black,V1)", "8-10:V1"}},
 		{"clip ends under a filter",
 			[](TestTimeline& t) {
 				t.Clip(1, 0, 4 * S);
 				t.Filter(2 * S, 4 * S);
 			},
-			{"0-2:V1", "2-4:F(V1)", "4-6:F(black)"}},
-		{"only a clip on track 2",
-			[](TestTimeline& t) { t.Clip(2, 0, 3 * S); },
-			{"0-3:black"}},
+			// A gap is black, not a filtered black.
+			{"0-2:V1", "2-4:F(V1)", "4-6:black"}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -262,6 +261,73 @@ TEST(ChainTrace, NothingToShowRendersBlack)
 		Walk(t, &trace);
 		EXPECT_EQ(trace.status, B_OK);
 		EXPECT_EQ(trace.Chains(), c.chains);
+	}
+}
+
+// Where the main track has no clip the other track's clip shows, filtered
+// like any clip; the main track keeps priority wherever it has one.
+TEST(ChainTrace, OtherTrackFillsTheMainTracksGaps)
+{
+	struct Case {
+		const char* name;
+		std::function<void(TestTimeline&)> build;
+		Chains chains;
+		int main;  // at the end
+	};
+	const Case cases[] = {
+		{"only a clip on track 2", [](TestTimeline& t) { t.Clip(2, 0, 3 * S); }, {"0-3:V2"}, 1},
+		{"track 2 runs past track 1",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 4 * S);
+				t.Clip(2, 2 * S, 6 * S);
+			},
+			{"0-2:V1", "2-4:V1", "4-8:V2"}, 1},
+		{"track 1 inside track 2",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Clip(1, 2 * S, 2 * S);
+			},
+			{"0-2:V2", "2-4:V1", "4-6:V2"}, 1},
+		{"filter over the other track",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Filter(S, 2 * S);
+			},
+			{"0-1:V2", "1-3:F(V2)", "3-6:V2"}, 1},
+		{"filter across a gap and the other track",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 2 * S);
+				t.Filter(S, 5 * S);
+				t.Clip(2, 4 * S, 4 * S);
+			},
+			{"0-1:V1", "1-2:F(V1)", "2-4:black", "4-6:F(V2)", "6-8:V2"}, 1},
+		{"transition from the other track's fill",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Transition(2 * S, 2 * S);
+				t.Clip(1, 5 * S, 3 * S);
+			},
+			{"0-2:V2", "2-4:T(V2,black)", "4-5:V2", "5-6:V2", "6-8:V1"}, 2},
+		{"overlapping transitions switch once",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 10 * S);
+				t.Clip(2, 2 * S, 8 * S);
+				t.Transition(2 * S, 3 * S);
+				t.Transition(3 * S, S);
+				t.Filter(6 * S, 2 * S);
+			},
+			{"0-2:V1", "2-3:T(V2,V1)", "3-4:T(V2,V1)", "4-5:V2", "5-6:V2", "6-8:F(V2)", "8-10:V2"}, 2},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TestTimeline t;
+		c.build(t);
+		Trace trace;
+		Walk(t, &trace);
+		EXPECT_EQ(trace.status, B_OK);
+		EXPECT_EQ(trace.Chains(), c.chains);
+		ASSERT_FALSE(trace.segments.empty());
+		EXPECT_EQ(trace.segments.back().main, c.main);
 	}
 }
 

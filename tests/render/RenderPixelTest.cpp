@@ -157,6 +157,33 @@ TEST_F(RenderPixels, TransitionRunsOverItsWholeItem)
 	}
 }
 
+// A clip alone on the other track shows, filtered like any clip; the main
+// track's clip takes over where it has one; a gap is black.
+TEST_F(RenderPixels, OtherTrackFillsTheMainTracksGaps)
+{
+	TestTimeline t;
+	t.Clip(2, 0, 3 * S, 0, Clip("red").c_str());
+	t.Clip(1, S, S, 0, Clip("blue").c_str());
+	t.Filter(5 * S / 2, S, 8);  // Negatif, on past the clips' end
+	t.Clip(1, 4 * S, S, 0, Clip("green").c_str());
+	RenderResult result;
+	MovieFrames movie = Render(t, "fill", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	struct Expect {
+		double at;
+		uint32 colour;
+	};
+	const Expect expected[] = {
+		{0.1, kRed}, {0.9, kRed}, {1.1, kBlue}, {1.9, kBlue}, {2.1, kRed}, {2.4, kRed},
+		{2.6, 0x00ffff}, {2.9, 0x00ffff}, {3.1, kBlack}, {3.4, kBlack}, {4.1, kGreen}, {4.9, kGreen},
+	};
+	for (const Expect& e : expected) {
+		uint32 got = movie.Centre(FrameAt(e.at));
+		EXPECT_TRUE(colour_near(got, e.colour))
+			<< "at " << e.at << " s: " << colour_text(got) << ", expected " << colour_text(e.colour);
+	}
+}
+
 // The output runs at 29.97 frames per second whatever the clips' rates, and
 // each clip plays at its own speed; a reader that joins the chain late starts
 // where the timeline is in its clip.

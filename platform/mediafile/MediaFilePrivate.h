@@ -47,6 +47,8 @@ struct MediaTrackData {
 	bigtime_t frameDuration = 40000;
 	int64 synthesized = 0;   // pictures without timestamps so far
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
+	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
+	std::vector<uint32> unturned;  // a picture before its turn
 	SwsContext* converter = nullptr;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.

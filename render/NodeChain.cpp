@@ -7,6 +7,7 @@
 #include "platform/media/MediaRoster.h"
 #include "render/BlackSource.h"
 #include "render/ItemFields.h"
+#include "render/PatientCall.h"
 #include "render/VirtualRenderer.h"
 
 static constexpr float kOutputFieldRate = 29.97f;
@@ -43,13 +44,13 @@ NodeChain::CreateReader(const EventComposant* clip)
 			+ strerror_status(reader->InitCheck() != B_OK ? reader->InitCheck() : B_ERROR);
 		media_node node = reader->Node();
 		if (reader->ID() >= 0)
-			fRoster->ReleaseNode(node);
+			patiently([&] { return fRoster->ReleaseNode(node); });
 		else
 			delete reader;
 		return kNoChainNode;
 	}
 	media_node node = reader->Node();
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	chain_node handle = Add(node);
 	fReaders.insert(handle);
 	return handle;
@@ -63,7 +64,7 @@ NodeChain::CreateFilter(const EventComposant* item)
 	if (node == media_node::null)
 		return kNoChainNode;
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -80,7 +81,7 @@ NodeChain::CreateTransition(const EventComposant* item)
 		transition->setSpan(fTiming.FramesBefore(item_end(item)) - fTiming.FramesBefore(item->start));
 	}
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -92,7 +93,8 @@ NodeChain::OutputFormat(chain_node handle, media_format* format)
 		return false;
 	media_output outputs[1];
 	int32 count = 0;
-	if (fRoster->GetAllOutputsFor(it->second, outputs, 1, &count) != B_OK || count < 1)
+	if (patiently([&] { return fRoster->GetAllOutputsFor(it->second, outputs, 1, &count); }) != B_OK
+		|| count < 1)
 		return false;
 	*format = outputs[0].format;
 	return true;
@@ -107,7 +109,8 @@ NodeChain::InputFormat(chain_node handle, media_format* format)
 		return false;
 	media_input inputs[2];
 	int32 count = 0;
-	if (fRoster->GetAllInputsFor(it->second, inputs, 2, &count) != B_OK || count < 1
+	if (patiently([&] { return fRoster->GetAllInputsFor(it->second, inputs, 2, &count); }) != B_OK
+		|| count < 1
 		|| inputs[0].source == media_source::null)
 		return false;
 	*format = inputs[0].format;
@@ -147,7 +150,7 @@ NodeChain::CreateBlack(chain_node like)
 		return kNoChainNode;
 	}
 	media_node node = black->Node();
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -160,10 +163,13 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 
 	media_output output;
 	int32 count = 0;
-	if (fRoster->GetFreeOutputsFor(source->second, &output, 1, &count) != B_OK || count < 1)
+	if (patiently([&] { return fRoster->GetFreeOutputsFor(source->second, &output, 1, &count); })
+			!= B_OK
+		|| count < 1)
 		return B_MEDIA_ALREADY_CONNECTED;
 	media_input inputs[2];
-	if (fRoster->GetAllInputsFor(dest->second, inputs, 2, &count) != B_OK || count <= input)
+	if (patiently([&] { return fRoster->GetAllInputsFor(dest->second, inputs, 2, &count); }) != B_OK
+		|| count <= input)
 		return B_MEDIA_BAD_DESTINATION;
 	const media_input& in = inputs[input];
 	if (in.source != media_source::null)
@@ -191,15 +197,17 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	}
 	media_output madeOutput;
 	media_input madeInput;
-	status_t status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
-		&madeInput);
+	status_t status = patiently([&] {
+		return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
+	});
 	if (status != B_OK) {
 		format = media_format();
 		format.type = B_MEDIA_RAW_VIDEO;
 		format.u.raw_video = media_raw_video_format::wildcard;
 		format.u.raw_video.field_rate = kOutputFieldRate;
-		status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
-			&madeInput);
+		status = patiently([&] {
+			return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
+		});
 	}
 	if (status != B_OK)
 		return status;
@@ -213,8 +221,10 @@ NodeChain::Disconnect(chain_node from, chain_node to, int32)
 	auto link = fLinks.find(from);
 	if (link == fLinks.end() || !fNodes.count(from) || !fNodes.count(to))
 		return;
-	fRoster->Disconnect(fNodes[from].node, link->second.source, fNodes[to].node,
-		link->second.destination);
+	patiently([&] {
+		return fRoster->Disconnect(fNodes[from].node, link->second.source, fNodes[to].node,
+			link->second.destination);
+	});
 	fLinks.erase(link);
 }
 
@@ -226,7 +236,7 @@ NodeChain::Release(chain_node node)
 		return;
 	fLinks.erase(node);
 	fReaders.erase(node);
-	fRoster->ReleaseNode(it->second);
+	patiently([&] { return fRoster->ReleaseNode(it->second); });
 	fNodes.erase(it);
 }
 
@@ -236,5 +246,5 @@ NodeChain::Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t medi
 	auto it = fNodes.find(node);
 	if (it == fNodes.end())
 		return;
-	fRoster->RollNode(it->second, start, stop, mediaTime);
+	patiently([&] { return fRoster->RollNode(it->second, start, stop, mediaTime); });
 }

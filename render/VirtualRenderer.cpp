@@ -17,6 +17,7 @@
 #include "render/ItemFields.h"
 #include "render/NodeChain.h"
 #include "render/OutputTiming.h"
+#include "render/PatientCall.h"
 #include "render/RenderWalk.h"
 
 namespace fs = std::filesystem;
@@ -267,7 +268,7 @@ VirtualRenderer::RenderLoop()
 			fSettings->audio_codec, 0);
 		media_node writerNode = fWriter->Node();
 		bigtime_t length = 0;
-		status = fRoster->SetRefFor(writerNode, partial, true, &length);
+		status = patiently([&] { return fRoster->SetRefFor(writerNode, partial, true, &length); });
 		created = true;
 		if (status != B_OK) {
 			status = Fail(status, "cannot create the output file " + finalPath + ": "
@@ -280,7 +281,7 @@ VirtualRenderer::RenderLoop()
 
 		BMessenger messenger(this);
 		if (status == B_OK) {
-			fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
+			patiently([&] { return fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE); });
 			fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
 
 			NodeChain chain(fRoster, writerNode, walk.Timing());
@@ -341,7 +342,8 @@ VirtualRenderer::SetFilterParameters(media_node node, parameter_list* list)
 	if (list == nullptr || list->CountItems() == 0)
 		return;
 	BParameterWeb* web = nullptr;
-	if (BMediaRoster::Roster()->GetParameterWebFor(node, &web) != B_OK || web == nullptr)
+	if (patiently([&] { return BMediaRoster::Roster()->GetParameterWebFor(node, &web); }) != B_OK
+		|| web == nullptr)
 		return;
 	BParameterGroup* group = web->GroupAt(0);
 	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
@@ -349,7 +351,7 @@ VirtualRenderer::SetFilterParameters(media_node node, parameter_list* list)
 		for (int32 j = 0; j < list->CountItems(); j++) {
 			parameter_list_elem* elem = list->ItemAt(j);
 			if (elem != nullptr && elem->id == parameter->ID()) {
-				parameter->SetValue(elem->value, elem->size, system_time());
+				patiently([&] { return parameter->SetValue(elem->value, elem->size, system_time()); });
 				break;
 			}
 		}

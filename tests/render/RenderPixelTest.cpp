@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "model/parameter_list.h"
+#include "platform/media/MediaRoster.h"
 #include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
@@ -220,6 +221,37 @@ TEST_F(RenderPixels, SameProjectGivesTheSameFrames)
 	MovieFrames a = Render(t, "same-a", &first);
 	MovieFrames b = Render(t, "same-b", &second);
 	ASSERT_EQ(a.status, B_OK);
+	ASSERT_EQ(a.frames.size(), b.frames.size());
+	for (size_t i = 0; i < a.frames.size(); i++)
+		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+}
+
+// Roster calls that time out on busy nodes (readers decoding from a key
+// frame far back) change nothing: the render gives the same frames.
+TEST_F(RenderPixels, SameFramesWhenRosterCallsTimeOut)
+{
+	ClipSpec recipe;
+	recipe.width = 320;
+	recipe.height = 240;
+	recipe.fps = 25;
+	recipe.frames = 150;  // one key frame
+	std::string gop = sFolder + "/one-key-frame.mp4";
+	ASSERT_EQ(write_test_clip(gop.c_str(), recipe), B_OK);
+	TestTimeline t;
+	t.Clip(1, 0, S, 0, gop.c_str());
+	t.Clip(1, S, S, 4 * S, gop.c_str());
+	t.Filter(S / 2, S, 0);  // Blur across the cut
+	t.Clip(2, S / 2, S, 5 * S, gop.c_str());
+	t.Transition(3 * S / 2, S / 4, 1);  // Disolve
+	RenderResult calm, busy;
+	MovieFrames a = Render(t, "calm", &calm);
+	BMediaRoster* roster = BMediaRoster::Roster();
+	bigtime_t saved = roster->Timeout();
+	roster->SetTimeout(300);
+	MovieFrames b = Render(t, "busy", &busy);
+	roster->SetTimeout(saved);
+	ASSERT_EQ(a.status, B_OK);
+	ASSERT_EQ(b.status, B_OK) << busy.error << " " << busy.total_frames;
 	ASSERT_EQ(a.frames.size(), b.frames.size());
 	for (size_t i = 0; i < a.frames.size(); i++)
 		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;

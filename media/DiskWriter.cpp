@@ -299,6 +299,7 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 	switch (event->type) {
 		case BTimedEventQueue::B_START:
 			diag_printf("DiskWriter::HandleEvent - START\n");
+			fStartedAt = event->event_time;
 			break;
 		case BTimedEventQueue::B_STOP:
 			diag_printf("DiskWriter::HandleEvent - STOP\n");
@@ -318,7 +319,10 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 				// that upstream makes it meanwhile: two frames in flight.
 				bool requested = offline && available
 					&& RequestAdditionalBuffer(fInput.source, buffer) == B_OK;
-				WriteBuffer(buffer);
+				// A frame stamped before this start belongs to an earlier
+				// roll: it is never written.
+				if (buffer->Header()->start_time > fStartedAt)
+					WriteBuffer(buffer);
 				if (!available)
 					diag_printf("No data available, don't request buffers\n");
 				if (!offline)

@@ -17,6 +17,9 @@ constexpr int32 kSecondInputID = 1;
 constexpr int32 kOutputPoolCount = 16;
 constexpr bigtime_t kOutputBufferTimeout = 10000;
 constexpr int32 kStateParameter = 0;
+// Frames of one roll are stamped alike on both inputs; rolls lie a second
+// or more apart.
+constexpr bigtime_t kStalePairGap = 500000;
 
 static_assert(sizeof(media_raw_video_format) <= sizeof(media_header::u),
 	"the raw video block travels in the header's type-specific area");
@@ -145,6 +148,14 @@ void TransitionNode::BufferReceived(BBuffer* buffer)
 	}
 	if (!first_received || !second_received)
 		return;
+	// A frame left waiting from an earlier roll is not paired with one of
+	// this roll: the older of two frames this far apart goes back.
+	const bigtime_t firstTime = first_buffer->Header()->start_time;
+	const bigtime_t secondTime = second_buffer->Header()->start_time;
+	if (firstTime < secondTime - kStalePairGap || secondTime < firstTime - kStalePairGap) {
+		releaseWaiting(firstTime < secondTime);
+		return;
+	}
 
 	output_buffer = nullptr;
 	MakeTransition(second_buffer, first_buffer);

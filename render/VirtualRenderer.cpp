@@ -29,7 +29,10 @@ static constexpr bigtime_t kDefaultStallTimeout = 60000000;
 // segment before; the segment's frames count as written once it has.
 class VirtualRenderer::Hooks : public RenderWalk::Hooks {
 public:
-	explicit Hooks(VirtualRenderer* renderer) : fRenderer(renderer) {}
+	Hooks(VirtualRenderer* renderer, const OutputTiming& timing)
+		: fRenderer(renderer), fTiming(timing)
+	{
+	}
 
 	status_t AcquireSegment() override
 	{
@@ -38,9 +41,11 @@ public:
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
 	}
-	void SegmentStarting(int32, int64, int64 end, bigtime_t start, bigtime_t stop) override
+	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
+		bigtime_t stop) override
 	{
 		fPendingEnd = end;
+		fRenderer->fSegmentTimeline = fTiming.TimelineTime(start, first, segment);
 		fRenderer->fSegmentEnd = end;
 		fRenderer->fSegmentStart = start;
 		fRenderer->fSegmentStop = stop;
@@ -48,6 +53,7 @@ public:
 
 private:
 	VirtualRenderer* fRenderer;
+	OutputTiming fTiming;
 	int64 fPendingEnd = 0;
 };
 
@@ -189,7 +195,8 @@ VirtualRenderer::AcquireSegment()
 			char text[160];
 			snprintf(text, sizeof(text),
 				"the render stalled: no frame was written for %.0f s (at %.3f s of the timeline)",
-				fStallTimeout / 1e6, now / 1e6);
+				fStallTimeout / 1e6,
+				(fSegmentTimeline + std::max<bigtime_t>(0, now - fSegmentStart)) / 1e6);
 			return Fail(B_TIMED_OUT, text);
 		}
 	}
@@ -286,7 +293,7 @@ VirtualRenderer::RenderLoop()
 
 			NodeChain chain(fRoster, writerNode, walk.Timing());
 			ChainEditor editor(&chain, chain.Writer());
-			Hooks hooks(this);
+			Hooks hooks(this, walk.Timing());
 			status = walk.Run(&editor, &hooks);
 			if (status != B_OK && walk.FailedItem() != nullptr)
 				Fail(status, chain.ErrorText());

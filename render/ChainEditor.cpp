@@ -249,6 +249,9 @@ ChainEditor::StartFilter(const EventComposant* item)
 		return;
 	Add(filter, CHAIN_FILTER);
 	fFilter = filter;
+	// The clip shown here, whichever track it is on, is at the head.
+	if (!replaced)
+		ShowTopClip();
 
 	if (replaced) {
 		if (feeder != kNoChainNode)
@@ -296,6 +299,8 @@ ChainEditor::StartTransition(const EventComposant* item)
 		return;
 	Add(transition, CHAIN_TRANSITION);
 	fTransition = transition;
+	if (!replaced)
+		ShowTopClip();
 
 	Track& mainTrack = fTracks[fMain - 1];
 	Track& otherTrack = fTracks[2 - fMain];

@@ -186,7 +186,14 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
 		format.u.raw_video.field_rate = kOutputFieldRate;
 	// A reader decodes straight to the output size (the picture fitted,
-	// black around), so nothing downstream scales.
+	// black around), so nothing downstream scales; a size left open (an
+	// effect fed by black alone) is that size too.
+	media_video_display_info& shown = format.u.raw_video.display;
+	if (format.type == B_MEDIA_RAW_VIDEO && (shown.line_width == 0 || shown.line_count == 0)) {
+		shown.line_width = kOutputWidth;
+		shown.line_count = kOutputHeight;
+		shown.bytes_per_row = kOutputWidth * 4;
+	}
 	if (fReaders.count(from) && format.type == B_MEDIA_RAW_VIDEO) {
 		media_video_display_info& display = format.u.raw_video.display;
 		display.line_width = kOutputWidth;

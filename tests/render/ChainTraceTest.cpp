@@ -86,7 +86,10 @@ Walk(TestTimeline& timeline, Trace* trace)
 	trace->expectedFrames = walk.TotalFrames();
 	for (auto& roll : trace->recorder.rolls)
 		trace->writerRolls += roll.kind == CHAIN_WRITER;
-	EXPECT_EQ(hooks.acquired, static_cast<int>(walk.Boundaries().size()));
+	// Once before the first segment, then once after each rolled segment;
+	// a segment without frames is not rolled.
+	EXPECT_EQ(hooks.acquired,
+		walk.Boundaries().empty() ? 0 : 1 + static_cast<int>(hooks.segments.size()));
 }
 
 using Chains = std::vector<std::string>;
@@ -145,11 +148,11 @@ TEST(ChainTrace, TouchingClipsOnOneTrackHandOver)
 	Walk(t, &trace);
 	EXPECT_EQ(trace.Chains(), (Chains{"0-5:V1", "5-10:V1"}));
 	EXPECT_EQ(trace.MediaTimes(a).size(), 1u);
-	// b starts at its in-point (plus the part of a frame to the frame grid),
-	// at the zero-length segment and again after it.
-	EXPECT_EQ(trace.MediaTimes(b), (std::vector<bigtime_t>{2 * S + 5005, 2 * S + 5005}));
-	ASSERT_EQ(trace.segments.size(), 3u);
-	EXPECT_EQ(trace.segments[1].from, trace.segments[1].to);
+	// b starts at its in-point (plus the part of a frame to the frame grid);
+	// the zero-length segment between the two boundaries at 5 s is not rolled.
+	EXPECT_EQ(trace.MediaTimes(b), (std::vector<bigtime_t>{2 * S + 5005}));
+	ASSERT_EQ(trace.segments.size(), 2u);
+	EXPECT_EQ(trace.segments[1].from, 5 * S);
 }
 
 // The A/B edit: the transition, listed before the incoming clip, still mixes
@@ -366,7 +369,7 @@ TEST(ChainTrace, LateConnectionStartsWhereTheClipIs)
 	Walk(t, &trace);
 	EXPECT_EQ(trace.Chains(), (Chains{"0-2:V1", "2-8:V1", "8-10:T(V2,V1)", "10-20:V2"}));
 	std::vector<bigtime_t> media = trace.MediaTimes(b);
-	ASSERT_EQ(media.size(), 4u);
+	ASSERT_EQ(media.size(), 3u);  // at 2, 8 and 10 s
 	EXPECT_EQ(media[0], ClipTimeAt(b, 2 * S));  // made, not connected, at its in-point
 	EXPECT_NEAR(media[0], S, 34000);
 	// Connected at 8 s: six seconds into the clip, not at its in-point.

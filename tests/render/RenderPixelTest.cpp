@@ -257,6 +257,30 @@ TEST_F(RenderPixels, SameFramesWhenRosterCallsTimeOut)
 		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
 }
 
+// A boundary that changes nothing on screen (a clip starting and ending on
+// the other track under the main track's clip) leaves what a motion or
+// difference filter sees unchanged: no frame repeated, none skipped.
+TEST_F(RenderPixels, UnseenBoundariesDoNotChangeAMotionFiltersInput)
+{
+	for (int32 filter : {3, 11, 20}) {  // Diff Detection, Motion Blur, Step Motion
+		SCOPED_TRACE(filter);
+		TestTimeline plain, cut;
+		for (TestTimeline* t : {&plain, &cut}) {
+			t->Clip(1, 0, 3 * S, 0, Clip("count30").c_str());
+			t->Filter(0, 3 * S, filter);
+		}
+		cut.Clip(2, S, S, 0, Clip("red").c_str());
+		RenderResult a, b;
+		MovieFrames one = Render(plain, "unseen-a", &a);
+		MovieFrames two = Render(cut, "unseen-b", &b);
+		ASSERT_EQ(one.status, B_OK);
+		ASSERT_EQ(two.status, B_OK);
+		ASSERT_EQ(one.frames.size(), two.frames.size());
+		for (size_t i = 0; i < one.frames.size(); i++)
+			EXPECT_EQ(one.frames[i], two.frames[i]) << "frame " << i;
+	}
+}
+
 // Stored parameters reach the node, for transitions as for filters.
 TEST_F(RenderPixels, StoredParametersAreApplied)
 {

@@ -169,12 +169,14 @@ status_t BMediaRoster::RegisterNode(BMediaNode* node)
 	if (port->looper != nullptr)
 		port->looper->StartThread();
 	BControllable* controllable = port->controllable;
+	// The node's own new thread takes this first: it is waited for, so that
+	// a registered node has always run NodeRegistered.
 	return call_on_port(port, [node, controllable]() {
 		if (controllable != nullptr)
 			controllable->Web();  // names the registered node
 		node->NodeRegistered();
 		return B_OK;
-	}, Timeout());
+	}, B_INFINITE_TIMEOUT);
 }
 
 status_t BMediaRoster::UnregisterNode(BMediaNode* node)

@@ -9,6 +9,7 @@
 
 #include "platform/media/MediaDefs.h"
 #include "render/ChainBackend.h"
+#include "render/OutputTiming.h"
 
 class BMediaRoster;
 class DecodeTally;
@@ -16,7 +17,10 @@ class DecodeTally;
 class NodeChain : public ChainBackend {
 public:
 	// `writer` is the writer node, registered already; it is handle 0.
-	NodeChain(BMediaRoster* roster, const media_node& writer);
+	// `timing` is the render's frame grid: a transition's progress runs
+	// over the frames of its item.
+	NodeChain(BMediaRoster* roster, const media_node& writer,
+		const OutputTiming& timing = OutputTiming());
 	~NodeChain() override;
 
 	chain_node Writer() const { return 0; }
@@ -50,6 +54,7 @@ private:
 	bool InputFormat(chain_node node, media_format* format);
 
 	BMediaRoster* fRoster;
+	OutputTiming fTiming;
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node
 	std::set<chain_node> fReaders;

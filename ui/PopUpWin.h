@@ -41,6 +41,6 @@ private:
 	// Stops watching and releases the node.
 	void ReleaseEffectNode();
 	// Applies a typed time to `field`, or shows the field's value again.
-	void EditTime(BMessage* message, bigtime_t* field, bool isLength);
+	void EditTime(BMessage* message, bigtime_t* field, bool nonNegative);
 	PopUpPanel* CurrentPanel() const;
 };

@@ -447,6 +447,13 @@ EventList* DrawApp::TimelineItems()
 
 void DrawApp::ReplaceTimeline(EventList* items)
 {
+	// The old items are freed: the inspector lets go of the one it shows.
+	if (inspector != nullptr && inspector->Lock()) {
+		inspector->Adjust(nullptr);
+		if (!inspector->IsHidden())
+			inspector->Hide();
+		inspector->Unlock();
+	}
 	// The view takes the list, marks missing clips and redraws.
 	if (time_window->Lock()) {
 		time_window->time_view->ReplaceItems(items);

@@ -23,8 +23,22 @@ NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const Outpu
 	Add(writer);
 }
 
+// Idle readers kept at most: each holds an open decoder.
+static constexpr size_t kIdleReaders = 4;
+
 NodeChain::~NodeChain()
 {
+	ReleaseIdle(0);
+}
+
+void
+NodeChain::ReleaseIdle(size_t keep)
+{
+	while (fIdle.size() > keep) {
+		media_node node = fIdle.front().node;
+		fIdle.erase(fIdle.begin());
+		patiently([&] { return fRoster->ReleaseNode(node); });
+	}
 }
 
 chain_node
@@ -38,6 +52,15 @@ NodeChain::Add(const media_node& node)
 chain_node
 NodeChain::CreateReader(const EventComposant* clip)
 {
+	for (auto it = fIdle.begin(); it != fIdle.end(); ++it) {
+		if (it->path == clip->path) {
+			chain_node handle = Add(it->node);
+			fIdle.erase(it);
+			fReaders.insert(handle);
+			fReaderPaths[handle] = clip->path;
+			return handle;
+		}
+	}
 	FileReader* reader = new FileReader(clip->path, clip->path, 0);
 	if (reader->InitCheck() != B_OK || reader->ID() < 0) {
 		fError = std::string("cannot open clip ") + clip->path + ": "
@@ -54,6 +77,7 @@ NodeChain::CreateReader(const EventComposant* clip)
 	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	chain_node handle = Add(node);
 	fReaders.insert(handle);
+	fReaderPaths[handle] = clip->path;
 	return handle;
 }
 
@@ -243,7 +267,15 @@ NodeChain::Release(chain_node node)
 	if (it == fNodes.end() || node == Writer())
 		return;
 	fLinks.erase(node);
-	fReaders.erase(node);
+	auto path = fReaderPaths.find(node);
+	if (fReaders.erase(node) != 0 && path != fReaderPaths.end()) {
+		// Disconnected already by the chain editor; kept for its file.
+		fIdle.push_back({path->second, it->second});
+		fReaderPaths.erase(path);
+		fNodes.erase(it);
+		ReleaseIdle(kIdleReaders);
+		return;
+	}
 	patiently([&] { return fRoster->ReleaseNode(it->second); });
 	fNodes.erase(it);
 }

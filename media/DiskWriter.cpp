@@ -189,6 +189,13 @@ status_t DiskWriter::AcceptFormat(const media_destination& dest, media_format* f
 			diag_printf("AcceptFormat - not a format we know about!\n");
 			return B_MEDIA_BAD_FORMAT;
 	}
+	// A size left open (a producer that has not fixed its own yet) is the
+	// track's.
+	media_video_display_info& display = format->u.raw_video.display;
+	if (display.line_width == 0 || display.line_count == 0) {
+		display.line_width = kTrackWidth;
+		display.line_count = kTrackHeight;
+	}
 	char text[256];
 	if (!string_for_format(*format, text, sizeof(text)))
 		strcpy(text, "(unknown format)");
@@ -305,6 +312,7 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 	switch (event->type) {
 		case BTimedEventQueue::B_START:
 			diag_printf("DiskWriter::HandleEvent - START\n");
+			fStartedAt = event->event_time;
 			break;
 		case BTimedEventQueue::B_STOP:
 			diag_printf("DiskWriter::HandleEvent - STOP\n");
@@ -320,17 +328,34 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 			if (RunState() == B_STARTED && fConnected) {
 				bool available = fDataStatus == B_DATA_AVAILABLE;
 				bool offline = RunMode() == B_OFFLINE;
+				// The last frame before a stop asks for nothing more: a frame
+				// made past the stop would never be written, yet upstream
+				// (a transition's progress, a motion filter) would count it.
+				// The stop then falls due without that frame.
+				const bigtime_t stamp = buffer->Header()->start_time;
+				const double rate = fInput.format.u.raw_video.field_rate;
+				const media_timed_event* stop = offline && rate > 0
+					? EventQueue()->FindFirstMatch(stamp, BTimedEventQueue::B_AFTER_TIME, true,
+						BTimedEventQueue::B_STOP)
+					: nullptr;
+				const bigtime_t stopTime = stop != nullptr ? stop->event_time : B_INFINITE_TIMEOUT;
+				const bool last = stopTime < stamp + bigtime_t(1000000.0 / rate);
 				// The next frame is asked for before this one is encoded, so
 				// that upstream makes it meanwhile: two frames in flight.
-				bool requested = offline && available
+				bool requested = offline && available && !last
 					&& RequestAdditionalBuffer(fInput.source, buffer) == B_OK;
-				WriteBuffer(buffer);
+				// A frame stamped before this start belongs to an earlier
+				// roll: it is never written.
+				if (stamp > fStartedAt)
+					WriteBuffer(buffer);
+				if (last && stopTime > OfflineTime())
+					SetOfflineTime(stopTime);
 				if (!available)
 					diag_printf("No data available, don't request buffers\n");
 				if (!offline)
 					diag_printf("Not in offline mode, don't request buffers\n");
 				buffer->Recycle();
-				if (offline && available) {
+				if (offline && available && !last) {
 					diag_printf(requested ? "DiskWriter: Buffer Requested !\n"
 						: "Error while requesting additional buffers..\n");
 				}

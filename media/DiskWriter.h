@@ -100,6 +100,7 @@ private:
 	BMediaFile* fMediaFile;
 	BMediaTrack* fTrack;
 	int32 fDataStatus;
+	bigtime_t fStartedAt = INT64_MIN;  // performance time of the last start
 
 	// Frames of another size are scaled to the track's 320 x 240.
 	FrameScaler fScaler;

@@ -537,12 +537,17 @@ void FileReader::Connect(status_t error, const media_source& source,
 			media_format decoded = format;
 			fTrack->DecodedFormat(&decoded);
 		}
-		// One decode measures the processing latency. It reads the frame at
-		// the current media time, so no frame of the clip is lost.
-		bigtime_t before = system_time();
-		if (fTrack != nullptr)
-			fTrack->ReadFrameAt(fMediaTimeBase, scratch.data());
-		fProcessingLatency = system_time() - before;
+		// One decode measures the processing latency, at the first
+		// connection only: a connection made again later (the chain edited
+		// around the clip) costs no decoding. It reads the frame at the
+		// current media time, so no frame of the clip is lost.
+		if (!fLatencyMeasured) {
+			bigtime_t before = system_time();
+			if (fTrack != nullptr)
+				fTrack->ReadFrameAt(fMediaTimeBase, scratch.data());
+			fProcessingLatency = system_time() - before;
+			fLatencyMeasured = true;
+		}
 	}
 
 	BBufferGroup* group = new BBufferGroup(FrameBytes(), kBufferCount);

@@ -112,6 +112,7 @@ private:
 	uint32 fFrameBase;
 	bigtime_t fPerformanceTimeBase;
 	bigtime_t fProcessingLatency;
+	bool fLatencyMeasured = false;  // by the first connection's decode
 
 	// The clip's own time line: the media time of the next frame is
 	// fMediaTimeBase + fMediaFrames ticks of the connected field rate.

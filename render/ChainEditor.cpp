@@ -146,6 +146,10 @@ ChainEditor::EndFilter()
 void
 ChainEditor::EndTransition()
 {
+	// Only the end of the transition in the chain hands over to the other
+	// track; a replaced transition's end already took the replacing one out.
+	if (!fTransitionActive)
+		return;
 	fMain = fMain == 1 ? 2 : 1;
 	chain_node dest = fFilterActive ? fFilter : fWriter;
 	int32 destInput = 0;
@@ -245,8 +249,10 @@ ChainEditor::StartFilter(const EventComposant* item)
 		return;
 	Add(filter, CHAIN_FILTER);
 	fFilter = filter;
+	// The clip shown here, whichever track it is on, is at the head.
+	if (!replaced)
+		ShowTopClip();
 
-	chain_node mainReader = fTracks[fMain - 1].reader;
 	if (replaced) {
 		if (feeder != kNoChainNode)
 			Link(feeder, filter, 0);
@@ -258,9 +264,11 @@ ChainEditor::StartFilter(const EventComposant* item)
 		Link(fTransition, filter, 0);
 		Link(filter, fWriter, 0);
 		fFilterActive = true;
-	} else if (mainReader != kNoChainNode && fTracks[fMain - 1].active) {
-		Unlink(mainReader, fWriter);
-		Link(mainReader, filter, 0);
+	} else if (ShownReader() != kNoChainNode) {
+		// The clip shown, of either track.
+		chain_node shown = ShownReader();
+		Unlink(shown, fWriter);
+		Link(shown, filter, 0);
 		Link(filter, fWriter, 0);
 		fFilterActive = true;
 	}
@@ -291,6 +299,8 @@ ChainEditor::StartTransition(const EventComposant* item)
 		return;
 	Add(transition, CHAIN_TRANSITION);
 	fTransition = transition;
+	if (!replaced)
+		ShowTopClip();
 
 	Track& mainTrack = fTracks[fMain - 1];
 	Track& otherTrack = fTracks[2 - fMain];
@@ -304,10 +314,10 @@ ChainEditor::StartTransition(const EventComposant* item)
 		if (dest != kNoChainNode)
 			Link(transition, dest, destInput);
 		applied = true;
-	} else if (fFilterActive || (mainTrack.reader != kNoChainNode && mainTrack.active)) {
+	} else if (fFilterActive || ShownReader() != kNoChainNode) {
 		chain_node next = fFilterActive ? fFilter : fWriter;
-		if (mainTrack.reader != kNoChainNode)
-			Unlink(mainTrack.reader, next);
+		// Whichever track was shown, the main track goes on the main input.
+		UnlinkInput(next, 0);
 		if (mainTrack.reader != kNoChainNode)
 			Link(mainTrack.reader, transition, kMainInput);
 		if (otherTrack.reader != kNoChainNode)
@@ -315,6 +325,11 @@ ChainEditor::StartTransition(const EventComposant* item)
 		// Both inputs are fed before the output is connected.
 		FillInputs(transition);
 		Link(transition, next, 0);
+		// A filter left out over a gap goes back before the writer.
+		if (fFilterActive && fNodes[fFilter].target == kNoChainNode) {
+			UnlinkInput(fWriter, 0);
+			Link(fFilter, fWriter, 0);
+		}
 		applied = true;
 	}
 	if (applied) {
@@ -368,9 +383,59 @@ ChainEditor::FillUpstream(chain_node node)
 	}
 }
 
+chain_node
+ChainEditor::ShownReader() const
+{
+	chain_node feeder = FeederOf(fFilterActive ? fFilter : fWriter, 0);
+	return feeder != kNoChainNode && fNodes.at(feeder).kind == CHAIN_READER ? feeder : kNoChainNode;
+}
+
+// Where no transition runs, the chain shows the main track's clip, else the
+// other track's; with neither, black goes straight to the writer, past any
+// filter, so that a gap is black.
+void
+ChainEditor::ShowTopClip()
+{
+	if (fTransitionActive)
+		return;
+	int shown = 0;
+	if (fTracks[fMain - 1].reader != kNoChainNode)
+		shown = fMain;
+	else if (fTracks[2 - fMain].reader != kNoChainNode)
+		shown = 3 - fMain;
+	chain_node source = shown != 0 ? fTracks[shown - 1].reader : kNoChainNode;
+	bool filtered = fFilterActive && source != kNoChainNode;
+	chain_node head = filtered ? fFilter : fWriter;
+
+	if (fFilterActive && !filtered && fNodes[fFilter].target != kNoChainNode)
+		Unlink(fFilter, fNodes[fFilter].target);
+	for (Track& t : fTracks) {
+		if (t.reader == kNoChainNode || t.reader == source)
+			continue;
+		if (fNodes[t.reader].target != kNoChainNode)
+			Unlink(t.reader, fNodes[t.reader].target);
+		t.active = false;
+	}
+	if (FeederOf(head, 0) != source) {
+		UnlinkInput(head, 0);
+		if (source != kNoChainNode) {
+			if (fNodes[source].target != kNoChainNode)
+				Unlink(source, fNodes[source].target);
+			Link(source, head, 0);
+		}
+	}
+	if (filtered && fNodes[fFilter].target == kNoChainNode) {
+		UnlinkInput(fWriter, 0);
+		Link(fFilter, fWriter, 0);
+	}
+	if (shown != 0)
+		fTracks[shown - 1].active = fNodes[source].target != kNoChainNode;
+}
+
 void
 ChainEditor::FillBlack()
 {
+	ShowTopClip();
 	FillUpstream(fWriter);
 	Renegotiate();
 }
@@ -415,7 +480,7 @@ ChainEditor::Roll(bigtime_t start, bigtime_t stop, bigtime_t now)
 	};
 
 	roll(fWriter, kNoMediaTime);
-	if (fFilterActive)
+	if (fFilterActive && fNodes[fFilter].target != kNoChainNode)
 		roll(fFilter, kNoMediaTime);
 	if (fTransitionActive)
 		roll(fTransition, kNoMediaTime);

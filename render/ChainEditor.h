@@ -28,9 +28,10 @@ public:
 	void EndItem(const EventComposant* item);
 	// B_OK, or an error when a clip's reader cannot be made.
 	status_t StartItem(const EventComposant* item);
-	// Feeds every input of the chain that nothing feeds with black, so that
-	// the writer always receives frames, and connects an effect's output
-	// again where its pictures changed size.
+	// Shows the other track's clip where the main track has none, feeds
+	// every input of the chain that nothing feeds with black, so that the
+	// writer always receives frames, and connects an effect's output again
+	// where its pictures changed size.
 	void FillBlack();
 	// Rolls the chain over one segment whose first frame is shown at
 	// timeline time `now`: each reader starts at the point of its clip that
@@ -76,6 +77,10 @@ private:
 	void Drop(chain_node node);
 	bool InputFree(chain_node node, int32 input) const;
 	bool Exists(chain_node node) const { return fNodes.count(node) != 0; }
+	// The reader at the head of the chain (feeding the filter, or the
+	// writer), if a reader is there.
+	chain_node ShownReader() const;
+	void ShowTopClip();
 	void FillInputs(chain_node node);
 	void Renegotiate();
 	void FillUpstream(chain_node node);

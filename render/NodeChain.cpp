@@ -1,26 +1,44 @@
 #include "render/NodeChain.h"
 
+#include "effects/transitions/TransitionNode.h"
 #include "media/FileReader.h"
 #include "model/EventComposant.h"
 #include "platform/media/MediaNode.h"
 #include "platform/media/MediaRoster.h"
 #include "render/BlackSource.h"
+#include "render/ItemFields.h"
+#include "render/PatientCall.h"
 #include "render/VirtualRenderer.h"
 
 static constexpr float kOutputFieldRate = 29.97f;
 static constexpr uint32 kOutputWidth = 320;
 static constexpr uint32 kOutputHeight = 240;
 
-NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer)
+NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const OutputTiming& timing)
 	:
 	fRoster(roster),
+	fTiming(timing),
 	fNext(0)
 {
 	Add(writer);
 }
 
+// Idle readers kept at most: each holds an open decoder.
+static constexpr size_t kIdleReaders = 4;
+
 NodeChain::~NodeChain()
 {
+	ReleaseIdle(0);
+}
+
+void
+NodeChain::ReleaseIdle(size_t keep)
+{
+	while (fIdle.size() > keep) {
+		media_node node = fIdle.front().node;
+		fIdle.erase(fIdle.begin());
+		patiently([&] { return fRoster->ReleaseNode(node); });
+	}
 }
 
 chain_node
@@ -34,22 +52,32 @@ NodeChain::Add(const media_node& node)
 chain_node
 NodeChain::CreateReader(const EventComposant* clip)
 {
+	for (auto it = fIdle.begin(); it != fIdle.end(); ++it) {
+		if (it->path == clip->path) {
+			chain_node handle = Add(it->node);
+			fIdle.erase(it);
+			fReaders.insert(handle);
+			fReaderPaths[handle] = clip->path;
+			return handle;
+		}
+	}
 	FileReader* reader = new FileReader(clip->path, clip->path, 0);
 	if (reader->InitCheck() != B_OK || reader->ID() < 0) {
 		fError = std::string("cannot open clip ") + clip->path + ": "
 			+ strerror_status(reader->InitCheck() != B_OK ? reader->InitCheck() : B_ERROR);
 		media_node node = reader->Node();
 		if (reader->ID() >= 0)
-			fRoster->ReleaseNode(node);
+			patiently([&] { return fRoster->ReleaseNode(node); });
 		else
 			delete reader;
 		return kNoChainNode;
 	}
 	reader->SetDecodeTally(fDecodeTally);
 	media_node node = reader->Node();
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	chain_node handle = Add(node);
 	fReaders.insert(handle);
+	fReaderPaths[handle] = clip->path;
 	return handle;
 }
 
@@ -61,7 +89,7 @@ NodeChain::CreateFilter(const EventComposant* item)
 	if (node == media_node::null)
 		return kNoChainNode;
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -73,8 +101,12 @@ NodeChain::CreateTransition(const EventComposant* item)
 	VirtualRenderer::FindTransition(item->effect_type, &node);
 	if (node == media_node::null)
 		return kNoChainNode;
+	// The progress runs from 0 at the item's first frame to 100 at its last.
+	if (auto* transition = dynamic_cast<TransitionNode*>(fRoster->NodeFor(node.node))) {
+		transition->setSpan(fTiming.FramesBefore(item_end(item)) - fTiming.FramesBefore(item->start));
+	}
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -86,7 +118,8 @@ NodeChain::OutputFormat(chain_node handle, media_format* format)
 		return false;
 	media_output outputs[1];
 	int32 count = 0;
-	if (fRoster->GetAllOutputsFor(it->second, outputs, 1, &count) != B_OK || count < 1)
+	if (patiently([&] { return fRoster->GetAllOutputsFor(it->second, outputs, 1, &count); }) != B_OK
+		|| count < 1)
 		return false;
 	*format = outputs[0].format;
 	return true;
@@ -101,7 +134,8 @@ NodeChain::InputFormat(chain_node handle, media_format* format)
 		return false;
 	media_input inputs[2];
 	int32 count = 0;
-	if (fRoster->GetAllInputsFor(it->second, inputs, 2, &count) != B_OK || count < 1
+	if (patiently([&] { return fRoster->GetAllInputsFor(it->second, inputs, 2, &count); }) != B_OK
+		|| count < 1
 		|| inputs[0].source == media_source::null)
 		return false;
 	*format = inputs[0].format;
@@ -141,7 +175,7 @@ NodeChain::CreateBlack(chain_node like)
 		return kNoChainNode;
 	}
 	media_node node = black->Node();
-	fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE);
+	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	return Add(node);
 }
 
@@ -154,10 +188,13 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 
 	media_output output;
 	int32 count = 0;
-	if (fRoster->GetFreeOutputsFor(source->second, &output, 1, &count) != B_OK || count < 1)
+	if (patiently([&] { return fRoster->GetFreeOutputsFor(source->second, &output, 1, &count); })
+			!= B_OK
+		|| count < 1)
 		return B_MEDIA_ALREADY_CONNECTED;
 	media_input inputs[2];
-	if (fRoster->GetAllInputsFor(dest->second, inputs, 2, &count) != B_OK || count <= input)
+	if (patiently([&] { return fRoster->GetAllInputsFor(dest->second, inputs, 2, &count); }) != B_OK
+		|| count <= input)
 		return B_MEDIA_BAD_DESTINATION;
 	const media_input& in = inputs[input];
 	if (in.source != media_source::null)
@@ -174,7 +211,14 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
 		format.u.raw_video.field_rate = kOutputFieldRate;
 	// A reader decodes straight to the output size (the picture fitted,
-	// black around), so nothing downstream scales.
+	// black around), so nothing downstream scales; a size left open (an
+	// effect fed by black alone) is that size too.
+	media_video_display_info& shown = format.u.raw_video.display;
+	if (format.type == B_MEDIA_RAW_VIDEO && (shown.line_width == 0 || shown.line_count == 0)) {
+		shown.line_width = kOutputWidth;
+		shown.line_count = kOutputHeight;
+		shown.bytes_per_row = kOutputWidth * 4;
+	}
 	if (fReaders.count(from) && format.type == B_MEDIA_RAW_VIDEO) {
 		media_video_display_info& display = format.u.raw_video.display;
 		display.line_width = kOutputWidth;
@@ -185,15 +229,17 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	}
 	media_output madeOutput;
 	media_input madeInput;
-	status_t status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
-		&madeInput);
+	status_t status = patiently([&] {
+		return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
+	});
 	if (status != B_OK) {
 		format = media_format();
 		format.type = B_MEDIA_RAW_VIDEO;
 		format.u.raw_video = media_raw_video_format::wildcard;
 		format.u.raw_video.field_rate = kOutputFieldRate;
-		status = fRoster->Connect(output.source, in.destination, &format, &madeOutput,
-			&madeInput);
+		status = patiently([&] {
+			return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
+		});
 	}
 	if (status != B_OK)
 		return status;
@@ -207,8 +253,10 @@ NodeChain::Disconnect(chain_node from, chain_node to, int32)
 	auto link = fLinks.find(from);
 	if (link == fLinks.end() || !fNodes.count(from) || !fNodes.count(to))
 		return;
-	fRoster->Disconnect(fNodes[from].node, link->second.source, fNodes[to].node,
-		link->second.destination);
+	patiently([&] {
+		return fRoster->Disconnect(fNodes[from].node, link->second.source, fNodes[to].node,
+			link->second.destination);
+	});
 	fLinks.erase(link);
 }
 
@@ -219,8 +267,16 @@ NodeChain::Release(chain_node node)
 	if (it == fNodes.end() || node == Writer())
 		return;
 	fLinks.erase(node);
-	fReaders.erase(node);
-	fRoster->ReleaseNode(it->second);
+	auto path = fReaderPaths.find(node);
+	if (fReaders.erase(node) != 0 && path != fReaderPaths.end()) {
+		// Disconnected already by the chain editor; kept for its file.
+		fIdle.push_back({path->second, it->second});
+		fReaderPaths.erase(path);
+		fNodes.erase(it);
+		ReleaseIdle(kIdleReaders);
+		return;
+	}
+	patiently([&] { return fRoster->ReleaseNode(it->second); });
 	fNodes.erase(it);
 }
 
@@ -230,5 +286,5 @@ NodeChain::Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t medi
 	auto it = fNodes.find(node);
 	if (it == fNodes.end())
 		return;
-	fRoster->RollNode(it->second, start, stop, mediaTime);
+	patiently([&] { return fRoster->RollNode(it->second, start, stop, mediaTime); });
 }

@@ -6,9 +6,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/media/MediaDefs.h"
 #include "render/ChainBackend.h"
+#include "render/OutputTiming.h"
 
 class BMediaRoster;
 class DecodeTally;
@@ -16,7 +18,10 @@ class DecodeTally;
 class NodeChain : public ChainBackend {
 public:
 	// `writer` is the writer node, registered already; it is handle 0.
-	NodeChain(BMediaRoster* roster, const media_node& writer);
+	// `timing` is the render's frame grid: a transition's progress runs
+	// over the frames of its item.
+	NodeChain(BMediaRoster* roster, const media_node& writer,
+		const OutputTiming& timing = OutputTiming());
 	~NodeChain() override;
 
 	chain_node Writer() const { return 0; }
@@ -49,7 +54,18 @@ private:
 	bool OutputFormat(chain_node node, media_format* format);
 	bool InputFormat(chain_node node, media_format* format);
 
+	// Readers whose clip ended, kept open and positioned for a later clip
+	// of the same file: it resumes decoding instead of opening and seeking.
+	struct IdleReader {
+		std::string path;
+		media_node node;
+	};
+	void ReleaseIdle(size_t keep);
+
 	BMediaRoster* fRoster;
+	OutputTiming fTiming;
+	std::vector<IdleReader> fIdle;         // oldest first
+	std::map<chain_node, std::string> fReaderPaths;
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node
 	std::set<chain_node> fReaders;

@@ -36,3 +36,9 @@ OutputTiming::RollStop(int64 first, int64 end, int32 segment) const
 	double frames = static_cast<double>(end - first) + 0.5;
 	return RollStart(first, segment) + static_cast<bigtime_t>(frames * (1000000.0 / kFrameRate));
 }
+
+bigtime_t
+OutputTiming::TimelineTime(bigtime_t performance, int64 first, int32 segment) const
+{
+	return FrameTime(first - 1) + (performance - RollStart(first, segment));
+}

@@ -31,6 +31,9 @@ public:
 	static constexpr bigtime_t kSegmentGap = 1000000;
 	bigtime_t RollStart(int64 first, int32 segment) const;
 	bigtime_t RollStop(int64 first, int64 end, int32 segment) const;
+	// The timeline time that performance time `performance` of segment
+	// `segment`, whose first frame is `first`, stands for.
+	bigtime_t TimelineTime(bigtime_t performance, int64 first, int32 segment) const;
 
 private:
 	bigtime_t fOrigin;

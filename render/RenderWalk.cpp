@@ -61,10 +61,17 @@ status_t
 RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 {
 	size_t count = fBoundaries.size();
+	// A segment without frames is not rolled: every node would still make
+	// a frame at its start, which a transition or a motion filter counts.
+	// There is then no writer's stop to wait for at the next boundary.
+	bool rolled = true;
 	for (size_t j = 0; j < count; j++) {
-		status_t status = hooks->AcquireSegment();
-		if (status != B_OK)
-			return status;
+		if (rolled) {
+			status_t status = hooks->AcquireSegment();
+			if (status != B_OK)
+				return status;
+		}
+		rolled = false;
 		bigtime_t time = fBoundaries[j];
 		editor->BeginBoundary();
 
@@ -95,7 +102,7 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 			break;
 
 		if (current != nullptr && byStart) {
-			status = editor->StartItem(current);
+			status_t status = editor->StartItem(current);
 			if (status != B_OK) {
 				fFailed = current;
 				return status;
@@ -108,8 +115,11 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		int32 segment = static_cast<int32>(j);
 		bigtime_t start = fTiming.RollStart(first, segment);
 		bigtime_t stop = fTiming.RollStop(first, end, segment);
+		if (end == first)
+			continue;
 		hooks->SegmentStarting(segment, first, end, start, stop);
 		editor->Roll(start, stop, fTiming.FrameTime(first));
+		rolled = true;
 	}
 	return B_OK;
 }

@@ -19,6 +19,7 @@
 #include "render/NodeChain.h"
 #include "render/OutputTiming.h"
 #include "render/RenderChecks.h"
+#include "render/PatientCall.h"
 #include "render/RenderWalk.h"
 #include "render/TemporaryOutput.h"
 
@@ -31,7 +32,10 @@ static constexpr bigtime_t kDefaultStallTimeout = 60000000;
 // segment before; the segment's frames count as written once it has.
 class VirtualRenderer::Hooks : public RenderWalk::Hooks {
 public:
-	explicit Hooks(VirtualRenderer* renderer) : fRenderer(renderer) {}
+	Hooks(VirtualRenderer* renderer, const OutputTiming& timing)
+		: fRenderer(renderer), fTiming(timing)
+	{
+	}
 
 	status_t AcquireSegment() override
 	{
@@ -40,9 +44,11 @@ public:
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
 	}
-	void SegmentStarting(int32, int64, int64 end, bigtime_t start, bigtime_t stop) override
+	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
+		bigtime_t stop) override
 	{
 		fPendingEnd = end;
+		fRenderer->fSegmentTimeline = fTiming.TimelineTime(start, first, segment);
 		fRenderer->fSegmentEnd = end;
 		fRenderer->fSegmentStart = start;
 		fRenderer->fSegmentStop = stop;
@@ -50,6 +56,7 @@ public:
 
 private:
 	VirtualRenderer* fRenderer;
+	OutputTiming fTiming;
 	int64 fPendingEnd = 0;
 };
 
@@ -199,7 +206,8 @@ VirtualRenderer::AcquireSegment()
 			char text[160];
 			snprintf(text, sizeof(text),
 				"the render stalled: no frame was written for %.0f s (at %.3f s of the timeline)",
-				fStallTimeout / 1e6, now / 1e6);
+				fStallTimeout / 1e6,
+				(fSegmentTimeline + std::max<bigtime_t>(0, now - fSegmentStart)) / 1e6);
 			return Fail(B_TIMED_OUT, text);
 		}
 	}
@@ -261,7 +269,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
-	status_t status = fRoster->SetRefFor(writerNode, partial, true, &length);
+	status_t status = patiently([&] { return fRoster->SetRefFor(writerNode, partial, true, &length); });
 	if (status != B_OK) {
 		status = Fail(status, "cannot create the output file " + finalPath + ": "
 			+ (status == B_MEDIA_BAD_FORMAT
@@ -273,13 +281,13 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 
 	BMessenger messenger(this);
 	if (status == B_OK) {
-		fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE);
+		patiently([&] { return fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE); });
 		fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
 
-		NodeChain chain(fRoster, writerNode);
+		NodeChain chain(fRoster, writerNode, walk.Timing());
 		chain.SetDecodeTally(fDecodeTally);
 		ChainEditor editor(&chain, chain.Writer());
-		Hooks hooks(this);
+		Hooks hooks(this, walk.Timing());
 		status = walk.Run(&editor, &hooks);
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());
@@ -372,7 +380,8 @@ VirtualRenderer::SetFilterParameters(media_node node, parameter_list* list)
 	if (list == nullptr || list->CountItems() == 0)
 		return;
 	BParameterWeb* web = nullptr;
-	if (BMediaRoster::Roster()->GetParameterWebFor(node, &web) != B_OK || web == nullptr)
+	if (patiently([&] { return BMediaRoster::Roster()->GetParameterWebFor(node, &web); }) != B_OK
+		|| web == nullptr)
 		return;
 	BParameterGroup* group = web->GroupAt(0);
 	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
@@ -380,7 +389,7 @@ VirtualRenderer::SetFilterParameters(media_node node, parameter_list* list)
 		for (int32 j = 0; j < list->CountItems(); j++) {
 			parameter_list_elem* elem = list->ItemAt(j);
 			if (elem != nullptr && elem->id == parameter->ID()) {
-				parameter->SetValue(elem->value, elem->size, system_time());
+				patiently([&] { return parameter->SetValue(elem->value, elem->size, system_time()); });
 				break;
 			}
 		}

@@ -105,6 +105,7 @@ private:
 	bigtime_t fStallTimeout;
 	std::atomic<bigtime_t> fSegmentStart;  // roll times of the segment being written
 	std::atomic<bigtime_t> fSegmentStop;
+	std::atomic<bigtime_t> fSegmentTimeline{0};  // timeline time of the segment's roll start
 	std::atomic<bigtime_t> fEarlyStop;     // when the writer stopped short, or -1
 	std::atomic<int64> fSegmentEnd;        // frames written once the segment is done
 	std::atomic<bigtime_t> fWriterTime;    // the writer's clock, as last seen

@@ -1,6 +1,7 @@
 #include "tools/ClipMaker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/mediafile/MediaFile.h"
@@ -53,6 +54,22 @@ int64 read_frame_number(const uint32* pixels, int32 width, int32 height)
 		number = (number << 1) | (luma >= 160 ? 1 : 0);
 	}
 	return number;
+}
+
+int64 frame_shown_at(bigtime_t time, double fps)
+{
+	// The rate as num / den exactly.
+	int64 num = std::llround(fps * 1000), den = 1000;
+	if (std::fabs(fps * 1.001 - std::round(fps * 1.001)) < 1e-3) {
+		num = std::llround(fps * 1.001) * 1000;
+		den = 1001;
+	}
+	if (time < 0 || num <= 0)
+		return 0;
+	// Frame j starts at j * den / num s; the tolerance is den / (8 num) s.
+	__int128 scaled = (__int128(time) * num * 8 + __int128(den) * 1000000)
+		/ (__int128(den) * 1000000 * 8);
+	return int64(scaled);
 }
 
 status_t write_test_clip(const char* path, const ClipSpec& recipe)

@@ -26,5 +26,12 @@ void draw_test_frame(uint32* pixels, int32 width, int32 height, int64 index);
 // lossy coding at sizes of 64 x 32 and above); -1 when it cannot be read.
 int64 read_frame_number(const uint32* pixels, int32 width, int32 height);
 
+// The frame of a clip at `fps` (23.976, 29.97 and 59.94 taken as N/1.001)
+// that is on screen at media time `time`: the last one that starts at or
+// before it, one that starts less than an eighth of a frame after it
+// already counting, so that times rounded by a container give the same
+// answer. What a reader must show at each tick.
+int64 frame_shown_at(bigtime_t time, double fps);
+
 // Writes a clip of the pattern; B_OK or the first error.
 status_t write_test_clip(const char* path, const ClipSpec& recipe);

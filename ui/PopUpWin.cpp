@@ -164,7 +164,7 @@ PopUpPanel* PopUpWin::CurrentPanel() const
 	return nullptr;
 }
 
-void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength, const char* stepName)
+void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName)
 {
 	void* source = nullptr;
 	message->FindPointer("source", &source);
@@ -179,8 +179,8 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool isLength, cons
 	if (control == nullptr)
 		return;
 	bigtime_t value;
-	if (!parse_item_time(control->Text(), &value) || (isLength && value < 0)) {
-		// Not a time, or a negative length: the field shows the item's value again.
+	if (!parse_item_time(control->Text(), &value) || (nonNegative && value < 0)) {
+		// Not a time, or a negative length or in-point: the field shows the item's value again.
 		PopUpPanel::ShowTime(control, *field);
 		return;
 	}
@@ -202,7 +202,7 @@ void PopUpWin::MessageReceived(BMessage* message)
 		case MSG_ITEM_BEGIN:
 			if (current_item != nullptr
 				&& (current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2))
-				EditTime(message, &current_item->source_begin, false, "Change Begin");
+				EditTime(message, &current_item->source_begin, true, "Change Begin");
 			break;
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)

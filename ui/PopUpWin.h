@@ -44,7 +44,7 @@ private:
 	// Stops watching and releases the node.
 	void ReleaseEffectNode();
 	// Applies a typed time to `field`, or shows the field's value again.
-	void EditTime(BMessage* message, bigtime_t* field, bool isLength, const char* stepName);
+	void EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName);
 	PopUpPanel* CurrentPanel() const;
 	// The item's changes go on the history: it is one of the timeline's.
 	bool Recording() const;

@@ -20,7 +20,10 @@ import subprocess
 import sys
 import time
 
-TARGETS = {"one clip": 1.2, "blur": 0.5, "cross fade": 1.0}
+TARGETS = {"one clip": 1.2, "blur": 0.5, "cross fade": 1.0, "100 cuts": 1.0, "500 cuts": 1.0}
+# The cut timelines last this long (60 s by default; shorter keeps a run
+# within a minute on a busy machine); their cuts keep the same spacing.
+CUT_SECONDS = float(os.environ.get("KESTREL_BENCH_CUT_SECONDS", "60"))
 MEMORY_TARGET_MB = 400
 
 # What the render does to every clip: frames at the output rate, fitted
@@ -30,6 +33,15 @@ FIT = ("fps=30000/1001,scale=320:240:flags=bicubic:force_original_aspect_ratio=d
 ENCODE = ["-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
           "-r", "30000/1001"]
 
+def cut_graph(cuts):
+    """Two clips cut back and forth: the second shows over the first in
+    every other interval of CUT_SECONDS / cuts seconds."""
+    step = 60.0 / cuts
+    return (["c60a.mp4", "c60b.mp4"],
+            "[0:v]%s[a];[1:v]%s[b];[a][b]overlay=enable='gte(mod(t,%g),%g)':shortest=1,"
+            "trim=duration=%g[v]" % (FIT, FIT, 2 * step, step, CUT_SECONDS))
+
+
 FFMPEG_GRAPHS = {
     "one clip": (["c30.mp4"], "[0:v]%s[v]" % FIT),
     # The Blur filter (range 2) is a 5x5 box over the 320x240 frames.
@@ -38,6 +50,8 @@ FFMPEG_GRAPHS = {
     "cross fade": (["c15a.mp4", "c15b.mp4"],
                    "[0:v]%s,settb=AVTB[a];[1:v]%s,settb=AVTB[b];"
                    "[a][b]xfade=transition=fade:duration=2:offset=13[v]" % (FIT, FIT)),
+    "100 cuts": cut_graph(100),
+    "500 cuts": cut_graph(500),
 }
 
 
@@ -75,7 +89,7 @@ def main():
 
     work = os.path.join(build, "bench-render")
     os.makedirs(work, exist_ok=True)
-    clips = {"c30.mp4": 30, "c15a.mp4": 15, "c15b.mp4": 15}
+    clips = {"c30.mp4": 30, "c15a.mp4": 15, "c15b.mp4": 15, "c60a.mp4": 60, "c60b.mp4": 60}
     for name, seconds in clips.items():
         path = os.path.join(work, name)
         if not os.path.exists(path):
@@ -92,6 +106,15 @@ def main():
                        {"kind": "transition", "effect_type": 0, "start": 13 * S, "duration": 2 * S},
                        {"kind": "video2", "path": "c15b.mp4", "start": 13 * S, "duration": 15 * S}],
     }
+
+    # A 60 s timeline of 100 or 500 items alternating between the two
+    # clips, each clip going on where the timeline is.
+    for cuts in (100, 500):
+        step = 60 * S // cuts
+        timelines["%d cuts" % cuts] = [
+            {"kind": "video1", "path": "c60b.mp4" if i % 2 else "c60a.mp4", "start": i * step,
+             "duration": step, "source_begin": i * step}
+            for i in range(int(CUT_SECONDS * S) // step)]
 
     rows = []
     for name, items in timelines.items():

@@ -17,6 +17,9 @@ constexpr int32 kSecondInputID = 1;
 constexpr int32 kOutputPoolCount = 16;
 constexpr bigtime_t kOutputBufferTimeout = 10000;
 constexpr int32 kStateParameter = 0;
+// Frames of one roll are stamped alike on both inputs; rolls lie a second
+// or more apart.
+constexpr bigtime_t kStalePairGap = 500000;
 
 static_assert(sizeof(media_raw_video_format) <= sizeof(media_header::u),
 	"the raw video block travels in the header's type-specific area");
@@ -144,6 +147,14 @@ void TransitionNode::BufferReceived(BBuffer* buffer)
 	}
 	if (!first_received || !second_received)
 		return;
+	// A frame left waiting from an earlier roll is not paired with one of
+	// this roll: the older of two frames this far apart goes back.
+	const bigtime_t firstTime = first_buffer->Header()->start_time;
+	const bigtime_t secondTime = second_buffer->Header()->start_time;
+	if (firstTime < secondTime - kStalePairGap || secondTime < firstTime - kStalePairGap) {
+		releaseWaiting(firstTime < secondTime);
+		return;
+	}
 
 	output_buffer = nullptr;
 	MakeTransition(second_buffer, first_buffer);
@@ -235,7 +246,10 @@ bigtime_t TransitionNode::calcProcessingLatency()
 		if (!trial.IsValid())
 			return 0;
 		output_buffer = nullptr;
+		// Over a span the trial frame is not one of the span's frames.
+		const int64 spanIndex = fSpanIndex;
 		elapsed = time_frame_step([&] { MakeTransition(trial.At(0), trial.At(1)); });
+		fSpanIndex = spanIndex;
 		// The trial frame is not sent; its buffer goes back to the pool.
 		if (output_buffer != nullptr)
 			output_buffer->Recycle();
@@ -243,6 +257,12 @@ bigtime_t TransitionNode::calcProcessingLatency()
 	}
 	initFilter();
 	return elapsed;
+}
+
+void TransitionNode::setSpan(int64 frames)
+{
+	fSpanFrames = std::max<int64>(frames, 0);
+	fSpanIndex = 0;
 }
 
 void TransitionNode::MakeTransition(BBuffer* a, BBuffer* b)
@@ -280,9 +300,14 @@ void TransitionNode::MakeTransition(BBuffer* a, BBuffer* b)
 	frames.width = width;
 	frames.height = height;
 	frames.count = size_t(width) * height;
+	if (fSpanFrames > 0) {
+		state = fSpanFrames == 1 ? 100
+			: uint32(std::min<int64>(100, 100 * fSpanIndex / (fSpanFrames - 1)));
+		fSpanIndex++;
+	}
 	drawPicture(frames);
 
-	if (state <= 99)
+	if (fSpanFrames <= 0 && state <= 99)
 		state++;
 
 	media_header* header = output_buffer->Header();

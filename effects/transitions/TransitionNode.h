@@ -32,6 +32,11 @@ public:
 	void AdditionalBufferRequested(const media_source& source, media_buffer_id previousBuffer,
 		bigtime_t previousTime, const media_seek_tag* previousTag) override;
 
+	// Spreads the progress over a transition of `frames` output frames: of
+	// n frames, frame i is drawn at 100 * i / (n - 1) percent (a single
+	// frame at 100). 0, the default, climbs one percent per frame.
+	void setSpan(int64 frames);
+
 	// Times one frame step on a trial pair of black frames.
 	bigtime_t calcProcessingLatency() override;
 	// The common frame step: one output frame into `output_buffer` from a
@@ -69,6 +74,8 @@ private:
 
 	FrameFitter fFirstFitter;
 	FrameFitter fSecondFitter;
+	int64 fSpanFrames = 0;
+	int64 fSpanIndex = 0;  // frames drawn over the span
 };
 
 // A transition kind: the shared node with the kind's description.

@@ -284,6 +284,8 @@ void ProjectPrefsWin::SavePressed()
 		return;
 	entry = typed;
 	entry.GetRef(&output_ref);
+	// A name typed without its folder goes to the current one: say which.
+	file_name->SetText(path.Path());
 	if (be_app != nullptr)
 		be_app->PostMessage(MSG_SETTINGS_CHOSEN);
 	Hide();

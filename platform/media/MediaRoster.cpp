@@ -169,12 +169,14 @@ status_t BMediaRoster::RegisterNode(BMediaNode* node)
 	if (port->looper != nullptr)
 		port->looper->StartThread();
 	BControllable* controllable = port->controllable;
+	// The node's own new thread takes this first: it is waited for, so that
+	// a registered node has always run NodeRegistered.
 	return call_on_port(port, [node, controllable]() {
 		if (controllable != nullptr)
 			controllable->Web();  // names the registered node
 		node->NodeRegistered();
 		return B_OK;
-	}, Timeout());
+	}, B_INFINITE_TIMEOUT);
 }
 
 status_t BMediaRoster::UnregisterNode(BMediaNode* node)
@@ -607,12 +609,14 @@ status_t BMediaRoster::Connect(const media_source& from, const media_destination
 		n->input.source = n->source;
 		return result;
 	}, timeout);
+	// The producer's Connect completes or undoes what PrepareToConnect
+	// reserved: it is always waited for.
 	status = call_on_port(producerPort, [producer, n, connected]() {
 		producer->Connect(connected, n->source,
 			connected == B_OK ? n->input.destination : n->destination, n->format, n->name);
 		n->name[B_MEDIA_NAME_LENGTH - 1] = '\0';
 		return B_OK;
-	}, timeout);
+	}, B_INFINITE_TIMEOUT);
 	if (connected != B_OK)
 		return connected;
 	if (status != B_OK)
@@ -664,15 +668,16 @@ status_t BMediaRoster::Disconnect(media_node_id sourceNode, const media_source& 
 	}
 	BBufferProducer* producer = producerPort->producer;
 	BBufferConsumer* consumer = consumerPort->consumer;
-	bigtime_t timeout = Timeout();
+	// The roster has forgotten the connection: both ends must too, so both
+	// are waited for.
 	status_t first = call_on_port(producerPort, [producer, source, destination]() {
 		producer->Disconnect(source, destination);
 		return B_OK;
-	}, timeout);
+	}, B_INFINITE_TIMEOUT);
 	status_t second = call_on_port(consumerPort, [consumer, source, destination]() {
 		consumer->Disconnected(source, destination);
 		return B_OK;
-	}, timeout);
+	}, B_INFINITE_TIMEOUT);
 	if (first != B_OK)
 		return first;
 	if (second != B_OK)

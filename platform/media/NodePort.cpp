@@ -29,7 +29,19 @@ struct CallState {
 	std::mutex lock;
 	std::condition_variable done;
 	bool finished = false;
+	bool started = false;
+	bool withdrawn = false;  // timed out before it started: never runs
 	status_t result = B_OK;
+
+	// False when the caller gave up first.
+	bool Begin()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (withdrawn)
+			return false;
+		started = true;
+		return true;
+	}
 
 	void Finish(status_t status)
 	{
@@ -147,7 +159,10 @@ status_t call_on_port(const std::shared_ptr<NodePort>& port, std::function<statu
 
 	auto state = std::make_shared<CallState>();
 	PortMessage message;
-	message.run = [state, work = std::move(work)]() { state->Finish(work()); };
+	message.run = [state, work = std::move(work)]() {
+		if (state->Begin())
+			state->Finish(work());
+	};
 	message.drop = [state]() { state->Finish(B_MEDIA_BAD_NODE); };
 	if (port->Post(std::move(message)) != B_OK)
 		return B_MEDIA_BAD_NODE;
@@ -158,7 +173,14 @@ status_t call_on_port(const std::shared_ptr<NodePort>& port, std::function<statu
 		state->done.wait(lock, finished);
 	} else if (!state->done.wait_for(lock,
 				   std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), finished)) {
-		return B_TIMED_OUT;
+		// Work that has not started is withdrawn, so that a timed-out call
+		// has done nothing; work under way is waited for, so that the
+		// caller sees what it did.
+		if (!state->started) {
+			state->withdrawn = true;
+			return B_TIMED_OUT;
+		}
+		state->done.wait(lock, finished);
 	}
 	return state->result;
 }

@@ -72,10 +72,12 @@ void withdraw_port(port_id id);
 std::shared_ptr<NodePort> find_port(port_id id);
 
 // Runs `work` on the port's node thread: inline when called on that thread
-// (or for a node without a thread), else queued, waiting at most `timeout`.
-// Returns what `work` returned, B_TIMED_OUT, or B_MEDIA_BAD_NODE when the
-// port is closed or closes before the work ran. `work` must only use data
-// it owns (copies, shared_ptr), since it may run after a timeout.
+// (or for a node without a thread), else queued, waiting at most `timeout`
+// for it to start. Work that has not started by then never runs (the call
+// returns B_TIMED_OUT and has done nothing); work that has started is
+// waited for. Returns what `work` returned, B_TIMED_OUT, or
+// B_MEDIA_BAD_NODE when the port is closed or closes before the work ran.
+// `work` must only use data it owns (copies, shared_ptr).
 status_t call_on_port(const std::shared_ptr<NodePort>& port, std::function<status_t()> work,
 	bigtime_t timeout);
 // Queues `run` (inline for a node without a thread). B_MEDIA_BAD_NODE when

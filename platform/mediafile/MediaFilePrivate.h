@@ -48,6 +48,8 @@ struct MediaTrackData {
 	bigtime_t frameDuration = 40000;
 	int64 synthesized = 0;   // pictures without timestamps so far
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
+	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
+	std::vector<uint32> unturned;  // a picture before its turn
 	SwsContext* converter = nullptr;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.
@@ -70,6 +72,10 @@ struct MediaTrackData {
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
 	status_t SeekStream(bigtime_t time);
+	// How far before a picture's stored time it already counts as showing:
+	// containers round times (to 1 ms in Matroska and WebM), and a rounded
+	// time must not move a picture to another tick.
+	bigtime_t ShowTolerance() const { return frameDuration / 8; }
 	status_t AdvanceTo(bigtime_t time);
 	void Deliver(const DecodedPicture& picture, media_header* header);
 	double FrameRate() const;

@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/mediafile/FrameRotation.h"
 #include "platform/mediafile/MediaFilePrivate.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
 
 using namespace mediafile;
 
@@ -42,6 +47,48 @@ void reduce_aspect(AVRational sar, uint16* w, uint16* h)
 		*w = uint16(num);
 		*h = uint16(den);
 	}
+}
+
+// The quarter turns (counter-clockwise) that show the stream upright: its
+// display matrix, or else its rotate tag (clockwise degrees).
+int32 stream_turns(const AVStream* stream)
+{
+	const uint8* matrix = nullptr;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 102)
+	const AVPacketSideData* side = av_packet_side_data_get(stream->codecpar->coded_side_data,
+		stream->codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+	size_t size = side != nullptr ? side->size : 0;
+	matrix = side != nullptr ? side->data : nullptr;
+#else
+	size_t size = 0;
+	matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+#endif
+	if (matrix != nullptr && size >= 9 * sizeof(int32_t)) {
+		double degrees = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+		if (std::isfinite(degrees))
+			return quarter_turns(degrees);
+	}
+	const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "rotate", nullptr, 0);
+	if (tag != nullptr && tag->value != nullptr) {
+		char* end = nullptr;
+		double degrees = strtod(tag->value, &end);
+		if (end != tag->value)
+			return quarter_turns(-degrees);
+	}
+	return 0;
+}
+
+// Width, height and pixel aspect of the stream as shown, turned.
+void shown_size(const AVStream* stream, int32* w, int32* h, AVRational* sar)
+{
+	const AVCodecParameters* par = stream->codecpar;
+	AVRational aspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+		: par->sample_aspect_ratio;
+	int32 turns = stream_turns(stream);
+	turned_size(par->width, par->height, turns, w, h);
+	if (sar != nullptr)
+		*sar = (turns & 1) != 0 && aspect.num > 0 && aspect.den > 0 ? AVRational{aspect.den, aspect.num}
+			: aspect;
 }
 
 // A count of microseconds or frames from a double that a damaged file
@@ -125,10 +172,9 @@ status_t MediaTrackData::OpenDecoder()
 	}
 	double rate = FrameRate();
 	frameDuration = rate > 0 ? clamp_to_int64(1000000.0 / rate) : 40000;
-	if (outWidth == 0) {
-		outWidth = par->width;
-		outHeight = par->height;
-	}
+	turns = stream_turns(stream);
+	if (outWidth == 0)
+		shown_size(stream, &outWidth, &outHeight, nullptr);
 	stream->discard = AVDISCARD_DEFAULT;
 	// Decode the first picture now, so the track knows where it starts.
 	status_t status = FillPeek();
@@ -226,33 +272,40 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	const AVFrame* frame = picture.frame;
 	if (!size_ok(frame->width, frame->height) || frame->format < 0)
 		return B_BAD_DATA;
+	// The container's pixel aspect, or the picture's own.
 	double par = 1.0;
-	if (frame->sample_aspect_ratio.num > 0 && frame->sample_aspect_ratio.den > 0)
-		par = av_q2d(frame->sample_aspect_ratio);
+	AVRational sar = av_guess_sample_aspect_ratio(file->context, stream, const_cast<AVFrame*>(frame));
+	if (sar.num > 0 && sar.den > 0)
+		par = av_q2d(sar);
+	// The picture is turned upright and fitted with its aspect kept, at
+	// any size: (x, y, w, h) is its place in the frame, shown; (tw, th)
+	// its size before the turn.
+	int32 shownW, shownH;
+	turned_size(frame->width, frame->height, turns, &shownW, &shownH);
 	int32 x = 0, y = 0, w = outWidth, h = outHeight;
-	// At the encoded size the picture fills the frame as it is; asked for
-	// another size, it is fitted with its aspect kept.
-	if (frame->width != outWidth || frame->height != outHeight)
-		fit_frame_rect(frame->width, frame->height, par, outWidth, outHeight, &x, &y, &w, &h);
+	fit_frame_rect(shownW, shownH, (turns & 1) != 0 ? 1.0 / par : par, outWidth, outHeight,
+		&x, &y, &w, &h);
+	int32 tw, th;
+	turned_size(w, h, turns, &tw, &th);
 	AVPixelFormat format = AVPixelFormat(frame->format);
 	const uint8* const* data = frame->data;
 	const int* linesize = frame->linesize;
 	int32 width = frame->width, height = frame->height;
-	if (ShrinkFirst(frame, w, h)) {
+	if (ShrinkFirst(frame, tw, th)) {
 		// Scaling YUV planes is the scaler's fast path; converting the
 		// small picture to RGB then costs little.
-		shrinker = sws_getCachedContext(shrinker, frame->width, frame->height, format, w, h, format,
+		shrinker = sws_getCachedContext(shrinker, frame->width, frame->height, format, tw, th, format,
 			SWS_BICUBIC, nullptr, nullptr, nullptr);
 		if (shrinker == nullptr)
 			return B_MEDIA_BAD_FORMAT;
-		if (shrunk == nullptr || shrunk->width != w || shrunk->height != h || shrunk->format != format) {
+		if (shrunk == nullptr || shrunk->width != tw || shrunk->height != th || shrunk->format != format) {
 			av_frame_free(&shrunk);
 			shrunk = av_frame_alloc();
 			if (shrunk == nullptr)
 				return B_NO_MEMORY;
 			shrunk->format = format;
-			shrunk->width = w;
-			shrunk->height = h;
+			shrunk->width = tw;
+			shrunk->height = th;
 			if (av_frame_get_buffer(shrunk, 0) < 0) {
 				av_frame_free(&shrunk);
 				return B_NO_MEMORY;
@@ -263,19 +316,29 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 			return B_BAD_DATA;
 		data = shrunk->data;
 		linesize = shrunk->linesize;
-		width = w;
-		height = h;
+		width = tw;
+		height = th;
 	}
-	converter = sws_getCachedContext(converter, width, height, format, w, h,
+	converter = sws_getCachedContext(converter, width, height, format, tw, th,
 		AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
 	if (converter == nullptr)
 		return B_MEDIA_BAD_FORMAT;
 	uint8* out = static_cast<uint8*>(buffer);
 	size_t row = size_t(outWidth) * 4;
-	uint8* planes[4] = {out + row * y + size_t(x) * 4, nullptr, nullptr, nullptr};
-	int strides[4] = {int(row), 0, 0, 0};
-	if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
-		return B_BAD_DATA;
+	uint8* place = out + row * y + size_t(x) * 4;
+	if (turns == 0) {
+		uint8* planes[4] = {place, nullptr, nullptr, nullptr};
+		int strides[4] = {int(row), 0, 0, 0};
+		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
+			return B_BAD_DATA;
+	} else {
+		unturned.resize(size_t(tw) * th);
+		uint8* planes[4] = {reinterpret_cast<uint8*>(unturned.data()), nullptr, nullptr, nullptr};
+		int strides[4] = {int(tw * 4), 0, 0, 0};
+		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
+			return B_BAD_DATA;
+		turn_rgb32(unturned.data(), tw, th, turns, reinterpret_cast<uint32*>(place), size_t(outWidth));
+	}
 	if (w != outWidth || h != outHeight)
 		fill_black_outside(out, outWidth, outHeight, x, y, w, h);
 	return B_OK;
@@ -310,6 +373,7 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 // first picture, when `time` lies before it).
 status_t MediaTrackData::AdvanceTo(bigtime_t time)
 {
+	time = add_saturated(time, ShowTolerance());
 	for (;;) {
 		status_t status = FillPeek();
 		if (status != B_OK)
@@ -371,12 +435,15 @@ status_t BMediaTrack::EncodedFormat(media_format* outFormat) const
 		video.output.first_active = 0;
 		video.output.last_active = uint32(par->height - 1);
 		video.output.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-		AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
-			: par->sample_aspect_ratio;
+		// The picture as shown: turned upright.
+		int32 shownW, shownH;
+		AVRational sar;
+		shown_size(stream, &shownW, &shownH, &sar);
+		video.output.last_active = uint32(shownH - 1);
 		reduce_aspect(sar, &video.output.pixel_width_aspect, &video.output.pixel_height_aspect);
 		video.output.display.format = B_NO_COLOR_SPACE;
-		video.output.display.line_width = uint32(par->width);
-		video.output.display.line_count = uint32(par->height);
+		video.output.display.line_width = uint32(shownW);
+		video.output.display.line_count = uint32(shownH);
 		video.avg_bit_rate = float(par->bit_rate);
 		video.max_bit_rate = float(par->bit_rate);
 		video.encoding = media_encoded_video_format::video_encoding(par->codec_id);
@@ -408,8 +475,9 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	if (!size_ok(par->width, par->height))
 		return B_MEDIA_BAD_FORMAT;
 	// A size asked for is honoured (the picture fitted into it); a
-	// wildcard size is the encoded size.
-	int32 width = par->width, height = par->height;
+	// wildcard size is the size shown, turned upright.
+	int32 width, height;
+	shown_size(fData->stream, &width, &height, nullptr);
 	const media_video_display_info& asked = format->u.raw_video.display;
 	if ((format->type == B_MEDIA_RAW_VIDEO || format->type == B_MEDIA_ENCODED_VIDEO)
 		&& asked.line_width != 0 && asked.line_count != 0) {
@@ -433,6 +501,9 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	video.first_active = 0;
 	video.last_active = uint32(height - 1);
 	video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
+	// The pixel aspect is applied in decoding: decoded pixels are square.
+	video.pixel_width_aspect = 1;
+	video.pixel_height_aspect = 1;
 	video.display.format = B_RGB32;
 	video.display.line_width = uint32(width);
 	video.display.line_count = uint32(height);
@@ -484,7 +555,8 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		return status;
 	MediaTrackData& d = *fData;
 	time = std::max(time, d.firstTime);
-	bool backwards = d.shown.valid && time < d.shown.time;
+	bigtime_t judged = add_saturated(time, d.ShowTolerance());
+	bool backwards = d.shown.valid && judged < d.shown.time;
 	bool farAhead = d.peek.valid && time > add_saturated(d.peek.time, kSeekAheadThreshold);
 	if (backwards || farAhead) {
 		status = d.SeekStream(time);
@@ -497,7 +569,7 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		return status;
 	d.shownPending = false;
 	// Past the last picture's end there is nothing to show.
-	if (!d.peek.valid && d.decoderEnded && time >= add_saturated(d.shown.time, d.shown.duration))
+	if (!d.peek.valid && d.decoderEnded && judged >= add_saturated(d.shown.time, d.shown.duration))
 		return B_LAST_BUFFER_ERROR;
 	status = d.Convert(d.shown, buffer);
 	if (status != B_OK)

@@ -10,6 +10,7 @@
 #include "app/ConfigFolder.h"
 #include "app/DrawApp.h"
 #include "app/MenuWindow.h"
+#include "ui/PopUpWin.h"
 #include "cli/RenderJob.h"
 #include "model/EditHistory.h"
 #include "model/ItemSetCommand.h"
@@ -190,7 +191,17 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 		project_output{folder + "/out.mkv", "matroska", "ffv1", ""}, &error), B_OK) << error;
 
 	ProjectApp* app = launch();
+	// The inspector shows an item of the edit about to be replaced.
+	EventComposant* shown = make_clip(KIND_VIDEO1, 0, S, 0, clip);
+	app->TimelineItems()->AddItem(shown);
+	BMessage inspect(MSG_INSPECT_ITEM);
+	inspect.AddPointer("Composant", shown);
+	app->PostMessage(&inspect);
+	process_gui_events();
+	ASSERT_EQ(app->inspector->current_item, shown);
 	open_refs(app, {project, clip});  // a project opens; a movie still plays
+	// The old items are freed with the old edit: the inspector let go of its one.
+	EXPECT_EQ(app->inspector->current_item, nullptr);
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 4);
 	EXPECT_FLOAT_EQ(parameter_value<float>(app->TimelineItems()->ItemAt(3), 1), 42.0f);
 	EXPECT_EQ(app->output_settings.output_ref.path(), folder + "/out.mkv");

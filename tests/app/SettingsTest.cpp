@@ -3,14 +3,19 @@
 #include "AppFixture.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/MessageCodes.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/AlertObserver.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/TextControl.h"
 #include "tests/support/FakeMediaListing.h"
 #include "tests/support/TestSupport.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
 
 class SettingsTest : public AppTest {
 protected:
@@ -123,4 +128,70 @@ TEST_F(SettingsTest, AMenuWithoutAChoiceLeavesItsMemberAsItWas)
 		window->Lock();
 		window->Quit();
 	}
+}
+
+TEST_F(SettingsTest, AClipOnTheTimelineIsRefusedAsTheOutput)
+{
+	ProjectPrefsWin* window = app->settings_window;
+	TimeView* view = app->time_window->time_view;
+	std::string first = testsupport::scratch_path("settings-first.mov");
+	std::string second = testsupport::scratch_path("settings-second.mov");
+	std::string deleted = testsupport::scratch_path("settings-deleted.mov");
+	std::string other = testsupport::scratch_path("settings-other.mov");
+	for (const std::string& path : {first, second, deleted, other})
+		std::ofstream(path) << "clip";
+	// Dropped on the first track, the second track, and one dropped then deleted.
+	const struct { const std::string& path; BPoint where; } drops[] = {
+		{first, BPoint(50, 45)}, {second, BPoint(50, 95)}, {deleted, BPoint(300, 45)}};
+	int32 before = view->event_list->CountItems();
+	for (const auto& d : drops) {
+		BMessage drop(MSG_RUSH_DROP);
+		drop.AddInt32("film_width", 2000000);
+		entry_ref ref(d.path.c_str());
+		drop.AddRef("ref", &ref);
+		ASSERT_TRUE(drop_message(view, d.where, drop));
+		process_gui_events();
+	}
+	ASSERT_EQ(view->event_list->CountItems(), before + 3);
+	click(view, BPoint(310, 45));
+	key_down(view, "\x7f");
+	process_gui_events();
+	ASSERT_EQ(view->event_list->CountItems(), before + 2);
+
+	std::vector<std::string> alerts;
+	set_alert_observer([&](const BAlert& alert) { alerts.push_back(alert.Text()); });
+	testing::internal::CaptureStderr();  // headless alerts speak there
+	struct Case { const char* what; const std::string& output; bool refused; };
+	const Case cases[] = {
+		{"the clip on the first track", first, true},
+		{"the clip on the second track", second, true},
+		{"a clip deleted from the timeline", deleted, false},
+		{"a file that is no clip", other, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		Send(MSG_PROJECT_SETTINGS);
+		Mark(&app->output_settings);
+		alerts.clear();
+		app->codes.clear();
+		window->file_name->TypeText(c.output.c_str());
+		window->save_button->Click();
+		if (c.refused) {
+			ASSERT_TRUE(process_gui_events_until([&] { return !alerts.empty(); }));
+			EXPECT_EQ(alerts.size(), 1u);
+			EXPECT_NE(alerts[0].find(c.output), std::string::npos) << alerts[0];
+			process_gui_events();
+			EXPECT_FALSE(window->IsHidden());
+			EXPECT_EQ(app->output_settings.output_ref.path(), "/before");
+			EXPECT_EQ(std::count(app->codes.begin(), app->codes.end(), uint32(MSG_SETTINGS_CHOSEN)), 0);
+		} else {
+			ASSERT_TRUE(process_gui_events_until([&] { return app->output_settings.output_ref.path() == c.output; }));
+			EXPECT_TRUE(alerts.empty());
+			EXPECT_TRUE(window->IsHidden());
+		}
+	}
+	testing::internal::GetCapturedStderr();
+	set_alert_observer(nullptr);
+	for (const std::string& path : {first, second, deleted, other})
+		std::remove(path.c_str());
 }

@@ -190,7 +190,7 @@ TEST(DiskWriterNode, WritesARenderThatOtherPlayersOpen)
 	for (int64 k = 0; k < written; k++) {
 		int64 n;
 		ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
-		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), int64(k * 1000000.0 / 29.97) * 25 / 1000000) << k;
+		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), frame_shown_at(bigtime_t(k * 1000000.0 / 29.97), 25)) << k;
 	}
 }
 
@@ -251,6 +251,36 @@ TEST(DiskWriterNode, FramesOfOtherSizesAreScaledAndShortOnesRefused)
 	EXPECT_EQ(read_frame_number(frame.data() + 60 * 320, 320, 120), 1);
 	ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
 	EXPECT_EQ(read_frame_number(frame.data() + 60 * 320, 320, 120), 3);
+	EXPECT_EQ(track->ReadFrames(frame.data(), &n), B_LAST_BUFFER_ERROR);
+}
+
+// A frame stamped at or before the start belongs to an earlier roll.
+TEST(DiskWriterNode, FramesFromBeforeTheStartAreNotWritten)
+{
+	DiagCapture diag;
+	Fed fed("stale.mkv", 320, 240);
+	ASSERT_TRUE(wait_until([&] { return fed.source->UsesConsumerBuffers(); }));
+	ASSERT_EQ(roster()->StartNode(fed.writer->Node(), 50000), B_OK);
+	fed.source->Send(7, 10000);
+	fed.source->Send(8, 50000);
+	fed.source->Send(1, 60000);
+	fed.source->Send(2, 70000);
+	ASSERT_TRUE(diag.WaitFor("HANDLE BUFFER", 4));
+	ASSERT_TRUE(wait_until([&] { return diag.Count("Buffer written successfully") >= 2; }));
+	fed.Close();
+	EXPECT_EQ(diag.Count("Buffer written successfully"), 2);
+	entry_ref ref(fed.path.c_str());
+	BMediaFile file(&ref);
+	BMediaTrack* track = file.TrackAt(0);
+	ASSERT_NE(track, nullptr);
+	media_format decoded;
+	ASSERT_EQ(track->DecodedFormat(&decoded), B_OK);
+	std::vector<uint32> frame(320 * 240);
+	int64 n;
+	for (int64 expected : {1, 2}) {
+		ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
+		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), expected);
+	}
 	EXPECT_EQ(track->ReadFrames(frame.data(), &n), B_LAST_BUFFER_ERROR);
 }
 

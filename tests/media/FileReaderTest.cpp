@@ -220,13 +220,10 @@ TEST_P(ReaderRate, ClipPlaysAtItsOwnSpeedThenBlack)
 	ASSERT_EQ(roster()->StartNode(chain.reader->Node(), 0), B_OK);
 	ASSERT_TRUE(chain.consumer->WaitFor(size_t(ticks)));
 	std::vector<received_frame> got = chain.consumer->Frames();
-	double exact = std::fabs(fps - 23.976) < 1e-3 ? 24000.0 / 1001.0 : fps;
 	int64 pictures = 0;
 	for (size_t k = 0; k < got.size(); k++) {
 		bigtime_t media = bigtime_t(double(k) * (1000000.0 / 29.97));
-		int64 expected = int64(std::floor(media * exact / 1000000.0));
-		while (std::llround((expected + 1) * 1000000.0 / exact) <= media)
-			expected++;
+		int64 expected = frame_shown_at(media, fps);
 		if (expected < frames) {
 			ASSERT_EQ(got[k].number, expected) << "tick " << k;
 			pictures++;
@@ -265,7 +262,7 @@ TEST(FileReaderNode, RollFromAnInPointStartsOnTheFrameAtThatTime)
 	std::vector<received_frame> frames = chain.consumer->Frames();
 	EXPECT_EQ(frames[0].number, 38);
 	for (size_t k = 1; k < 4; k++)
-		EXPECT_EQ(frames[k].number, int64((inPoint + bigtime_t(k * (1000000.0 / 29.97))) * 25 / 1000000));
+		EXPECT_EQ(frames[k].number, frame_shown_at(inPoint + bigtime_t(k * (1000000.0 / 29.97)), 25));
 	EXPECT_EQ(frames[0].header.start_time, bigtime_t(1000000.0 / 29.97));
 }
 

@@ -49,8 +49,12 @@ TEST(ChainProperty, RandomTimelinesAlwaysFeedTheWriter)
 		ASSERT_EQ(walk.Run(&editor, &hooks), B_OK);
 		editor.ReleaseAll();
 
-		size_t boundaries = walk.Boundaries().size();
-		EXPECT_EQ(hooks.segments, boundaries == 0 ? 0 : static_cast<int>(boundaries) - 1);
+		// Every segment with frames is rolled, and only those.
+		const std::vector<bigtime_t>& boundaries = walk.Boundaries();
+		int withFrames = 0;
+		for (size_t j = 0; j + 1 < boundaries.size(); j++)
+			withFrames += walk.Timing().FramesBefore(boundaries[j + 1]) > walk.Timing().FramesBefore(boundaries[j]);
+		EXPECT_EQ(hooks.segments, withFrames);
 		int writerRolls = 0;
 		for (auto& roll : recorder.rolls)
 			writerRolls += roll.kind == CHAIN_WRITER;

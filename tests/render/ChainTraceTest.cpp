@@ -86,7 +86,10 @@ Walk(TestTimeline& timeline, Trace* trace)
 	trace->expectedFrames = walk.TotalFrames();
 	for (auto& roll : trace->recorder.rolls)
 		trace->writerRolls += roll.kind == CHAIN_WRITER;
-	EXPECT_EQ(hooks.acquired, static_cast<int>(walk.Boundaries().size()));
+	// Once before the first segment, then once after each rolled segment;
+	// a segment without frames is not rolled.
+	EXPECT_EQ(hooks.acquired,
+		walk.Boundaries().empty() ? 0 : 1 + static_cast<int>(hooks.segments.size()));
 }
 
 using Chains = std::vector<std::string>;
@@ -145,11 +148,11 @@ TEST(ChainTrace, TouchingClipsOnOneTrackHandOver)
 	Walk(t, &trace);
 	EXPECT_EQ(trace.Chains(), (Chains{"0-5:V1", "5-10:V1"}));
 	EXPECT_EQ(trace.MediaTimes(a).size(), 1u);
-	// b starts at its in-point (plus the part of a frame to the frame grid),
-	// at the zero-length segment and again after it.
-	EXPECT_EQ(trace.MediaTimes(b), (std::vector<bigtime_t>{2 * S + 5005, 2 * S + 5005}));
-	ASSERT_EQ(trace.segments.size(), 3u);
-	EXPECT_EQ(trace.segments[1].from, trace.segments[1].to);
+	// b starts at its in-point (plus the part of a frame to the frame grid);
+	// the zero-length segment between the two boundaries at 5 s is not rolled.
+	EXPECT_EQ(trace.MediaTimes(b), (std::vector<bigtime_t>{2 * S + 5005}));
+	ASSERT_EQ(trace.segments.size(), 2u);
+	EXPECT_EQ(trace.segments[1].from, 5 * S);
 }
 
 // The A/B edit: the transition, listed before the incoming clip, still mixes
@@ -243,16 +246,15 @@ TEST(ChainTrace, NothingToShowRendersBlack)
 				t.Clip(1, 0, 10 * S);
 				t.Transition(5 * S, 3 * S);
 			},
-			{"0-5:V1", "5-8:T(black,V1)", "8-10:black"}},
+			// Track 2 is main and empty: track 1 fills it.
+			{"0-5:V1", "5-8:T(black,V1)", "8-10:V1"}},
 		{"clip ends under a filter",
 			[](TestTimeline& t) {
 				t.Clip(1, 0, 4 * S);
 				t.Filter(2 * S, 4 * S);
 			},
-			{"0-2:V1", "2-4:F(V1)", "4-6:F(black)"}},
-		{"only a clip on track 2",
-			[](TestTimeline& t) { t.Clip(2, 0, 3 * S); },
-			{"0-3:black"}},
+			// A gap is black, not a filtered black.
+			{"0-2:V1", "2-4:F(V1)", "4-6:black"}},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -262,6 +264,73 @@ TEST(ChainTrace, NothingToShowRendersBlack)
 		Walk(t, &trace);
 		EXPECT_EQ(trace.status, B_OK);
 		EXPECT_EQ(trace.Chains(), c.chains);
+	}
+}
+
+// Where the main track has no clip the other track's clip shows, filtered
+// like any clip; the main track keeps priority wherever it has one.
+TEST(ChainTrace, OtherTrackFillsTheMainTracksGaps)
+{
+	struct Case {
+		const char* name;
+		std::function<void(TestTimeline&)> build;
+		Chains chains;
+		int main;  // at the end
+	};
+	const Case cases[] = {
+		{"only a clip on track 2", [](TestTimeline& t) { t.Clip(2, 0, 3 * S); }, {"0-3:V2"}, 1},
+		{"track 2 runs past track 1",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 4 * S);
+				t.Clip(2, 2 * S, 6 * S);
+			},
+			{"0-2:V1", "2-4:V1", "4-8:V2"}, 1},
+		{"track 1 inside track 2",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Clip(1, 2 * S, 2 * S);
+			},
+			{"0-2:V2", "2-4:V1", "4-6:V2"}, 1},
+		{"filter over the other track",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Filter(S, 2 * S);
+			},
+			{"0-1:V2", "1-3:F(V2)", "3-6:V2"}, 1},
+		{"filter across a gap and the other track",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 2 * S);
+				t.Filter(S, 5 * S);
+				t.Clip(2, 4 * S, 4 * S);
+			},
+			{"0-1:V1", "1-2:F(V1)", "2-4:black", "4-6:F(V2)", "6-8:V2"}, 1},
+		{"transition from the other track's fill",
+			[](TestTimeline& t) {
+				t.Clip(2, 0, 6 * S);
+				t.Transition(2 * S, 2 * S);
+				t.Clip(1, 5 * S, 3 * S);
+			},
+			{"0-2:V2", "2-4:T(V2,black)", "4-5:V2", "5-6:V2", "6-8:V1"}, 2},
+		{"overlapping transitions switch once",
+			[](TestTimeline& t) {
+				t.Clip(1, 0, 10 * S);
+				t.Clip(2, 2 * S, 8 * S);
+				t.Transition(2 * S, 3 * S);
+				t.Transition(3 * S, S);
+				t.Filter(6 * S, 2 * S);
+			},
+			{"0-2:V1", "2-3:T(V2,V1)", "3-4:T(V2,V1)", "4-5:V2", "5-6:V2", "6-8:F(V2)", "8-10:V2"}, 2},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TestTimeline t;
+		c.build(t);
+		Trace trace;
+		Walk(t, &trace);
+		EXPECT_EQ(trace.status, B_OK);
+		EXPECT_EQ(trace.Chains(), c.chains);
+		ASSERT_FALSE(trace.segments.empty());
+		EXPECT_EQ(trace.segments.back().main, c.main);
 	}
 }
 
@@ -300,7 +369,7 @@ TEST(ChainTrace, LateConnectionStartsWhereTheClipIs)
 	Walk(t, &trace);
 	EXPECT_EQ(trace.Chains(), (Chains{"0-2:V1", "2-8:V1", "8-10:T(V2,V1)", "10-20:V2"}));
 	std::vector<bigtime_t> media = trace.MediaTimes(b);
-	ASSERT_EQ(media.size(), 4u);
+	ASSERT_EQ(media.size(), 3u);  // at 2, 8 and 10 s
 	EXPECT_EQ(media[0], ClipTimeAt(b, 2 * S));  // made, not connected, at its in-point
 	EXPECT_NEAR(media[0], S, 34000);
 	// Connected at 8 s: six seconds into the clip, not at its in-point.

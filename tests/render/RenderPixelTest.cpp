@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "model/parameter_list.h"
+#include "platform/media/MediaRoster.h"
+#include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
 #include "tools/ClipMaker.h"
@@ -125,6 +127,64 @@ TEST_F(RenderPixels, SegmentsShowClipFilterTransitionOtherTrackAndBlack)
 	EXPECT_LT((end >> 16) & 0xff, (start >> 16) & 0xff);
 }
 
+// A transition's progress runs over its whole item: from the main track's
+// picture at its first frame to the other track's at its last, for a short
+// and a long item alike.
+TEST_F(RenderPixels, TransitionRunsOverItsWholeItem)
+{
+	for (bigtime_t length : {S / 2, 2 * S, 29 * S / 10}) {  // the red clip lasts 4 s
+		TestTimeline t;
+		t.Clip(1, 0, S + length, 0, Clip("red").c_str());
+		t.Transition(S, length, 0);  // Cross Fader
+		t.Clip(2, S, length + S, 0, Clip("blue").c_str());
+		RenderResult result;
+		MovieFrames movie = Render(t, "span", &result);
+		ASSERT_EQ(movie.status, B_OK);
+		OutputTiming timing;
+		int64 first = timing.FramesBefore(S), end = timing.FramesBefore(S + length);
+		int64 n = end - first;
+		ASSERT_GT(n, 10);
+		ASSERT_EQ(int64(movie.frames.size()), timing.FramesBefore(2 * S + length));
+		for (int64 i = 0; i < n; i++) {
+			uint32 percent = uint32(100 * i / (n - 1));
+			uint32 expected = (255 * (100 - percent) / 100) << 16 | (255 * percent / 100);
+			uint32 got = movie.Centre(size_t(first + i));
+			EXPECT_TRUE(colour_near(got, expected, 3))
+				<< "frame " << i << " of " << n << ": " << colour_text(got) << ", expected "
+				<< colour_text(expected);
+		}
+		EXPECT_TRUE(colour_near(movie.Centre(size_t(first - 1)), kRed));
+		EXPECT_TRUE(colour_near(movie.Centre(size_t(end)), kBlue));
+	}
+}
+
+// A clip alone on the other track shows, filtered like any clip; the main
+// track's clip takes over where it has one; a gap is black.
+TEST_F(RenderPixels, OtherTrackFillsTheMainTracksGaps)
+{
+	TestTimeline t;
+	t.Clip(2, 0, 3 * S, 0, Clip("red").c_str());
+	t.Clip(1, S, S, 0, Clip("blue").c_str());
+	t.Filter(5 * S / 2, S, 8);  // Negatif, on past the clips' end
+	t.Clip(1, 4 * S, S, 0, Clip("green").c_str());
+	RenderResult result;
+	MovieFrames movie = Render(t, "fill", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	struct Expect {
+		double at;
+		uint32 colour;
+	};
+	const Expect expected[] = {
+		{0.1, kRed}, {0.9, kRed}, {1.1, kBlue}, {1.9, kBlue}, {2.1, kRed}, {2.4, kRed},
+		{2.6, 0x00ffff}, {2.9, 0x00ffff}, {3.1, kBlack}, {3.4, kBlack}, {4.1, kGreen}, {4.9, kGreen},
+	};
+	for (const Expect& e : expected) {
+		uint32 got = movie.Centre(FrameAt(e.at));
+		EXPECT_TRUE(colour_near(got, e.colour))
+			<< "at " << e.at << " s: " << colour_text(got) << ", expected " << colour_text(e.colour);
+	}
+}
+
 // The output runs at 29.97 frames per second whatever the clips' rates, and
 // each clip plays at its own speed; a reader that joins the chain late starts
 // where the timeline is in its clip.
@@ -164,6 +224,61 @@ TEST_F(RenderPixels, SameProjectGivesTheSameFrames)
 	ASSERT_EQ(a.frames.size(), b.frames.size());
 	for (size_t i = 0; i < a.frames.size(); i++)
 		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+}
+
+// Roster calls that time out on busy nodes (readers decoding from a key
+// frame far back) change nothing: the render gives the same frames.
+TEST_F(RenderPixels, SameFramesWhenRosterCallsTimeOut)
+{
+	ClipSpec recipe;
+	recipe.width = 320;
+	recipe.height = 240;
+	recipe.fps = 25;
+	recipe.frames = 150;  // one key frame
+	std::string gop = sFolder + "/one-key-frame.mp4";
+	ASSERT_EQ(write_test_clip(gop.c_str(), recipe), B_OK);
+	TestTimeline t;
+	t.Clip(1, 0, S, 0, gop.c_str());
+	t.Clip(1, S, S, 4 * S, gop.c_str());
+	t.Filter(S / 2, S, 0);  // Blur across the cut
+	t.Clip(2, S / 2, S, 5 * S, gop.c_str());
+	t.Transition(3 * S / 2, S / 4, 1);  // Disolve
+	RenderResult calm, busy;
+	MovieFrames a = Render(t, "calm", &calm);
+	BMediaRoster* roster = BMediaRoster::Roster();
+	bigtime_t saved = roster->Timeout();
+	roster->SetTimeout(300);
+	MovieFrames b = Render(t, "busy", &busy);
+	roster->SetTimeout(saved);
+	ASSERT_EQ(a.status, B_OK);
+	ASSERT_EQ(b.status, B_OK) << busy.error << " " << busy.total_frames;
+	ASSERT_EQ(a.frames.size(), b.frames.size());
+	for (size_t i = 0; i < a.frames.size(); i++)
+		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+}
+
+// A boundary that changes nothing on screen (a clip starting and ending on
+// the other track under the main track's clip) leaves what a motion or
+// difference filter sees unchanged: no frame repeated, none skipped.
+TEST_F(RenderPixels, UnseenBoundariesDoNotChangeAMotionFiltersInput)
+{
+	for (int32 filter : {3, 11, 20}) {  // Diff Detection, Motion Blur, Step Motion
+		SCOPED_TRACE(filter);
+		TestTimeline plain, cut;
+		for (TestTimeline* t : {&plain, &cut}) {
+			t->Clip(1, 0, 3 * S, 0, Clip("count30").c_str());
+			t->Filter(0, 3 * S, filter);
+		}
+		cut.Clip(2, S, S, 0, Clip("red").c_str());
+		RenderResult a, b;
+		MovieFrames one = Render(plain, "unseen-a", &a);
+		MovieFrames two = Render(cut, "unseen-b", &b);
+		ASSERT_EQ(one.status, B_OK);
+		ASSERT_EQ(two.status, B_OK);
+		ASSERT_EQ(one.frames.size(), two.frames.size());
+		for (size_t i = 0; i < one.frames.size(); i++)
+			EXPECT_EQ(one.frames[i], two.frames[i]) << "frame " << i;
+	}
 }
 
 // Stored parameters reach the node, for transitions as for filters.

@@ -51,6 +51,8 @@ TEST_F(InspectorTest, TypedTimesGoIntoTheItemOrLeaveItAsItWas)
 		{"time", "", false, 2000000},
 		{"begin", "250ms", true, 250000},
 		{"begin", "x12", false, 0},
+		{"begin", "-250ms", false, 0},  // no point of the file lies before its start
+		{"begin", "-1", false, 0},
 		{"duration", "7000000", true, 7000000},
 		{"duration", "letters", false, 12500000},
 		{"duration", "-5", false, 12500000},

@@ -214,6 +214,56 @@ TEST(TransitionNode, ProgressClimbsOnePerFrameFromTheTrial)
 	EXPECT_EQ(block.display.line_count, 8u);
 }
 
+// Over a span of n frames the progress runs from 0 at the first to 100 at
+// the last, whatever n, and stays at 100 after it.
+class TransitionSpan : public testing::TestWithParam<int> {};
+
+TEST_P(TransitionSpan, ProgressRunsOverTheWholeSpan)
+{
+	const int n = GetParam();
+	Chain chain(CROSS_FADER, 8, 4, 8, 4);
+	chain.node->setSpan(n);
+	const int sent = n + 3;
+	for (int i = 0; i < sent; i++)
+		chain.SendPair(red100, black, 1000 * i, 1000 * i + 1);
+	ASSERT_TRUE(chain.consumer.WaitFor(size_t(sent)));
+	std::vector<received_frame> frames = chain.consumer.Frames();
+	ASSERT_EQ(frames.size(), size_t(sent));
+	EXPECT_EQ(state_of(frames[0]), n == 1 ? 100u : 0u);
+	EXPECT_EQ(state_of(frames[n - 1]), 100u);
+	for (int i = 1; i < sent; i++) {
+		uint32 expected = i >= n - 1 ? 100u : uint32(100 * i / (n - 1));
+		EXPECT_EQ(state_of(frames[i]), expected) << "frame " << i << " of " << n;
+		EXPECT_GE(state_of(frames[i]), state_of(frames[i - 1]));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, TransitionSpan, testing::Values(1, 2, 3, 7, 60, 101, 299));
+
+// A frame left waiting from an earlier roll (stamped a second or more away)
+// is not paired with the other input's frame of the next roll.
+TEST(TransitionNode, AFrameFromAnEarlierRollIsNotPaired)
+{
+	Chain chain(CROSS_FADER, 8, 4, 8, 4);
+	chain.node->setSpan(2);
+	chain.first.Send({[](uint32, uint32) { return 0xff110000u; }, 40000});
+	chain.first.Sync();
+	chain.second.Send({black, 2040000});
+	chain.second.Sync();
+	chain.first.Send({red100, 2040000});
+	chain.first.Sync();
+	ASSERT_TRUE(chain.consumer.WaitFor(1));
+	chain.Settle();
+	std::vector<received_frame> frames = chain.consumer.Frames();
+	ASSERT_EQ(frames.size(), 1u);
+	EXPECT_EQ(frames[0].header.start_time, 2040000);
+	// The span's first frame shows the second input; its partner was the new frame.
+	EXPECT_EQ(state_of(frames[0]), 0u);
+	chain.SendPair(red100, black, 2073000, 2073000);
+	ASSERT_TRUE(chain.consumer.WaitFor(2));
+	EXPECT_EQ(state_of(chain.consumer.Frames()[1]), 100u);
+}
+
 TEST(TransitionNode, StateSetByParameterThenClimbs)
 {
 	DiagnosticsCapture diagnostics;

@@ -384,6 +384,28 @@ TEST_F(ProjectPrefsWinTest, ThePanelFillsFileNameAndSaveTakesTheTypedText)
 	EXPECT_TRUE(alerts.empty());
 }
 
+TEST_F(ProjectPrefsWinTest, ANameTypedWithoutItsFolderIsShownWithTheFolderItGoesTo)
+{
+	Open();
+	std::string here = fs::current_path().string();
+	struct Case { const char* typed; std::string chosen; };
+	const Case cases[] = {
+		{"relative-out.mp4", here + "/relative-out.mp4"},
+		{"./relative-dot.mov", here + "/relative-dot.mov"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.typed);
+		ShowAgain();
+		TypeAndSave(c.typed);
+		ASSERT_TRUE(process_gui_events_until([&] { return window->IsHidden(); }));
+		EXPECT_EQ(Chosen(), c.chosen);
+		// Shown again, the field says where the render will write.
+		ShowAgain();
+		EXPECT_EQ(std::string(window->file_name->Text()), c.chosen);
+	}
+	EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(ProjectPrefsWinTest, DroppedFilesArePlayedAndChangeNoSetting)
 {
 	Open();

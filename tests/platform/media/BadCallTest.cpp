@@ -5,6 +5,7 @@
 
 #include "TestNodes.h"
 #include "platform/app/Messenger.h"
+#include "platform/media/NodePort.h"
 
 namespace {
 
@@ -103,9 +104,36 @@ TEST(BadCalls, ABusyNodeTimesOutInsteadOfHanging)
 	EXPECT_LT(system_time() - before, 2000000);
 	roster->SetTimeout(saved);
 	node->release = true;
-	// The late start still runs, in order, once the node is free.
+	// The timed-out start was withdrawn: once the node is free it does
+	// not run, and the node was never started.
 	ASSERT_EQ(roster->StopNode(node->Node(), 0), B_OK);
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	for (const EventNode::Seen& seen : node->Events())
+		EXPECT_NE(seen.type, BTimedEventQueue::B_START);
 	EXPECT_EQ(roster->ReleaseNode(node->Node()), B_OK);
+}
+
+// A call that timed out has done nothing; one that had started when the
+// time ran out is waited for and gives its own result.
+TEST(BadCalls, TimedOutWorkNeverRunsAndStartedWorkIsWaitedFor)
+{
+	auto* node = new EventNode;
+	std::shared_ptr<NodePort> port = find_port(node->ControlPort());
+	ASSERT_NE(port, nullptr);
+	ASSERT_EQ(write_media_port(node->ControlPort(), EventNode::kBlock, nullptr, 0), B_OK);
+	auto ran = std::make_shared<std::atomic<bool>>(false);
+	EXPECT_EQ(call_on_port(port, [ran]() { *ran = true; return B_OK; }, 20000), B_TIMED_OUT);
+	node->release = true;
+	EXPECT_EQ(call_on_port(port, []() { return B_OK; }, B_INFINITE_TIMEOUT), B_OK);
+	EXPECT_FALSE(*ran);
+
+	bigtime_t before = system_time();
+	EXPECT_EQ(call_on_port(port, []() {
+		std::this_thread::sleep_for(std::chrono::milliseconds(600));
+		return B_NAME_IN_USE;
+	}, 200000), B_NAME_IN_USE);
+	EXPECT_GE(system_time() - before, 600000);
+	EXPECT_EQ(BMediaRoster::Roster()->ReleaseNode(node->Node()), B_OK);
 }
 
 TEST(BadCalls, WrongSourcesAndDestinations)

@@ -154,12 +154,7 @@ TEST_P(RateConversion, ShowsTheSourceFrameOfEachTick)
 		if (status == B_LAST_BUFFER_ERROR)
 			break;
 		ASSERT_EQ(status, B_OK);
-		// The last frame whose own timestamp (in whole microseconds) is not
-		// after the tick's time.
-		double exact = std::fabs(fps - 23.976) < 1e-3 ? 24000.0 / 1001.0 : fps;
-		int64 expected = int64(std::floor(time * exact / 1000000.0));
-		while (std::llround((expected + 1) * 1000000.0 / exact) <= time)
-			expected++;
+		int64 expected = frame_shown_at(time, fps);
 		ASSERT_EQ(read_frame_number(frame.data(), 64, 48), expected) << "tick " << k;
 		ticks++;
 	}
@@ -216,10 +211,11 @@ TEST(ReadFrames, PastTheEndNothingIsWritten)
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
 	std::vector<uint32> frame(64 * 48, 0x12345678);
-	EXPECT_EQ(clip.track->ReadFrameAt(395000, frame.data()), B_OK);
+	// Frame 9 shows until an eighth of a frame before the end.
+	EXPECT_EQ(clip.track->ReadFrameAt(394999, frame.data()), B_OK);
 	EXPECT_EQ(read_frame_number(frame.data(), 64, 48), 9);
 	std::fill(frame.begin(), frame.end(), 0x12345678);
-	EXPECT_EQ(clip.track->ReadFrameAt(400000, frame.data()), B_LAST_BUFFER_ERROR);
+	EXPECT_EQ(clip.track->ReadFrameAt(395000, frame.data()), B_LAST_BUFFER_ERROR);
 	EXPECT_EQ(clip.track->ReadFrameAt(60000000, frame.data()), B_LAST_BUFFER_ERROR);
 	EXPECT_EQ(frame[0], 0x12345678u);
 	EXPECT_EQ(frame.back(), 0x12345678u);
@@ -286,8 +282,15 @@ TEST_P(DecodeShrunk, MatchesTheFullFrameScaled)
 	std::string path = testsupport::make_clip(std::string("shrink-") + c.codec + c.extension, recipe);
 	ASSERT_FALSE(path.empty());
 
+	// The reference is the frame at the size it is shown, pixels square.
 	OpenClip full = open_video(path);
 	ASSERT_NE(full.track, nullptr);
+	full.width = full.width * c.pixelWidth / c.pixelHeight;
+	media_format shown;
+	shown.type = B_MEDIA_RAW_VIDEO;
+	shown.u.raw_video.display.line_width = uint32(full.width);
+	shown.u.raw_video.display.line_count = uint32(full.height);
+	ASSERT_EQ(full.track->DecodedFormat(&shown), B_OK);
 	std::vector<uint32> big(size_t(full.width) * full.height);
 	std::vector<uint32> expected(size_t(c.askedWidth) * c.askedHeight);
 	OpenClip shrunk = open_video(path);
@@ -304,7 +307,7 @@ TEST_P(DecodeShrunk, MatchesTheFullFrameScaled)
 		ASSERT_EQ(full.track->ReadFrames(big.data(), &count), B_OK);
 		ASSERT_EQ(shrunk.track->ReadFrames(small.data(), &count), B_OK);
 		ASSERT_EQ(scale_frame_rgb32(big.data(), full.width, full.height, big.size() * 4, expected.data(),
-			c.askedWidth, c.askedHeight, float(c.pixelWidth) / float(c.pixelHeight)), B_OK);
+			c.askedWidth, c.askedHeight, 1.0f), B_OK);
 		EXPECT_EQ(expected[0], 0u);  // every case has bars
 		// The bars (all four bytes 0) are the same pixels, exactly; inside,
 		// only the sharp edges of the pattern may differ much (chroma is

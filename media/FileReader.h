@@ -106,7 +106,8 @@ private:
 	size_t fBufferSize;  // bytes of each buffer of the group
 
 	thread_id fFrameThread;
-	sem_id fFrameSync;
+	// Read by the frame generator as it starts, while the node thread may stop it.
+	std::atomic<sem_id> fFrameSync;
 
 	int64 fFrameCount;
 	uint32 fFrameBase;

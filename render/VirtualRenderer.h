@@ -70,6 +70,9 @@ public:
 	std::string ErrorText() const;
 	bool IsDone() const { return fDone; }
 
+	// The size and rate written, once the render has ended.
+	output_format Format() const { return fFormat; }
+
 	// Progress: frames of the whole render, and frames written so far.
 	int64 TotalFrames() const { return fTotalFrames; }
 	int64 FramesWritten() const;
@@ -97,6 +100,7 @@ private:
 	BMediaRoster* fRoster;
 	DiskWriter* fWriter;
 	const output_settings* fSettings;
+	output_format fFormat;  // the settings' size and rate, resolved when the render starts
 
 	std::atomic<int64> fTotalFrames;
 	std::atomic<int64> fFramesDone;  // frames of the segments already written

@@ -181,7 +181,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	std::string project = folder + "/edit.kestrel", error;
 	ProjectDocument document;
 	ASSERT_EQ(document.Save(project.c_str(), &items.list,
-		project_output{folder + "/out.mkv", "matroska", "ffv1", ""}, &error), B_OK) << error;
+		project_output{folder + "/out.mkv", "matroska", "ffv1", "", {}}, &error), B_OK) << error;
 
 	ProjectApp* app = launch();
 	open_refs(app, {project, clip});  // a project opens; a movie still plays

@@ -11,6 +11,8 @@
 #include "app/DrawApp.h"
 #include "app/MenuWindow.h"
 #include "cli/RenderJob.h"
+#include "media/desktop/ProjectPrefsWin.h"
+#include "platform/interface/MenuField.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
@@ -151,6 +153,9 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	EXPECT_EQ(app->recent_projects.Paths().front(), file);
 
 	edit(app, folder + "/b.mkv", 2 * S);
+	app->output_settings.width = 1920;  // the picture chosen in the settings is saved
+	app->output_settings.height = 1080;
+	app->output_settings.rate = {50, 1};
 	post(app, MSG_ITEM_CHANGED);  // a time edit in the inspector counts too
 	EXPECT_TRUE(app->document.IsModified());
 	post(app, MSG_SAVE_CURRENT);  // now without asking
@@ -162,6 +167,9 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	ASSERT_EQ(ProjectFile::Load(file.c_str(), &loaded.list, &output, &error), B_OK) << error;
 	ASSERT_EQ(loaded.list.CountItems(), 2);
 	EXPECT_EQ(loaded.list.ItemAt(1)->path, folder + "/b.mkv");
+	EXPECT_EQ(output.picture.width, 1920);
+	EXPECT_EQ(output.picture.height, 1080);
+	EXPECT_EQ(output.picture.rate, (frame_rate{50, 1}));
 	EXPECT_EQ(app->alerts.size(), 0u);
 	delete app;
 }
@@ -181,7 +189,8 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	std::string project = folder + "/edit.kestrel", error;
 	ProjectDocument document;
 	ASSERT_EQ(document.Save(project.c_str(), &items.list,
-		project_output{folder + "/out.mkv", "matroska", "ffv1", "", {}}, &error), B_OK) << error;
+		project_output{folder + "/out.mkv", "matroska", "ffv1", "", {640, 480, {25, 1}}}, &error),
+		B_OK) << error;
 
 	ProjectApp* app = launch();
 	open_refs(app, {project, clip});  // a project opens; a movie still plays
@@ -190,6 +199,13 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_EQ(app->output_settings.output_ref.path(), folder + "/out.mkv");
 	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
 	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
+	EXPECT_EQ(app->output_settings.width, 640);
+	EXPECT_EQ(app->output_settings.height, 480);
+	EXPECT_EQ(app->output_settings.rate, (frame_rate{25, 1}));
+	ASSERT_TRUE(app->settings_window->Lock());
+	EXPECT_STREQ(app->settings_window->size_field->FieldText(), "640 \u00d7 480");
+	EXPECT_STREQ(app->settings_window->rate_field->FieldText(), "25");
+	app->settings_window->Unlock();
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
 	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");

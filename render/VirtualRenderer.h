@@ -70,9 +70,6 @@ public:
 	std::string ErrorText() const;
 	bool IsDone() const { return fDone; }
 
-	// The size and rate written, once the render has ended.
-	output_format Format() const { return fFormat; }
-
 	// Progress: frames of the whole render, and frames written so far.
 	int64 TotalFrames() const { return fTotalFrames; }
 	int64 FramesWritten() const;

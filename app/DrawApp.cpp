@@ -109,7 +109,7 @@ DrawApp::DrawApp()
 	transition_box->Show();
 	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
-	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 410));
+	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
 	// The settings window refuses an output that is one of the timeline's clips.
 	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
 	// The inspector's edits are steps of the timeline's history, and it lets
@@ -278,6 +278,7 @@ void DrawApp::MessageReceived(BMessage* message)
 				settings_window->GetSelectedFormatInfo(&output_settings.file_format,
 					&output_settings.audio_codec, &output_settings.video_codec);
 				settings_window->GetSelectedEntry(&output_settings.output_ref);
+				settings_window->GetSelectedPicture(&output_settings);
 				settings_window->Unlock();
 			}
 			// The output choice is saved with the project, not undone with the items.
@@ -663,6 +664,7 @@ status_t DrawApp::LoadProject(const char* path)
 			settings.output_ref = entry_ref(output.path.c_str());
 		}
 	}
+	static_cast<output_format&>(settings) = output.picture;
 	ReplaceTimeline(items);
 	output_settings = settings;
 	ShowOutputSettings();
@@ -699,6 +701,7 @@ void DrawApp::OfferRecovery()
 	struct output_settings settings;
 	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty())
 		output_settings_from_project(output, &settings, &error);
+	static_cast<output_format&>(settings) = output.picture;
 	ReplaceTimeline(items);
 	output_settings = settings;
 	ShowOutputSettings();

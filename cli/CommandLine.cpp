@@ -27,6 +27,29 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		} else if (arg == "--video-codec") {
 			if (!value(&i, arg, &line->video_codec))
 				return false;
+		} else if (arg == "--size") {
+			std::string text;
+			int32 width = 0, height = 0;
+			if (!value(&i, arg, &text))
+				return false;
+			if (text != "clip" && !parse_picture_size(text, &width, &height)) {
+				*error = "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kMaxOutputSide)
+					+ " (such as 1280x720), or clip; got \"" + text + "\"";
+				return false;
+			}
+			line->size = std::pair{width, height};
+		} else if (arg == "--rate") {
+			std::string text;
+			frame_rate rate;
+			if (!value(&i, arg, &text))
+				return false;
+			if (!parse_frame_rate(text, &rate)) {
+				*error = "--rate takes frames per second from " + std::to_string(kMinOutputRate)
+					+ " to " + std::to_string(kMaxOutputRate)
+					+ " (such as 25, 29.97 or 30000/1001); got \"" + text + "\"";
+				return false;
+			}
+			line->rate = rate;
 		} else if (arg == "--force") {
 			line->force = true;
 		} else if (arg == "--verbose" || arg == "-v") {
@@ -59,7 +82,8 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 	}
 	if (listEffects) {
 		if (listFormats || listCodecs || !line->project.empty() || !line->output.empty()
-			|| !line->file_format.empty() || !line->video_codec.empty() || line->force) {
+			|| !line->file_format.empty() || !line->video_codec.empty() || line->force
+			|| line->size || line->rate) {
 			*error = "--list-effects takes no other command, project or output options";
 			return false;
 		}
@@ -76,7 +100,7 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 	}
 	if (listFormats || listCodecs) {
 		if (!line->project.empty() || !line->output.empty() || !line->file_format.empty()
-			|| !line->video_codec.empty() || line->force) {
+			|| !line->video_codec.empty() || line->force || line->size || line->rate) {
 			*error = std::string(listFormats ? "--list-formats" : "--list-codecs")
 				+ " takes no project or output options";
 			return false;
@@ -97,15 +121,16 @@ command_line_help()
 {
 	return
 		"Usage:\n"
-		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME] [--force]\n"
-		"                 [--verbose]\n"
+		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME]\n"
+		"                 [--size WxH] [--rate R] [--force] [--verbose]\n"
 		"  kestrel-render --list-formats\n"
 		"  kestrel-render --list-codecs FORMAT\n"
 		"  kestrel-render --list-effects [--json]\n"
 		"\n"
-		"Renders a Kestrel project file (.kestrel) into a movie file: one video track of\n"
-		"320x240 frames at 29.97 frames per second, from the earliest item start to the\n"
-		"latest item end, without sound.\n"
+		"Renders a Kestrel project file (.kestrel) into a movie file: one video track,\n"
+		"from the earliest item start to the latest item end, without sound. The picture\n"
+		"size and frame rate are the project's: 320x240 at 29.97 frames per second\n"
+		"unless it names others.\n"
 		"\n"
 		"Options:\n"
 		"  -o, --output FILE    write the movie to FILE (relative to the current folder)\n"
@@ -113,6 +138,11 @@ command_line_help()
 		"  --format NAME        the file format, one of the names or extensions\n"
 		"                       --list-formats prints\n"
 		"  --video-codec NAME   the video encoder, one of the names --list-codecs prints\n"
+		"  --size WxH           the picture size, such as 1280x720 (each side 1 to 8192;\n"
+		"                       odd sides are rounded down to even ones, as encoders\n"
+		"                       need), or clip for the size of the first clip\n"
+		"  --rate R             frames per second from 1 to 240: 25, 23.976 (a decimal is\n"
+		"                       taken as written) or a fraction such as 30000/1001\n"
 		"  --force              replace the output file even when it is not a movie\n"
 		"  --verbose            print the render engine's and nodes' diagnostic lines on\n"
 		"                       standard output\n"

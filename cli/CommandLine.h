@@ -1,8 +1,11 @@
 // kestrel-render's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "model/OutputFormat.h"
 
 struct CommandLine {
 	enum Action { RENDER, LIST_FORMATS, LIST_CODECS, LIST_EFFECTS, HELP };
@@ -16,6 +19,9 @@ struct CommandLine {
 	bool verbose = false;
 	bool json = false;          // --json, with --list-effects
 	bool force = false;         // --force: replace an existing file that is not a movie
+	// --size WxH (0 x 0 for "clip", the first clip's size) and --rate R.
+	std::optional<std::pair<int32, int32>> size;
+	std::optional<frame_rate> rate;
 };
 
 // Parses the arguments after the program name. Returns false with a one-line

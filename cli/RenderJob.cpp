@@ -96,6 +96,12 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		output.file_format = line.file_format;
 	if (!line.video_codec.empty())
 		output.video_codec = line.video_codec;
+	if (line.size) {
+		output.picture.width = line.size->first;
+		output.picture.height = line.size->second;
+	}
+	if (line.rate)
+		output.picture.rate = *line.rate;
 
 	output_settings settings;
 	if (output_settings_from_project(output, &settings, &error) != B_OK) {
@@ -170,7 +176,7 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		fprintf(err, "kestrel-render: %s\n", text.c_str());
 		return EXIT_RENDER_FAILED;
 	}
-	double seconds = frames / OutputTiming::kFrameRate;
+	double seconds = frames / settings.rate.PerSecond();
 	std::string summary = summary_line(frames, seconds, settings.output_ref.path(), elapsed);
 	for (const std::string& warning : warnings)
 		summary += "; " + warning;
@@ -199,13 +205,7 @@ list_codecs(const char* name, FILE* out, FILE* err)
 			"lists them)\n", echo_text(name).c_str());
 		return EXIT_BAD_USAGE;
 	}
-	media_format input;
-	input.type = B_MEDIA_RAW_VIDEO;
-	input.u.raw_video = media_raw_video_format::wildcard;
-	input.u.raw_video.field_rate = 29.97f;
-	input.u.raw_video.display.format = B_RGB32;
-	input.u.raw_video.display.line_width = 320;
-	input.u.raw_video.display.line_count = 240;
+	media_format input = encoder_query_format(output_format());
 	int32 cookie = 0;
 	media_codec_info codec;
 	while (get_next_encoder(&cookie, &format, &input, nullptr, &codec) == B_OK)

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr bigtime_t kEventLatency = 20000;
-constexpr int32 kTrackWidth = 320;
-constexpr int32 kTrackHeight = 240;
 constexpr int32 kPlainBuffers = 4;
 
 int32 bytes_per_pixel_of(color_space space)
@@ -55,13 +53,14 @@ void convert_to_rgb32(const uint8* src, color_space space, int32 width, int32 he
 
 }  // namespace
 
-media_format DiskWriter::TrackFormat()
+media_format DiskWriter::TrackFormat() const
 {
-	return raw_rgb32_format(kTrackWidth, kTrackHeight, 29.97f);
+	return raw_rgb32_format(uint32(fTrackWidth), uint32(fTrackHeight),
+		float(fTrackRate.PerSecond()));
 }
 
 DiskWriter::DiskWriter(entry_ref ref, media_file_format file_format, media_codec_info video_codec,
-	media_codec_info audio_codec, uint32 internal_id)
+	media_codec_info audio_codec, uint32 internal_id, const output_format& format)
 	: BMediaNode("DiskWriter"),
 	  BMediaEventLooper(),
 	  BBufferConsumer(B_MEDIA_RAW_VIDEO),
@@ -79,6 +78,9 @@ DiskWriter::DiskWriter(entry_ref ref, media_file_format file_format, media_codec
 	  fMediaFile(nullptr),
 	  fTrack(nullptr),
 	  fDataStatus(0),
+	  fTrackWidth(format.width > 0 ? format.width : kDefaultOutputWidth),
+	  fTrackHeight(format.height > 0 ? format.height : kDefaultOutputHeight),
+	  fTrackRate(format.rate),
 	  fResult(std::make_shared<write_result>())
 {
 	diag_printf("DiskWriter::DiskWriter\n");
@@ -193,8 +195,8 @@ status_t DiskWriter::AcceptFormat(const media_destination& dest, media_format* f
 	// track's.
 	media_video_display_info& display = format->u.raw_video.display;
 	if (display.line_width == 0 || display.line_count == 0) {
-		display.line_width = kTrackWidth;
-		display.line_count = kTrackHeight;
+		display.line_width = fTrackWidth;
+		display.line_count = fTrackHeight;
 	}
 	char text[256];
 	if (!string_for_format(*format, text, sizeof(text)))
@@ -416,12 +418,12 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	size_t used = buffer->SizeUsed();
 	int32 flags = int32(buffer->Header()->u.encoded_video.field_flags);
 	status_t status = B_ERROR;
-	// The encoder always gets exactly one 320 x 240 B_RGB32 frame; frames
+	// The encoder always gets exactly one track-sized B_RGB32 frame; frames
 	// of another size or colour space are converted and scaled, and a
 	// buffer smaller than its format says is refused.
 	if (width <= 0 || height <= 0 || bpp == 0 || used < needed || buffer->SizeAvailable() < needed) {
 		status = B_BAD_VALUE;
-	} else if (space == B_RGB32 && width == kTrackWidth && height == kTrackHeight) {
+	} else if (space == B_RGB32 && width == fTrackWidth && height == fTrackHeight) {
 		status = fTrack->WriteFrames(buffer->Data(), 1, flags);
 		NoteWrite(status);
 	} else {
@@ -435,9 +437,9 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		float aspect = 1.0f;
 		if (video.pixel_width_aspect > 0 && video.pixel_height_aspect > 0)
 			aspect = float(video.pixel_width_aspect) / float(video.pixel_height_aspect);
-		fScaled.resize(size_t(kTrackWidth) * kTrackHeight * 4);
+		fScaled.resize(size_t(fTrackWidth) * fTrackHeight * 4);
 		status = fScaler.Scale(source, width, height, size_t(width) * height * 4, fScaled.data(),
-			kTrackWidth, kTrackHeight, aspect);
+			fTrackWidth, fTrackHeight, aspect);
 		if (status == B_OK) {
 			status = fTrack->WriteFrames(fScaled.data(), 1, flags);
 			NoteWrite(status);

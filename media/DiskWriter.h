@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/OutputFormat.h"
 #include "platform/media/BufferConsumer.h"
 #include "platform/media/FileInterface.h"
 #include "platform/media/MediaEventLooper.h"
@@ -22,8 +23,11 @@ class BMediaTrack;
 
 class DiskWriter : public BMediaEventLooper, public BBufferConsumer, public BFileInterface {
 public:
+	// The track is `format`'s size and rate (its size already one the
+	// encoder takes).
 	DiskWriter(entry_ref ref, media_file_format file_format, media_codec_info video_codec,
-		media_codec_info audio_codec, uint32 internal_id);
+		media_codec_info audio_codec, uint32 internal_id,
+		const output_format& format = output_format());
 	~DiskWriter() override;
 
 	// BMediaNode
@@ -61,8 +65,8 @@ public:
 		bool realTimeEvent = false) override;
 	virtual void SetOfflineTime(bigtime_t offlineTime);
 
-	// The raw format of the output track: 320 x 240 B_RGB32 at 29.97.
-	static media_format TrackFormat();
+	// The raw format of the output track: B_RGB32 at the output's size and rate.
+	media_format TrackFormat() const;
 
 	// How the writing went, readable from any thread and after the node is
 	// gone: the first frame write that failed, and the closing of the file
@@ -102,7 +106,10 @@ private:
 	int32 fDataStatus;
 	bigtime_t fStartedAt = INT64_MIN;  // performance time of the last start
 
-	// Frames of another size are scaled to the track's 320 x 240.
+	int32 fTrackWidth;
+	int32 fTrackHeight;
+	frame_rate fTrackRate;
+	// Frames of another size are scaled to the track's.
 	FrameScaler fScaler;
 	std::vector<uint8> fScaled;
 

@@ -70,6 +70,7 @@ enum : uint32 {
 	MSG_FORMAT_CHOSEN = 'fMTS',       // FileFormatMenuItem
 	MSG_AUDIO_CODEC_CHOSEN = 'aCSL',  // CodecMenuItem (audio)
 	MSG_VIDEO_CODEC_CHOSEN = 'vCSL',  // CodecMenuItem (video)
+	MSG_PICTURE_CHOSEN = 'piCS',      // "Picture size" and "Frame rate" items: ask the encoders again
 	MSG_CHOOSE_OUTPUT = 'stCV',       // "Choose..."
 	MSG_OUTPUT_PANEL = 'cNCV',        // its save panel's answer
 	MSG_SETTINGS_SAVE = 'cVTB',       // "Save"

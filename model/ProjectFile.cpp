@@ -195,6 +195,53 @@ public:
 		return p.lexically_normal().string();
 	}
 
+	// "width" and "height" (both or neither, each 1 to kMaxOutputSide),
+	// "size_of_first_clip": true instead of them, and "frame_rate" ("30000/1001",
+	// "25" or a whole number). Absent fields keep the defaults.
+	bool Picture(const json& object, output_format* format)
+	{
+		bool hasWidth = object.contains("width"), hasHeight = object.contains("height");
+		if (hasWidth != hasHeight)
+			return Fail(hasWidth ? "output.height" : "output.width", "missing (width and height "
+				"go together)");
+		if (hasWidth) {
+			int32 width = 0, height = 0;
+			if (!Int32(object, "width", "output", &width) || !Int32(object, "height", "output", &height))
+				return false;
+			for (auto [key, side] : {std::pair{"width", width}, std::pair{"height", height}}) {
+				if (side < 1 || side > kMaxOutputSide)
+					return Fail(std::string("output.") + key, std::to_string(side)
+						+ " is not a picture side from 1 to " + std::to_string(kMaxOutputSide));
+			}
+			format->width = width;
+			format->height = height;
+		}
+		if (const json* first = Member(object, "size_of_first_clip")) {
+			if (!first->is_boolean())
+				return Fail("output.size_of_first_clip", "expected true or false");
+			if (first->get<bool>()) {
+				if (hasWidth)
+					return Fail("output.size_of_first_clip", "cannot go with width and height");
+				format->width = 0;
+				format->height = 0;
+			}
+		}
+		if (const json* rate = Member(object, "frame_rate")) {
+			std::string text;
+			if (rate->is_string())
+				text = rate->get<std::string>();
+			else if (rate->is_number_unsigned())
+				text = std::to_string(rate->get<uint64_t>());
+			else
+				return Fail("output.frame_rate", "expected a rate such as \"30000/1001\" or \"25\"");
+			if (!parse_frame_rate(text, &format->rate))
+				return Fail("output.frame_rate", "\"" + echo_text(text) + "\" is not a frame rate "
+					"from " + std::to_string(kMinOutputRate) + " to " + std::to_string(kMaxOutputRate)
+					+ " frames per second (such as \"30000/1001\" or \"25\")");
+		}
+		return true;
+	}
+
 	bool Output(const json& root, project_output* output)
 	{
 		const json* value = Member(root, "output");
@@ -209,6 +256,8 @@ public:
 			return false;
 		if (value->contains("path") && output->path.empty())
 			return Fail("output.path", "expected a file path");
+		if (!Picture(*value, &output->picture))
+			return false;
 		if (!output->path.empty())
 			output->path = Resolve(output->path);
 		return true;
@@ -550,6 +599,16 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		out["video_codec"] = output.video_codec;
 	if (!output.audio_codec.empty())
 		out["audio_codec"] = output.audio_codec;
+	// The defaults are left out: such a file reads as before.
+	const output_format& picture = output.picture;
+	if (picture.SameAsFirstClip()) {
+		out["size_of_first_clip"] = true;
+	} else if (picture.width != kDefaultOutputWidth || picture.height != kDefaultOutputHeight) {
+		out["width"] = picture.width;
+		out["height"] = picture.height;
+	}
+	if (!(picture.rate == frame_rate()))
+		out["frame_rate"] = frame_rate_text(picture.rate);
 	root["output"] = out;
 
 	json items = json::array();

@@ -6,18 +6,21 @@
 #include <functional>
 #include <string>
 
+#include "model/OutputFormat.h"
 #include "platform/support/SupportDefs.h"
 
 class EventList;
 struct EventComposant;
 
 // The output as the file names it; an empty member was not given.
-// Paths are absolute after loading.
+// Paths are absolute after loading. The picture size and rate are the
+// defaults unless the file gives them.
 struct project_output {
 	std::string path;
 	std::string file_format;  // short name of the file format ("mov")
 	std::string video_codec;  // short name of the video encoder ("libx264")
 	std::string audio_codec;
+	output_format picture;
 };
 
 // Tells whether parameter `id` of the effect of `kind` (KIND_FILTER or

@@ -5,16 +5,13 @@
 
 #include "platform/media/BufferGroup.h"
 
-static constexpr uint32 kOutputWidth = 320;
-static constexpr uint32 kOutputHeight = 240;
-static constexpr float kFieldRate = 29.97f;
-
-BlackSource::BlackSource(uint32 width, uint32 height)
+BlackSource::BlackSource(uint32 width, uint32 height, float fieldRate)
 	:
 	BMediaNode("black frames"),
 	BBufferProducer(B_MEDIA_RAW_VIDEO),
-	fWidth(width != 0 ? width : kOutputWidth),
-	fHeight(height != 0 ? height : kOutputHeight),
+	fWidth(width != 0 ? width : uint32(kDefaultOutputWidth)),
+	fHeight(height != 0 ? height : uint32(kDefaultOutputHeight)),
+	fFieldRate(fieldRate > 0 ? fieldRate : float(frame_rate().PerSecond())),
 	fGroup(nullptr),
 	fEnabled(true),
 	fFrame(0),
@@ -130,7 +127,7 @@ BlackSource::PrepareToConnect(const media_source& what, const media_destination&
 	raw.display.line_width = fWidth;
 	raw.display.line_count = fHeight;
 	if (raw.field_rate == 0)
-		raw.field_rate = kFieldRate;
+		raw.field_rate = fFieldRate;
 	if (raw.interlace == 0)
 		raw.interlace = 1;
 	fOutput.destination = where;
@@ -206,7 +203,7 @@ BlackSource::SendFrame()
 		return B_ERROR;
 	fFrame++;
 	float rate = fConnected.u.raw_video.field_rate > 0 ? fConnected.u.raw_video.field_rate
-		: kFieldRate;
+		: fFieldRate;
 	memset(buffer->Data(), 0, size);
 	media_header* header = buffer->Header();
 	header->type = B_MEDIA_RAW_VIDEO;

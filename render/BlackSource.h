@@ -4,6 +4,7 @@
 // stamped start + k frame durations after a start at `start`.
 #pragma once
 
+#include "model/OutputFormat.h"
 #include "platform/media/BufferProducer.h"
 #include "platform/media/MediaEventLooper.h"
 
@@ -11,8 +12,10 @@ class BBufferGroup;
 
 class BlackSource : public BMediaEventLooper, public BBufferProducer {
 public:
-	// Frames of width x height pixels (the output size when 0).
-	BlackSource(uint32 width = 0, uint32 height = 0);
+	// Frames of width x height pixels (the default output size when 0) at
+	// `fieldRate` frames per second unless a connection fixes another rate.
+	BlackSource(uint32 width = 0, uint32 height = 0,
+		float fieldRate = float(frame_rate().PerSecond()));
 	~BlackSource() override;
 
 	BMediaAddOn* AddOn(int32* internalID) const override;
@@ -46,6 +49,7 @@ private:
 	media_format OutputFormat() const;
 
 	uint32 fWidth, fHeight;
+	float fFieldRate;
 	media_output fOutput;
 	media_format fConnected;
 	BBufferGroup* fGroup;

@@ -10,14 +10,12 @@
 #include "render/PatientCall.h"
 #include "render/VirtualRenderer.h"
 
-static constexpr float kOutputFieldRate = 29.97f;
-static constexpr uint32 kOutputWidth = 320;
-static constexpr uint32 kOutputHeight = 240;
-
-NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const OutputTiming& timing)
+NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const OutputTiming& timing,
+	const output_format& format)
 	:
 	fRoster(roster),
 	fTiming(timing),
+	fFormat(format),
 	fNext(0)
 {
 	Add(writer);
@@ -169,7 +167,11 @@ NodeChain::CreateBlack(chain_node like)
 		width = format.u.raw_video.display.line_width;
 		height = format.u.raw_video.display.line_count;
 	}
-	BlackSource* black = new BlackSource(width, height);
+	if (width == 0 || height == 0) {
+		width = uint32(fFormat.width);
+		height = uint32(fFormat.height);
+	}
+	BlackSource* black = new BlackSource(width, height, float(fFormat.rate.PerSecond()));
 	if (fRoster->RegisterNode(black) != B_OK) {
 		delete black;
 		return kNoChainNode;
@@ -204,26 +206,28 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	// every node runs one frame per output tick; a consumer that wants to
 	// fill in more itself gets plain raw video.
 	// An effect passes on the size of the pictures it receives.
+	const uint32 outputWidth = uint32(fFormat.width), outputHeight = uint32(fFormat.height);
+	const float fieldRate = float(fFormat.rate.PerSecond());
 	media_format format = output.format;
 	media_format received;
 	if (InputFormat(from, &received) && received.type == B_MEDIA_RAW_VIDEO)
 		format = received;
 	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
-		format.u.raw_video.field_rate = kOutputFieldRate;
+		format.u.raw_video.field_rate = fieldRate;
 	// A reader decodes straight to the output size (the picture fitted,
 	// black around), so nothing downstream scales; a size left open (an
 	// effect fed by black alone) is that size too.
 	media_video_display_info& shown = format.u.raw_video.display;
 	if (format.type == B_MEDIA_RAW_VIDEO && (shown.line_width == 0 || shown.line_count == 0)) {
-		shown.line_width = kOutputWidth;
-		shown.line_count = kOutputHeight;
-		shown.bytes_per_row = kOutputWidth * 4;
+		shown.line_width = outputWidth;
+		shown.line_count = outputHeight;
+		shown.bytes_per_row = outputWidth * 4;
 	}
 	if (fReaders.count(from) && format.type == B_MEDIA_RAW_VIDEO) {
 		media_video_display_info& display = format.u.raw_video.display;
-		display.line_width = kOutputWidth;
-		display.line_count = kOutputHeight;
-		display.bytes_per_row = kOutputWidth * 4;
+		display.line_width = outputWidth;
+		display.line_count = outputHeight;
+		display.bytes_per_row = outputWidth * 4;
 		format.u.raw_video.pixel_width_aspect = 1;
 		format.u.raw_video.pixel_height_aspect = 1;
 	}
@@ -236,7 +240,7 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 		format = media_format();
 		format.type = B_MEDIA_RAW_VIDEO;
 		format.u.raw_video = media_raw_video_format::wildcard;
-		format.u.raw_video.field_rate = kOutputFieldRate;
+		format.u.raw_video.field_rate = fieldRate;
 		status = patiently([&] {
 			return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
 		});

@@ -19,9 +19,10 @@ class NodeChain : public ChainBackend {
 public:
 	// `writer` is the writer node, registered already; it is handle 0.
 	// `timing` is the render's frame grid: a transition's progress runs
-	// over the frames of its item.
+	// over the frames of its item. `format` is the output's size and rate:
+	// readers decode to that size and every node runs at that rate.
 	NodeChain(BMediaRoster* roster, const media_node& writer,
-		const OutputTiming& timing = OutputTiming());
+		const OutputTiming& timing = OutputTiming(), const output_format& format = output_format());
 	~NodeChain() override;
 
 	chain_node Writer() const { return 0; }
@@ -66,6 +67,7 @@ private:
 	OutputTiming fTiming;
 	std::vector<IdleReader> fIdle;         // oldest first
 	std::map<chain_node, std::string> fReaderPaths;
+	output_format fFormat;
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node
 	std::set<chain_node> fReaders;

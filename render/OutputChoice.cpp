@@ -65,25 +65,13 @@ format_for_extension(const std::string& path, media_file_format* format)
 	return file_format_for_name(extension.substr(1), format) == B_OK;
 }
 
-static media_format
-raw_video_input()
-{
-	media_format format;
-	format.type = B_MEDIA_RAW_VIDEO;
-	format.u.raw_video = media_raw_video_format::wildcard;
-	format.u.raw_video.field_rate = 29.97f;
-	format.u.raw_video.display.format = B_RGB32;
-	format.u.raw_video.display.line_width = 320;
-	format.u.raw_video.display.line_count = 240;
-	return format;
-}
-
 status_t
 output_settings_from_project(const project_output& output, output_settings* settings,
 	std::string* error)
 {
 	output_settings made;
 	made.output_ref = entry_ref(output.path.c_str());
+	static_cast<output_format&>(made) = output.picture;
 
 	if (!output.file_format.empty()) {
 		if (file_format_for_name(output.file_format, &made.file_format) != B_OK) {
@@ -106,7 +94,7 @@ output_settings_from_project(const project_output& output, output_settings* sett
 		}
 	}
 
-	media_format input = raw_video_input();
+	media_format input = encoder_query_format(made);
 	media_codec_info codec;
 	int32 cookie = 0;
 	bool found = false;
@@ -149,6 +137,7 @@ project_output_from_settings(const output_settings& settings)
 	output.file_format = settings.file_format.short_name;
 	output.video_codec = settings.video_codec.short_name;
 	output.audio_codec = settings.audio_codec.short_name;
+	output.picture = settings;
 	return output;
 }
 

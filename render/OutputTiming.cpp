@@ -1,8 +1,11 @@
 #include "render/OutputTiming.h"
 
-// One frame lasts 100,000,000 / 2997 microseconds.
-static constexpr __int128 kNum = 100000000;
-static constexpr __int128 kDen = 2997;
+// One frame lasts 1,000,000 * den / num microseconds.
+static __int128
+frame_span(const frame_rate& rate)
+{
+	return static_cast<__int128>(1000000) * rate.den;
+}
 
 int64
 OutputTiming::FramesBefore(bigtime_t time) const
@@ -10,16 +13,17 @@ OutputTiming::FramesBefore(bigtime_t time) const
 	__int128 span = static_cast<__int128>(time) - fOrigin;
 	if (span <= 0)
 		return 0;
-	return static_cast<int64>((span * kDen + kNum - 1) / kNum);
+	__int128 unit = frame_span(fRate);
+	return static_cast<int64>((span * fRate.num + unit - 1) / unit);
 }
 
 bigtime_t
 OutputTiming::FrameTime(int64 frame) const
 {
-	__int128 offset = static_cast<__int128>(frame) * kNum;
+	__int128 offset = static_cast<__int128>(frame) * frame_span(fRate);
 	// Floor division, also for negative frames.
-	__int128 q = offset / kDen;
-	if (offset % kDen != 0 && offset < 0)
+	__int128 q = offset / fRate.num;
+	if (offset % fRate.num != 0 && offset < 0)
 		q--;
 	return static_cast<bigtime_t>(fOrigin + q);
 }
@@ -34,7 +38,7 @@ bigtime_t
 OutputTiming::RollStop(int64 first, int64 end, int32 segment) const
 {
 	double frames = static_cast<double>(end - first) + 0.5;
-	return RollStart(first, segment) + static_cast<bigtime_t>(frames * (1000000.0 / kFrameRate));
+	return RollStart(first, segment) + static_cast<bigtime_t>(frames * (1000000.0 / PerSecond()));
 }
 
 bigtime_t

@@ -1,17 +1,20 @@
 // The output's frame grid: frame n of a render that starts at `origin` is
-// shown at origin + n / 29.97 s. Segment times are cut on this grid so that
+// shown at origin + n / rate s. Segment times are cut on this grid so that
 // the frame counts of the segments add up to the length of the whole render.
 #pragma once
 
+#include "model/OutputFormat.h"
 #include "platform/support/SupportDefs.h"
 
 class OutputTiming {
 public:
-	static constexpr double kFrameRate = 29.97;
-
-	explicit OutputTiming(bigtime_t origin = 0) : fOrigin(origin) {}
+	explicit OutputTiming(bigtime_t origin = 0, frame_rate rate = frame_rate())
+		: fOrigin(origin), fRate(rate) {}
 
 	bigtime_t Origin() const { return fOrigin; }
+	const frame_rate& Rate() const { return fRate; }
+	// Frames per second.
+	double PerSecond() const { return fRate.PerSecond(); }
 	// Frames whose time is before `time` (0 before the origin).
 	int64 FramesBefore(bigtime_t time) const;
 	// Time of frame n, rounded down to a microsecond.
@@ -37,4 +40,5 @@ public:
 
 private:
 	bigtime_t fOrigin;
+	frame_rate fRate;
 };

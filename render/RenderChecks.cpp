@@ -1,5 +1,7 @@
 #include "render/RenderChecks.h"
 
+#include "render/OutputResolution.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,5 +274,8 @@ check_render(const EventList* items, const output_settings* settings, bool force
 		status = check_output(items, settings, force, projectPath, error);
 	if (status == B_OK)
 		status = check_clips(items, error, canceled);
+	output_format resolved;
+	if (status == B_OK)
+		status = resolve_output_format(items, *settings, &resolved, error);
 	return status;
 }

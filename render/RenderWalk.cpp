@@ -6,9 +6,10 @@
 #include "render/ChainEditor.h"
 #include "render/ItemFields.h"
 
-RenderWalk::RenderWalk(EventList* list)
+RenderWalk::RenderWalk(EventList* list, frame_rate rate)
 	:
 	fList(list),
+	fTiming(0, rate),
 	fFailed(nullptr)
 {
 	for (int32 i = 0; i < fList->CountItems(); i++) {
@@ -20,7 +21,7 @@ RenderWalk::RenderWalk(EventList* list)
 	}
 	std::sort(fBoundaries.begin(), fBoundaries.end());
 	if (!fBoundaries.empty())
-		fTiming = OutputTiming(fBoundaries.front());
+		fTiming = OutputTiming(fBoundaries.front(), rate);
 }
 
 int64

@@ -24,8 +24,9 @@ public:
 			bigtime_t /*start*/, bigtime_t /*stop*/) {}
 	};
 
-	// Clears every item's renderer marks and collects the sorted boundaries.
-	explicit RenderWalk(EventList* list);
+	// Clears every item's renderer marks and collects the sorted boundaries;
+	// the frames of the walk come at `rate`.
+	explicit RenderWalk(EventList* list, frame_rate rate = frame_rate());
 
 	const std::vector<bigtime_t>& Boundaries() const { return fBoundaries; }
 	const OutputTiming& Timing() const { return fTiming; }

@@ -16,6 +16,7 @@
 #include "platform/support/Diagnostics.h"
 #include "render/ChainEditor.h"
 #include "render/ItemFields.h"
+#include "render/OutputResolution.h"
 #include "render/NodeChain.h"
 #include "render/OutputTiming.h"
 #include "render/RenderChecks.h"
@@ -157,7 +158,7 @@ VirtualRenderer::FramesWritten() const
 		return fStatus == B_OK ? fTotalFrames.load() : fFramesDone.load();
 	// Within the segment being written, the writer's clock tells how far it is.
 	int64 done = fFramesDone;
-	double into = (fWriterTime - fSegmentStart) * (OutputTiming::kFrameRate / 1e6) - 1;
+	double into = (fWriterTime - fSegmentStart) * (fSettings->rate.PerSecond() / 1e6) - 1;
 	if (into > 0)
 		done += static_cast<int64>(into);
 	return std::min<int64>(done, std::max<int64>(fSegmentEnd, fFramesDone));
@@ -261,11 +262,11 @@ status_t
 VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
-	RenderWalk walk(fTimeline);
+	RenderWalk walk(fTimeline, fFormat.rate);
 	fRoster = BMediaRoster::Roster();
 	entry_ref partial(partialPath.c_str());
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
-		fSettings->audio_codec, 0);
+		fSettings->audio_codec, 0, fFormat);
 	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
@@ -274,7 +275,8 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		status = Fail(status, "cannot create the output file " + finalPath + ": "
 			+ (status == B_MEDIA_BAD_FORMAT
 				? std::string("the encoder ") + fSettings->video_codec.short_name
-					+ " cannot write a video track in the format "
+					+ " cannot write a video track of " + std::to_string(fFormat.width) + "x"
+					+ std::to_string(fFormat.height) + " in the format "
 					+ fSettings->file_format.short_name
 				: std::string(strerror_status(status))));
 	}
@@ -284,7 +286,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		patiently([&] { return fRoster->SetRunModeNode(writerNode, BMediaNode::B_OFFLINE); });
 		fRoster->StartWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
 
-		NodeChain chain(fRoster, writerNode, walk.Timing());
+		NodeChain chain(fRoster, writerNode, walk.Timing(), fFormat);
 		chain.SetDecodeTally(fDecodeTally);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
@@ -315,7 +317,7 @@ status_t
 VirtualRenderer::RenderLoop()
 {
 	{
-		RenderWalk walk(fTimeline);
+		RenderWalk walk(fTimeline, fSettings->rate);
 		fTotalFrames = walk.TotalFrames();
 	}
 	fDecodeTally = std::make_shared<DecodeTally>();
@@ -324,6 +326,11 @@ VirtualRenderer::RenderLoop()
 	status_t status = check_render(fTimeline, fSettings, fForce, project, &error, &fCanceled);
 	if (status != B_OK)
 		Fail(status, error);
+	if (status == B_OK) {
+		status = resolve_output_format(fTimeline, *fSettings, &fFormat, &error);
+		if (status != B_OK)
+			Fail(status, error);
+	}
 	if (status == B_OK && fCanceled)
 		status = Fail(B_CANCELED, "the render was canceled");
 

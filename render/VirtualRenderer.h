@@ -97,6 +97,7 @@ private:
 	BMediaRoster* fRoster;
 	DiskWriter* fWriter;
 	const output_settings* fSettings;
+	output_format fFormat;  // the settings' size and rate, resolved when the render starts
 
 	std::atomic<int64> fTotalFrames;
 	std::atomic<int64> fFramesDone;  // frames of the segments already written

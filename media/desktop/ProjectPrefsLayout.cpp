@@ -14,7 +14,7 @@ prefs_layout layout_project_prefs(const prefs_layout_input& in)
 	}
 	out.menu_divider = in.menu_label_width + 5;
 
-	float textTop = out.menu_rows[2].bottom + 10;
+	float textTop = out.menu_rows[prefs_layout::kMenuRows - 1].bottom + 10;
 	out.file_name = BRect(content.left, textTop, inset.right - 70, textTop + in.text_height);
 	out.name_divider = in.name_label_width + 10;
 	float chooseLeft = out.file_name.right + 5;

@@ -6,7 +6,7 @@
 
 struct prefs_layout_input {
 	BRect bounds;             // the window's bounds
-	float menu_label_width;   // the widest of the three menu field labels
+	float menu_label_width;   // the widest of the menu field labels
 	float name_label_width;   // "File Name:"
 	float text_height;        // the text control's preferred height
 	float save_width;         // the "Save" button's preferred size
@@ -14,7 +14,9 @@ struct prefs_layout_input {
 };
 
 struct prefs_layout {
-	BRect menu_rows[3];       // file format, audio encoding, video encoding
+	// file format, audio encoding, video encoding, picture size, frame rate
+	static constexpr int kMenuRows = 5;
+	BRect menu_rows[kMenuRows];
 	float menu_divider;
 	BRect file_name;
 	float name_divider;

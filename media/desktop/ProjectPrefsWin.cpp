@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "media/desktop/CodecMenuItem.h"
 #include "media/desktop/FileFormatMenuItem.h"
@@ -24,19 +26,47 @@
 namespace {
 const char* const kAlertTitle = "Project Settings";
 
-// The raw frames the encoders are asked about: 320 x 240 B_RGB32.
-media_format raw_video_input()
+// The picture sizes and rates offered; the first of each is the default.
+const struct {
+	int32 width, height;
+	const char* label;
+} kPictureSizes[] = {
+	{320, 240, "320 \u00d7 240"}, {640, 360, "640 \u00d7 360"}, {640, 480, "640 \u00d7 480"},
+	{1280, 720, "1280 \u00d7 720"}, {1920, 1080, "1920 \u00d7 1080"},
+	{3840, 2160, "3840 \u00d7 2160"}, {0, 0, "Same as the first clip"},
+};
+const frame_rate kFrameRates[] = {
+	{2997, 100}, {2997, 125}, {24, 1}, {25, 1}, {30, 1}, {50, 1}, {2997, 50}, {60, 1},
+};
+const char* const kOddSizeNote = "Odd sizes are rounded down to even ones";
+
+std::string size_label(int32 width, int32 height)
 {
-	media_format format;
-	format.type = B_MEDIA_RAW_VIDEO;
-	format.u.raw_video = media_raw_video_format::wildcard;
-	format.u.raw_video.last_active = 319;
-	format.u.raw_video.orientation = B_VIDEO_TOP_LEFT_RIGHT;
-	format.u.raw_video.display.format = B_RGB32;
-	format.u.raw_video.display.line_width = 320;
-	format.u.raw_video.display.line_count = 240;
-	format.u.raw_video.display.bytes_per_row = 1280;
-	return format;
+	for (const auto& size : kPictureSizes) {
+		if (size.width == width && size.height == height)
+			return size.label;
+	}
+	return std::to_string(width) + " \u00d7 " + std::to_string(height);
+}
+
+int32 int32_of(const BMessage* message, const char* name, int32 fallback)
+{
+	int32 value = fallback;
+	message->FindInt32(name, &value);
+	return value;
+}
+
+BMessage* picture_message(int32 width, int32 height, const frame_rate* rate)
+{
+	BMessage* message = new BMessage(MSG_PICTURE_CHOSEN);
+	if (rate != nullptr) {
+		message->AddInt32("num", rate->num);
+		message->AddInt32("den", rate->den);
+	} else {
+		message->AddInt32("width", width);
+		message->AddInt32("height", height);
+	}
+	return message;
 }
 
 media_format raw_audio_input()
@@ -76,7 +106,8 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	: BWindow(frame, "Project Settings", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
 		  B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
 	  save_button(nullptr), choose_button(nullptr), file_name(nullptr), format_field(nullptr),
-	  audio_field(nullptr), video_field(nullptr), save_panel(nullptr), enabled(true),
+	  audio_field(nullptr), video_field(nullptr), size_field(nullptr), rate_field(nullptr),
+	  save_panel(nullptr), enabled(true),
 	  background(nullptr), lists(mediaLists)
 {
 	background = new BView(Bounds(), "background", B_FOLLOW_ALL, B_WILL_DRAW);
@@ -85,8 +116,10 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	background->SetLowColor(panel);
 	AddChild(background);
 
-	const char* labels[3] = {"File format", "Audio encoding", "Video encoding"};
-	const char* menuNames[3] = {"Format", "Audio", "Video"};
+	constexpr int kRows = prefs_layout::kMenuRows;
+	const char* labels[kRows] = {"File format", "Audio encoding", "Video encoding", "Picture size",
+		"Frame rate"};
+	const char* menuNames[kRows] = {"Format", "Audio", "Video", "Size", "Rate"};
 	prefs_layout_input in;
 	in.bounds = Bounds();
 	in.menu_label_width = 0;
@@ -102,8 +135,9 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	save_button->GetPreferredSize(&in.save_width, &in.save_height);
 	prefs_layout layout = layout_project_prefs(in);
 
-	BMenuField** fields[3] = {&format_field, &audio_field, &video_field};
-	for (int i = 0; i < 3; i++) {
+	BMenuField** fields[kRows] = {&format_field, &audio_field, &video_field, &size_field,
+		&rate_field};
+	for (int i = 0; i < kRows; i++) {
 		BPopUpMenu* menu = new BPopUpMenu(menuNames[i]);
 		menu->SetRadioMode(true);
 		menu->SetLabelFromMarked(true);
@@ -125,6 +159,7 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	background->AddChild(save_button);
 	SetDefaultButton(save_button);
 
+	BuildPictureMenus();
 	BuildFormatMenu();
 	BMessenger self(this);
 	BMessage answer(MSG_OUTPUT_PANEL);
@@ -154,10 +189,81 @@ void ProjectPrefsWin::BuildFormatMenu()
 	BuildEncoderMenus();
 }
 
+// The encoders are asked about frames of the marked size and rate.
 void ProjectPrefsWin::BuildEncoderMenus()
 {
+	output_format picture;
+	GetSelectedPicture(&picture);
 	FillEncoderMenu(audio_field, raw_audio_input(), MSG_AUDIO_CODEC_CHOSEN);
-	FillEncoderMenu(video_field, raw_video_input(), MSG_VIDEO_CODEC_CHOSEN);
+	FillEncoderMenu(video_field, encoder_query_format(picture), MSG_VIDEO_CODEC_CHOSEN);
+}
+
+void ProjectPrefsWin::BuildPictureMenus()
+{
+	BMenu* sizes = size_field->Menu();
+	for (const auto& size : kPictureSizes)
+		sizes->AddItem(new BMenuItem(size.label, picture_message(size.width, size.height, nullptr)));
+	// The first clip may have any size: say what happens to an odd one.
+	sizes->AddItem(new BSeparatorItem());
+	BMenuItem* note = new BMenuItem(kOddSizeNote, nullptr);
+	note->SetEnabled(false);
+	sizes->AddItem(note);
+	BMenu* rates = rate_field->Menu();
+	for (const frame_rate& rate : kFrameRates)
+		rates->AddItem(new BMenuItem(frame_rate_label(rate).c_str(), picture_message(0, 0, &rate)));
+	sizes->ItemAt(0)->SetMarked(true);
+	rates->ItemAt(0)->SetMarked(true);
+}
+
+void ProjectPrefsWin::GetSelectedPicture(output_format* format)
+{
+	if (format == nullptr)
+		return;
+	output_format made;
+	BMenuItem* size = size_field->Menu()->FindMarked();
+	if (size != nullptr && size->Message() != nullptr) {
+		size->Message()->FindInt32("width", &made.width);
+		size->Message()->FindInt32("height", &made.height);
+	}
+	BMenuItem* rate = rate_field->Menu()->FindMarked();
+	if (rate != nullptr && rate->Message() != nullptr) {
+		rate->Message()->FindInt32("num", &made.rate.num);
+		rate->Message()->FindInt32("den", &made.rate.den);
+	}
+	*format = made;
+}
+
+// Marks the size and rate, adding an item for one the menus do not list.
+void ProjectPrefsWin::MarkPicture(const output_format& format)
+{
+	output_format shown;
+	GetSelectedPicture(&shown);
+	if (shown.width == format.width && shown.height == format.height && shown.rate == format.rate)
+		return;
+	auto mark = [](BMenu* menu, const std::function<bool(BMessage*)>& matches, int32 insertAt,
+		BMenuItem* made) {
+		for (int32 i = 0; i < menu->CountItems(); i++) {
+			BMenuItem* item = menu->ItemAt(i);
+			if (item->Message() != nullptr && matches(item->Message())) {
+				item->SetMarked(true);
+				delete made;
+				return;
+			}
+		}
+		menu->AddItem(made, insertAt);
+		made->SetMarked(true);
+	};
+	mark(size_field->Menu(), [&](BMessage* m) {
+		return int32_of(m, "width", -1) == format.width && int32_of(m, "height", -1) == format.height;
+	}, int32(std::size(kPictureSizes)),
+		new BMenuItem(size_label(format.width, format.height).c_str(),
+			picture_message(format.width, format.height, nullptr)));
+	mark(rate_field->Menu(), [&](BMessage* m) {
+		return int32_of(m, "num", 0) > 0
+			&& frame_rate{int32_of(m, "num", 0), int32_of(m, "den", 1)} == format.rate;
+	}, rate_field->Menu()->CountItems(),
+		new BMenuItem(frame_rate_label(format.rate).c_str(), picture_message(0, 0, &format.rate)));
+	BuildEncoderMenus();
 }
 
 void ProjectPrefsWin::FillEncoderMenu(BMenuField* field, const media_format& input, uint32 what)
@@ -216,6 +322,7 @@ void ProjectPrefsWin::SetSelections(const output_settings& settings)
 			break;
 		}
 	}
+	MarkPicture(settings);
 	mark_codec(audio_field->Menu(), settings.audio_codec.short_name);
 	mark_codec(video_field->Menu(), settings.video_codec.short_name);
 	output_ref = settings.output_ref;
@@ -297,6 +404,15 @@ void ProjectPrefsWin::MessageReceived(BMessage* message)
 		case MSG_FORMAT_CHOSEN:
 			BuildEncoderMenus();
 			break;
+		case MSG_PICTURE_CHOSEN: {
+			// Keep the encoders chosen where the new size and rate allow them.
+			media_codec_info audio, video;
+			GetSelectedFormatInfo(nullptr, &audio, &video);
+			BuildEncoderMenus();
+			mark_codec(audio_field->Menu(), audio.short_name);
+			mark_codec(video_field->Menu(), video.short_name);
+			break;
+		}
 		case MSG_AUDIO_CODEC_CHOSEN:
 		case MSG_VIDEO_CODEC_CHOSEN:
 			// The mark is the selection.

@@ -1,5 +1,5 @@
 // The "Project Settings" window: the output file's format, its audio and
-// video encoders, and its name. "Save" posts MSG_SETTINGS_CHOSEN to the
+// video encoders, its picture size and frame rate, and its name. "Save" posts MSG_SETTINGS_CHOSEN to the
 // application, which copies the selections into its output settings.
 #pragma once
 
@@ -30,8 +30,12 @@ public:
 	void GetSelectedFormatInfo(media_file_format* format, media_codec_info* audio,
 		media_codec_info* video);
 	void GetSelectedEntry(entry_ref* ref);
+	// The marked picture size (0 x 0 for "Same as the first clip") and rate.
+	void GetSelectedPicture(output_format* format);
 	// Shows a loaded project's choice: marks its format and encoders (by
-	// their short names, where the lists have them) and fills "File Name".
+	// their short names, where the lists have them), its picture size and
+	// rate (added to their menus when they are not listed) and fills
+	// "File Name".
 	void SetSelections(const output_settings& settings);
 	// The paths of the timeline's clips, which the output must not be.
 	void SetClipPathsSource(std::function<std::vector<std::string>()> source);
@@ -46,6 +50,8 @@ public:
 	BMenuField* format_field;
 	BMenuField* audio_field;
 	BMenuField* video_field;
+	BMenuField* size_field;
+	BMenuField* rate_field;
 	BFilePanel* save_panel;
 	entry_ref output_ref;
 	BEntry entry;
@@ -55,6 +61,8 @@ private:
 	void BuildFormatMenu();
 	void BuildEncoderMenus();
 	void FillEncoderMenu(BMenuField* field, const media_format& input, uint32 what);
+	void BuildPictureMenus();
+	void MarkPicture(const output_format& format);
 	void PanelAnswered(BMessage* message);
 	void SavePressed();
 	// Is `path` one of the timeline's clips? Then the user is told so.

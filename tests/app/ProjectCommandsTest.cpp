@@ -2,6 +2,7 @@
 // messages and panels, offscreen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "cli/RenderJob.h"
 #include "model/EditHistory.h"
 #include "model/ItemSetCommand.h"
+#include "media/desktop/ProjectPrefsWin.h"
+#include "platform/interface/MenuField.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
@@ -158,6 +161,9 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	EXPECT_EQ(app->recent_projects.Paths().front(), file);
 
 	edit(app, folder + "/b.mkv", 2 * S);
+	app->output_settings.width = 1920;  // the picture chosen in the settings is saved
+	app->output_settings.height = 1080;
+	app->output_settings.rate = {50, 1};
 	post(app, MSG_ITEM_CHANGED);  // a time edit in the inspector counts too
 	EXPECT_TRUE(app->document.IsModified());
 	post(app, MSG_SAVE_CURRENT);  // now without asking
@@ -169,6 +175,9 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	ASSERT_EQ(ProjectFile::Load(file.c_str(), &loaded.list, &output, &error), B_OK) << error;
 	ASSERT_EQ(loaded.list.CountItems(), 2);
 	EXPECT_EQ(loaded.list.ItemAt(1)->path, folder + "/b.mkv");
+	EXPECT_EQ(output.picture.width, 1920);
+	EXPECT_EQ(output.picture.height, 1080);
+	EXPECT_EQ(output.picture.rate, (frame_rate{50, 1}));
 	EXPECT_EQ(app->alerts.size(), 0u);
 	delete app;
 }
@@ -188,7 +197,8 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	std::string project = folder + "/edit.kestrel", error;
 	ProjectDocument document;
 	ASSERT_EQ(document.Save(project.c_str(), &items.list,
-		project_output{folder + "/out.mkv", "matroska", "ffv1", ""}, &error), B_OK) << error;
+		project_output{folder + "/out.mkv", "matroska", "ffv1", "", {640, 480, {25, 1}}}, &error),
+		B_OK) << error;
 
 	ProjectApp* app = launch();
 	// The inspector shows an item of the edit about to be replaced.
@@ -207,6 +217,13 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_EQ(app->output_settings.output_ref.path(), folder + "/out.mkv");
 	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
 	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
+	EXPECT_EQ(app->output_settings.width, 640);
+	EXPECT_EQ(app->output_settings.height, 480);
+	EXPECT_EQ(app->output_settings.rate, (frame_rate{25, 1}));
+	ASSERT_TRUE(app->settings_window->Lock());
+	EXPECT_STREQ(app->settings_window->size_field->FieldText(), "640 \u00d7 480");
+	EXPECT_STREQ(app->settings_window->rate_field->FieldText(), "25");
+	app->settings_window->Unlock();
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
 	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");
@@ -460,58 +477,76 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 }
 
 // The editor and kestrel-render share one render path: the same saved
-// project gives the same frames from both.
+// project gives the same frames from both, at the default picture and at
+// another size and rate.
 TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 {
-	std::string folder = folder_for("same-frames");
-	std::string red = folder + "/red.mkv", blue = folder + "/blue.mkv";
-	ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020), B_OK);
-	ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0), B_OK);
-	ProjectApp* app = launch();
-	EventList* items = app->TimelineItems();
-	items->AddItem(make_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
-	items->AddItem(make_clip(KIND_VIDEO2, S, S, 0, blue));
-	EventComposant* filter = make_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
-	add_parameter(filter, 1, 60.0f);
-	items->AddItem(filter);
-	EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
-	add_parameter(wipe, 1, int32(1));
-	items->AddItem(wipe);
-	post(app, MSG_EDIT_CHANGED);
-	std::string editorMovie = folder + "/editor.mkv";
-	app->output_settings = lossless_output(editorMovie);
+	const struct {
+		const char* name;
+		output_format picture;
+		int32 width, height;
+	} pictures[] = {
+		{"default", output_format(), 320, 240},
+		{"640x360-25", {640, 360, {25, 1}}, 640, 360},
+	};
+	for (const auto& picture : pictures) {
+		SCOPED_TRACE(picture.name);
+		std::string folder = folder_for(std::string("same-frames-") + picture.name);
+		std::string red = folder + "/red.mkv", blue = folder + "/blue.mkv";
+		ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020), B_OK);
+		ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0), B_OK);
+		ProjectApp* app = launch();
+		EventList* items = app->TimelineItems();
+		items->AddItem(make_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
+		items->AddItem(make_clip(KIND_VIDEO2, S, S, 0, blue));
+		EventComposant* filter = make_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
+		add_parameter(filter, 1, 60.0f);
+		items->AddItem(filter);
+		EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
+		add_parameter(wipe, 1, int32(1));
+		items->AddItem(wipe);
+		post(app, MSG_EDIT_CHANGED);
+		std::string editorMovie = folder + "/editor.mkv";
+		app->output_settings = lossless_output(editorMovie);
+		static_cast<output_format&>(app->output_settings) = picture.picture;
 
-	post(app, MSG_RENDER);
-	ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
-	RenderWin* window = app->render_window;
-	// Editing on while it renders changes nothing in the movie.
-	add_parameter(filter, 1, 0.0f);
-	items->ItemAt(0)->start = S;
-	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
-	ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
-	add_parameter(filter, 1, 60.0f);
-	items->ItemAt(0)->start = 0;
+		post(app, MSG_RENDER);
+		ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
+		RenderWin* window = app->render_window;
+		// Editing on while it renders changes nothing in the movie.
+		add_parameter(filter, 1, 0.0f);
+		items->ItemAt(0)->start = S;
+		ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
+		ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
+		add_parameter(filter, 1, 60.0f);
+		items->ItemAt(0)->start = 0;
 
-	std::string project = folder + "/same.kestrel";
-	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
-	delete app;
+		std::string project = folder + "/same.kestrel";
+		ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
+		delete app;
 
-	CommandLine line;
-	line.project = project;
-	line.output = folder + "/cli.mkv";
-	FILE* sink = tmpfile();
-	ASSERT_EQ(run_render(line, sink, sink), EXIT_RENDERED);
-	fclose(sink);
+		CommandLine line;
+		line.project = project;
+		line.output = folder + "/cli.mkv";
+		FILE* sink = tmpfile();
+		ASSERT_EQ(run_render(line, sink, sink), EXIT_RENDERED);
+		fclose(sink);
 
-	MovieFrames a = read_movie(editorMovie), b = read_movie(folder + "/cli.mkv");
-	ASSERT_EQ(a.status, B_OK);
-	ASSERT_EQ(a.frames.size(), 60u);  // two seconds at 29.97
-	ASSERT_EQ(a.frames.size(), b.frames.size());
-	for (size_t i = 0; i < a.frames.size(); i++)
-		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
-	// The filter brightens the red clip while it runs.
-	EXPECT_FALSE(colour_near(a.Centre(12), 0xc03020, 2)) << colour_text(a.Centre(12));
-	EXPECT_TRUE(colour_near(a.Centre(25), 0xc03020)) << colour_text(a.Centre(25));
+		MovieFrames a = read_movie(editorMovie), b = read_movie(folder + "/cli.mkv");
+		ASSERT_EQ(a.status, B_OK);
+		EXPECT_EQ(a.width, picture.width);
+		EXPECT_EQ(a.height, picture.height);
+		// Two seconds at the rate.
+		const double rate = picture.picture.rate.PerSecond();
+		ASSERT_EQ(int64(a.frames.size()), int64(std::ceil(2 * rate)));
+		ASSERT_EQ(a.frames.size(), b.frames.size());
+		for (size_t i = 0; i < a.frames.size(); i++)
+			EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+		// The filter brightens the red clip while it runs (0.25 to 0.75 s).
+		size_t during = size_t(std::ceil(0.4 * rate)), after = size_t(std::ceil(0.84 * rate));
+		EXPECT_FALSE(colour_near(a.Centre(during), 0xc03020, 2)) << colour_text(a.Centre(during));
+		EXPECT_TRUE(colour_near(a.Centre(after), 0xc03020)) << colour_text(a.Centre(after));
+	}
 }
 
 }  // namespace

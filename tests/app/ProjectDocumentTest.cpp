@@ -52,7 +52,7 @@ void fill_edit(OwnedItems* edit, const std::string& clips)
 
 project_output some_output(const std::string& folder)
 {
-	return project_output{folder + "/out/movie.mkv", "matroska", "ffv1", ""};
+	return project_output{folder + "/out/movie.mkv", "matroska", "ffv1", "", {}};
 }
 
 void expect_same_edit(const EventList& a, const EventList& b)
@@ -168,7 +168,7 @@ TEST(ProjectDocument, AProjectThatDoesNotLoadChangesNothing)
 	ProjectDocument document;
 	document.Changed();
 	OwnedItems items;
-	project_output output{"/keep.mkv", "", "", ""};
+	project_output output{"/keep.mkv", "", "", "", {}};
 	EXPECT_NE(document.Open(file.c_str(), &items.list, &output, nullptr, &error), B_OK);
 	EXPECT_NE(error.find("broken.kestrel"), std::string::npos) << error;
 	EXPECT_EQ(items.list.CountItems(), 0);

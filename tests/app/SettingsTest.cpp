@@ -26,6 +26,9 @@ protected:
 		strcpy(settings->audio_codec.short_name, "before");
 		strcpy(settings->video_codec.short_name, "before");
 		settings->output_ref = entry_ref("/before");
+		settings->width = 7;
+		settings->height = 9;
+		settings->rate = {11, 1};
 	}
 };
 
@@ -50,7 +53,7 @@ TEST_F(SettingsTest, TheWindowIsMadeHiddenAndProjectSettingsShowsIt)
 	ProjectPrefsWin* window = app->settings_window;
 	ASSERT_NE(window, nullptr);
 	EXPECT_STREQ(window->Title(), "Project Settings");
-	EXPECT_EQ(window->Frame(), BRect(200, 250, 500, 410));
+	EXPECT_EQ(window->Frame(), BRect(200, 250, 500, 460));
 	EXPECT_TRUE(window->IsHidden());
 	EXPECT_FALSE(window_visible(window));
 	for (const window_event& e : window_events())
@@ -79,6 +82,9 @@ TEST_F(SettingsTest, SaveCopiesTheChoiceIntoTheOutputSettings)
 	chosen.file_format = format;
 	chosen.audio_codec = encoders(format, B_MEDIA_RAW_AUDIO).back();
 	chosen.video_codec = encoders(format, B_MEDIA_RAW_VIDEO).back();
+	chosen.width = 1280;
+	chosen.height = 720;
+	chosen.rate = {25, 1};
 	window->SetSelections(chosen);
 	Send(MSG_PROJECT_SETTINGS);
 	Mark(&app->output_settings);
@@ -92,6 +98,9 @@ TEST_F(SettingsTest, SaveCopiesTheChoiceIntoTheOutputSettings)
 	EXPECT_STREQ(app->output_settings.file_format.short_name, format.short_name);
 	EXPECT_STREQ(app->output_settings.audio_codec.short_name, chosen.audio_codec.short_name);
 	EXPECT_STREQ(app->output_settings.video_codec.short_name, chosen.video_codec.short_name);
+	EXPECT_EQ(app->output_settings.width, 1280);
+	EXPECT_EQ(app->output_settings.height, 720);
+	EXPECT_EQ(app->output_settings.rate, (frame_rate{25, 1}));
 }
 
 TEST_F(SettingsTest, AMenuWithoutAChoiceLeavesItsMemberAsItWas)

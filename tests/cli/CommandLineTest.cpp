@@ -67,10 +67,69 @@ TEST(CommandLine, RefusesBadUsageWithAReason)
 	}
 }
 
+// --size and --rate: what they give, and the values they refuse.
+TEST(CommandLine, SizeAndRateChooseThePicture)
+{
+	struct Case {
+		std::vector<std::string> args;
+		bool ok;
+		int32 width, height;  // -1: no --size
+		frame_rate rate;      // {0, 0}: no --rate
+		std::string error;
+	};
+	const std::string sizeError = "--size takes WIDTHxHEIGHT, each from 1 to 8192 (such as "
+		"1280x720), or clip; got ";
+	const std::string rateError = "--rate takes frames per second from 1 to 240 (such as 25, "
+		"29.97 or 30000/1001); got ";
+	const Case cases[] = {
+		{{"p.kestrel"}, true, -1, -1, {0, 0}, ""},
+		{{"p.kestrel", "--size", "1920x1080", "--rate", "25"}, true, 1920, 1080, {25, 1}, ""},
+		{{"p.kestrel", "--size", "641X359", "--rate", "30000/1001"}, true, 641, 359, {30000, 1001}, ""},
+		{{"p.kestrel", "--size", "clip", "--rate", "23.976"}, true, 0, 0, {2997, 125}, ""},
+		{{"p.kestrel", "--rate", "59.94"}, true, -1, -1, {2997, 50}, ""},
+		{{"p.kestrel", "--rate", "50/2"}, true, -1, -1, {25, 1}, ""},
+		{{"p.kestrel", "--size", "8192x8192"}, true, 8192, 8192, {0, 0}, ""},
+		{{"p.kestrel", "--size", "8193x100"}, false, 0, 0, {}, sizeError + "\"8193x100\""},
+		{{"p.kestrel", "--size", "0x100"}, false, 0, 0, {}, sizeError + "\"0x100\""},
+		{{"p.kestrel", "--size", "1280"}, false, 0, 0, {}, sizeError + "\"1280\""},
+		{{"p.kestrel", "--size", "-2x4"}, false, 0, 0, {}, sizeError + "\"-2x4\""},
+		{{"p.kestrel", "--size"}, false, 0, 0, {}, "--size needs a value"},
+		{{"p.kestrel", "--rate", "0"}, false, 0, 0, {}, rateError + "\"0\""},
+		{{"p.kestrel", "--rate", "241"}, false, 0, 0, {}, rateError + "\"241\""},
+		{{"p.kestrel", "--rate", "25/0"}, false, 0, 0, {}, rateError + "\"25/0\""},
+		{{"p.kestrel", "--rate", "fast"}, false, 0, 0, {}, rateError + "\"fast\""},
+		{{"--list-formats", "--rate", "25"}, false, 0, 0, {},
+			"--list-formats takes no project or output options"},
+		{{"--list-effects", "--size", "640x480"}, false, 0, 0, {},
+			"--list-effects takes no other command, project or output options"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.args));
+		CommandLine line;
+		std::string error;
+		ASSERT_EQ(parse_command_line(c.args, &line, &error), c.ok) << error;
+		if (!c.ok) {
+			EXPECT_EQ(error, c.error);
+			continue;
+		}
+		EXPECT_EQ(line.size.has_value(), c.width >= 0);
+		if (line.size) {
+			EXPECT_EQ(line.size->first, c.width);
+			EXPECT_EQ(line.size->second, c.height);
+		}
+		EXPECT_EQ(line.rate.has_value(), c.rate.num != 0);
+		if (line.rate) {
+			EXPECT_EQ(line.rate->num, c.rate.num);
+			EXPECT_EQ(line.rate->den, c.rate.den);
+		}
+	}
+}
+
 TEST(CommandLine, HelpNamesEveryOption)
 {
 	std::string help = command_line_help();
-	for (const char* word : {"-o", "--format", "--video-codec", "--verbose", "--list-formats",
+	for (const char* word : {"-o", "--format", "--video-codec", "--size", "--rate", "--verbose",
+			"--list-formats",
 			"--list-codecs", "--help", "Exit status", "progress"})
 		EXPECT_NE(help.find(word), std::string::npos) << word;
 }

@@ -72,6 +72,52 @@ TEST_F(KestrelRender, RendersAndSummarises)
 	EXPECT_NE(std::string(format.short_name).find("matroska"), std::string::npos) << format.short_name;
 }
 
+// --size and --rate override the project's picture; the summary counts the
+// frames at that rate.
+TEST_F(KestrelRender, SizeAndRateOverrideTheProject)
+{
+	Write("picture.kestrel", Project(R"("output": {"path": "out/picture.mkv", "file_format": )"
+		R"("matroska", "video_codec": "ffv1", "width": 640, "height": 480, "frame_rate": "50"}, )"));
+	fs::create_directories(sFolder + "/out");
+	const struct {
+		const char* options;
+		int32 width, height;
+		int64 frames;
+		double rate;
+	} cases[] = {
+		{"", 640, 480, 50, 50},
+		{" --size 1280x720 --rate 25", 1280, 720, 25, 25},
+		{" --size 321x241 --rate 59.94", 320, 240, 60, 59.94},
+		{" --size clip", 160, 120, 50, 50},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.options);
+		RunResult run = RunRender(std::string("picture.kestrel") + c.options, sFolder);
+		ASSERT_EQ(run.status, 0) << run.err;
+		EXPECT_NE(run.out.find(std::to_string(c.frames) + " frames (1.00 s of video)"),
+			std::string::npos) << run.out;
+		std::string probe = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+			"stream=width,height,r_frame_rate,nb_read_frames -of csv=p=0 " + sFolder
+			+ "/out/picture.mkv";
+		FILE* pipe = popen(probe.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		int width = 0, height = 0;
+		long long frames = 0;
+		double num = 0, den = 1;
+		EXPECT_EQ(fscanf(pipe, "%d,%d,%lf/%lf,%lld", &width, &height, &num, &den, &frames), 5);
+		pclose(pipe);
+		EXPECT_EQ(width, c.width);
+		EXPECT_EQ(height, c.height);
+		EXPECT_EQ(frames, c.frames);
+		// Matroska keeps times in milliseconds: the rate read back is near.
+		EXPECT_NEAR(num / den, c.rate, 0.05);
+	}
+	RunResult bad = RunRender("picture.kestrel --rate 500", sFolder);
+	EXPECT_EQ(bad.status, 2);
+	EXPECT_NE(bad.err.find("--rate takes frames per second from 1 to 240"), std::string::npos)
+		<< bad.err;
+}
+
 TEST_F(KestrelRender, DiagnosticLinesOnlyWhenVerbose)
 {
 	Write("v.kestrel", Project(R"("output": {"path": "v.mkv", "video_codec": "ffv1"}, )"));

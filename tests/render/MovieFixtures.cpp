@@ -133,6 +133,7 @@ read_movie(const std::string& path)
 		movie.status = B_MEDIA_BAD_FORMAT;
 		return movie;
 	}
+	movie.field_rate = format.u.encoded_video.output.field_rate;
 	media_format decoded = format;
 	decoded.type = B_MEDIA_RAW_VIDEO;
 	decoded.u.raw_video = media_raw_video_format::wildcard;

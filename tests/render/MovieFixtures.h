@@ -37,6 +37,7 @@ RenderResult render_timeline(EventList* timeline, const output_settings& setting
 struct MovieFrames {
 	status_t status = B_ERROR;
 	int32 width = 0, height = 0;
+	float field_rate = 0;  // as the file stores it
 	std::vector<std::vector<uint32>> frames;
 
 	// 0xRRGGBB of the pixel at the middle of frame `index`.

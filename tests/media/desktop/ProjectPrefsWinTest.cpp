@@ -131,7 +131,7 @@ protected:
 	}
 	void Open(const media_listing& lists = media_listing::platform())
 	{
-		window = new ProjectPrefsWin(BRect(200, 250, 500, 410), lists);
+		window = new ProjectPrefsWin(BRect(200, 250, 500, 460), lists);
 		window->Show();
 		process_gui_events();
 	}
@@ -182,7 +182,7 @@ TEST_F(ProjectPrefsWinTest, ControlsSitWhereTheLayoutPutsThem)
 {
 	Open();
 	EXPECT_STREQ(window->Title(), "Project Settings");
-	EXPECT_EQ(window->Frame(), BRect(200, 250, 500, 410));
+	EXPECT_EQ(window->Frame(), BRect(200, 250, 500, 460));
 	EXPECT_EQ(window->Flags() & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
 		uint32(B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS));
 	EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
@@ -197,7 +197,8 @@ TEST_F(ProjectPrefsWinTest, ControlsSitWhereTheLayoutPutsThem)
 	prefs_layout_input in;
 	in.bounds = window->Bounds();
 	in.menu_label_width = std::max({background->StringWidth("File format"),
-		background->StringWidth("Audio encoding"), background->StringWidth("Video encoding")});
+		background->StringWidth("Audio encoding"), background->StringWidth("Video encoding"),
+		background->StringWidth("Picture size"), background->StringWidth("Frame rate")});
 	in.name_label_width = background->StringWidth("File Name:");
 	float width = 0;
 	window->file_name->GetPreferredSize(&width, &in.text_height);
@@ -209,8 +210,10 @@ TEST_F(ProjectPrefsWinTest, ControlsSitWhereTheLayoutPutsThem)
 		{window->format_field, "File format", "Format"},
 		{window->audio_field, "Audio encoding", "Audio"},
 		{window->video_field, "Video encoding", "Video"},
+		{window->size_field, "Picture size", "Size"},
+		{window->rate_field, "Frame rate", "Rate"},
 	};
-	for (int i = 0; i < 3; i++) {
+	for (int i = 0; i < prefs_layout::kMenuRows; i++) {
 		SCOPED_TRACE(rows[i].label);
 		EXPECT_EQ(rows[i].field->Frame(), expected.menu_rows[i]);
 		EXPECT_STREQ(rows[i].field->Label(), rows[i].label);
@@ -353,15 +356,95 @@ TEST_F(ProjectPrefsWinTest, EncodersAreAskedAboutRawSoundAndWholeRgbFrames)
 	EXPECT_EQ(fake->asked[0].type, B_MEDIA_RAW_AUDIO);
 	const media_format& video = fake->asked[1];
 	EXPECT_EQ(video.type, B_MEDIA_RAW_VIDEO);
-	EXPECT_EQ(video.u.raw_video.last_active, 319u);
+	EXPECT_EQ(video.u.raw_video.last_active, 239u);
 	EXPECT_EQ(video.u.raw_video.orientation, uint32(B_VIDEO_TOP_LEFT_RIGHT));
 	EXPECT_EQ(video.u.raw_video.display.format, B_RGB32);
 	EXPECT_EQ(video.u.raw_video.display.line_width, 320u);
 	EXPECT_EQ(video.u.raw_video.display.line_count, 240u);
 	EXPECT_EQ(video.u.raw_video.display.bytes_per_row, 1280u);
-	EXPECT_EQ(video.u.raw_video.field_rate, 0.0f);
+	EXPECT_FLOAT_EQ(video.u.raw_video.field_rate, 29.97f);
 	EXPECT_EQ(video.u.raw_video.first_active, 0u);
 	EXPECT_EQ(video.u.raw_video.interlace, 0u);
+
+	// Another size or rate asks again about frames of that size and rate;
+	// the first clip's size is not known yet: the default size is asked about.
+	const struct {
+		int32 sizeItem, rateItem;
+		uint32 width, height;
+		float rate;
+	} picks[] = {{4, 3, 1920, 1080, 25.0f}, {5, 7, 3840, 2160, 60.0f}, {6, 1, 320, 240, 23.976f}};
+	for (const auto& pick : picks) {
+		Choose(window->size_field, pick.sizeItem);
+		Choose(window->rate_field, pick.rateItem);
+		const media_format& asked = fake->asked.back();
+		EXPECT_EQ(asked.u.raw_video.display.line_width, pick.width);
+		EXPECT_EQ(asked.u.raw_video.display.line_count, pick.height);
+		EXPECT_EQ(asked.u.raw_video.display.bytes_per_row, pick.width * 4);
+		EXPECT_EQ(asked.u.raw_video.last_active, pick.height - 1);
+		EXPECT_FLOAT_EQ(asked.u.raw_video.field_rate, pick.rate);
+	}
+}
+
+TEST_F(ProjectPrefsWinTest, PictureSizeAndFrameRateOfferTheirChoicesAndKeepTheEncoders)
+{
+	Open();
+	EXPECT_EQ(labels(window->size_field->Menu()), (std::vector<std::string>{"320 \u00d7 240",
+		"640 \u00d7 360", "640 \u00d7 480", "1280 \u00d7 720", "1920 \u00d7 1080",
+		"3840 \u00d7 2160", "Same as the first clip", "",
+		"Odd sizes are rounded down to even ones"}));
+	EXPECT_FALSE(window->size_field->Menu()->ItemAt(8)->IsEnabled());
+	EXPECT_EQ(labels(window->rate_field->Menu()), (std::vector<std::string>{"29.97", "23.976",
+		"24", "25", "30", "50", "59.94", "60"}));
+	EXPECT_STREQ(window->size_field->FieldText(), "320 \u00d7 240");
+	EXPECT_STREQ(window->rate_field->FieldText(), "29.97");
+	output_format picked;
+	window->GetSelectedPicture(&picked);
+	EXPECT_TRUE(picked.IsDefault());
+
+	const struct {
+		int32 sizeItem, rateItem;
+		output_format expected;
+	} cases[] = {
+		{3, 3, {1280, 720, {25, 1}}}, {6, 6, {0, 0, {2997, 50}}}, {2, 1, {640, 480, {2997, 125}}},
+		{0, 0, output_format()},
+	};
+	// A chosen encoder stays chosen when the picture changes.
+	BMenu* videos = window->video_field->Menu();
+	ASSERT_GT(videos->CountItems(), 1);
+	Choose(window->video_field, videos->CountItems() - 1);
+	std::string encoder = window->video_field->FieldText();
+	for (const auto& c : cases) {
+		Choose(window->size_field, c.sizeItem);
+		Choose(window->rate_field, c.rateItem);
+		window->GetSelectedPicture(&picked);
+		EXPECT_EQ(picked.width, c.expected.width) << "item " << c.sizeItem;
+		EXPECT_EQ(picked.height, c.expected.height) << "item " << c.sizeItem;
+		EXPECT_EQ(picked.rate, c.expected.rate) << "item " << c.rateItem;
+		EXPECT_EQ(window->video_field->FieldText(), encoder);
+	}
+
+	// A loaded project's picture is shown; one the menus lack is added to them.
+	output_settings loaded;
+	loaded.width = 1920;
+	loaded.height = 1080;
+	loaded.rate = {50, 1};
+	window->SetSelections(loaded);
+	EXPECT_STREQ(window->size_field->FieldText(), "1920 \u00d7 1080");
+	EXPECT_STREQ(window->rate_field->FieldText(), "50");
+	loaded.width = 1000;
+	loaded.height = 500;
+	loaded.rate = {15, 1};
+	window->SetSelections(loaded);
+	EXPECT_STREQ(window->size_field->FieldText(), "1000 \u00d7 500");
+	EXPECT_STREQ(window->rate_field->FieldText(), "15");
+	window->GetSelectedPicture(&picked);
+	EXPECT_EQ(picked.width, 1000);
+	EXPECT_EQ(picked.height, 500);
+	EXPECT_EQ(picked.rate, (frame_rate{15, 1}));
+	EXPECT_EQ(window->size_field->Menu()->CountItems(), 10);
+	window->SetSelections(loaded);  // shown again: not added twice
+	EXPECT_EQ(window->size_field->Menu()->CountItems(), 10);
+	EXPECT_EQ(window->rate_field->Menu()->CountItems(), 9);
 }
 
 TEST_F(ProjectPrefsWinTest, ThePanelFillsFileNameAndSaveTakesTheTypedText)

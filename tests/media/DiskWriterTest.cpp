@@ -15,8 +15,12 @@
 #include "media/MediaDuration.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/mediafile/MediaFile.h"
-#include "tests/media/MediaTestNodes.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FrameSource.h"
 #include "tests/support/TestSupport.h"
+
+using test_nodes::DiagCapture;
+using test_nodes::FrameSource;
 
 namespace {
 
@@ -200,7 +204,7 @@ struct Fed {
 	std::string path;
 
 	Fed(const char* name, uint32 width, uint32 height, const char* format = "matroska", const char* codec = "ffv1")
-		: writer(make_writer(format, codec)), source(new FrameSource(width, height))
+		: writer(make_writer(format, codec)), source(new FrameSource("FrameSource", width, height, {.buffers = 4, .use_consumer_group = true}))
 	{
 		path = testsupport::scratch_path(name);
 		bigtime_t duration;

@@ -11,8 +11,14 @@
 #include "media/FileReader.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
-#include "tests/media/MediaTestNodes.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FrameSink.h"
 #include "tests/support/TestSupport.h"
+
+using test_nodes::DiagCapture;
+using test_nodes::FrameSink;
+using test_nodes::pull_sink;
+using test_nodes::received_frame;
 
 namespace {
 
@@ -45,13 +51,13 @@ media_output output_of(BMediaNode* node)
 // A reader connected to a pulling consumer, both offline.
 struct Chain {
 	std::unique_ptr<FileReader> reader;
-	std::unique_ptr<PullConsumer> consumer;
+	std::unique_ptr<FrameSink> consumer;
 	media_format format;
 	status_t connected = B_ERROR;
 
 	// Proposes the reader's own format, or `proposal`.
 	Chain(const std::string& path, int64 pulls, const media_format* proposal = nullptr)
-		: reader(new FileReader(path.c_str(), path.c_str(), 0)), consumer(new PullConsumer(pulls))
+		: reader(new FileReader(path.c_str(), path.c_str(), 0)), consumer(new FrameSink(pull_sink(pulls)))
 	{
 		if (reader->InitCheck() != B_OK)
 			return;
@@ -92,7 +98,7 @@ TEST(FileReaderNode, AClipThatCannotBeOpenedIsReportedNotFatal)
 		EXPECT_EQ(diag.Count(c.path), 1) << text;
 		EXPECT_NE(text.find(strerror_status(c.expected)), std::string::npos) << text;
 		// It produces nothing: it cannot be connected.
-		PullConsumer consumer(0);
+		FrameSink consumer(pull_sink(0));
 		media_output output = output_of(&reader);
 		media_input input = consumer.Input();
 		media_format format;
@@ -129,7 +135,7 @@ TEST(FileReaderNode, AdvertisesTheClipSizeAndConnectsAt2997)
 	wildcard.type = B_MEDIA_RAW_VIDEO;
 	media_source source;
 	char name[B_MEDIA_NAME_LENGTH];
-	PullConsumer consumer(0);
+	FrameSink consumer(pull_sink(0));
 	ASSERT_EQ(reader.PrepareToConnect(output.source, consumer.Input().destination, &wildcard, &source, name), B_OK);
 	EXPECT_EQ(wildcard.u.raw_video.display.line_width, 320u);
 	EXPECT_EQ(wildcard.u.raw_video.display.line_count, 240u);
@@ -270,7 +276,7 @@ TEST(FileReaderNode, RealTimeProductionIsPacedAndStops)
 {
 	std::string path = clip("realtime.nut", 25, 100);
 	FileReader reader(path.c_str(), path.c_str(), 0);
-	PullConsumer consumer(0);
+	FrameSink consumer(pull_sink(0));
 	ASSERT_EQ(reader.InitCheck(), B_OK);
 	media_output output = output_of(&reader);
 	media_format format = output.format;

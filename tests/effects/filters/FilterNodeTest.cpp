@@ -24,7 +24,10 @@
 #include "platform/media/BufferGroup.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/support/Diagnostics.h"
-#include "tests/support/EffectTestNodes.h"
+#include "tests/support/FrameSink.h"
+#include "tests/support/FrameSource.h"
+
+using namespace test_nodes;
 
 namespace {
 
@@ -112,9 +115,9 @@ public:
 	Chain() : roster(BMediaRoster::Roster())
 	{
 		set_diagnostics_enabled(false);
-		producer = new TestProducer("TestProducer", kWidth, kHeight);
+		producer = new FrameSource("TestProducer", kWidth, kHeight);
 		filter = new Filter(nullptr);
-		consumer = new TestConsumer(3000);
+		consumer = new FrameSink({.latency = 3000});
 	}
 	~Chain()
 	{
@@ -193,9 +196,9 @@ public:
 	}
 
 	BMediaRoster* roster;
-	TestProducer* producer;
+	FrameSource* producer;
 	Filter* filter;
-	TestConsumer* consumer;
+	FrameSink* consumer;
 };
 
 TEST(FilterNode, RegistersWithInputAndOutput)

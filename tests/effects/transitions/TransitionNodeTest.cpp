@@ -18,8 +18,11 @@
 #include "platform/media/MediaRoster.h"
 #include "platform/media/ParameterWeb.h"
 #include "platform/support/Diagnostics.h"
-#include "tests/support/EffectTestNodes.h"
+#include "tests/support/FrameSink.h"
+#include "tests/support/FrameSource.h"
 #include "tests/effects/transitions/TransitionReference.h"
+
+using namespace test_nodes;
 
 using namespace transition_reference;
 
@@ -106,7 +109,7 @@ public:
 		node.reset();
 	}
 
-	status_t ConnectInput(TestProducer& producer, const media_input& input)
+	status_t ConnectInput(FrameSource& producer, const media_input& input)
 	{
 		media_format f;
 		f.type = B_MEDIA_RAW_VIDEO;
@@ -175,9 +178,9 @@ public:
 	BMediaRoster* fRoster;
 	media_input inputs[2];
 	std::unique_ptr<TransitionNode> node;
-	TestProducer first;
-	TestProducer second;
-	TestConsumer consumer;
+	FrameSource first;
+	FrameSource second;
+	FrameSink consumer;
 };
 
 // Second input black, first input red 100: a cross fade's red is its state.
@@ -438,8 +441,8 @@ TEST(TransitionNode, RequestForMoreReachesBothProducers)
 	chain.Read(0);
 	chain.first.Sync();
 	chain.second.Sync();
-	EXPECT_EQ(chain.first.AdditionalRequests(), 1);
-	EXPECT_EQ(chain.second.AdditionalRequests(), 1);
+	EXPECT_EQ(chain.first.Requests(), 1);
+	EXPECT_EQ(chain.second.Requests(), 1);
 }
 
 TEST(TransitionNode, OutputConnectedFirstSkipsTheTrial)
@@ -570,10 +573,10 @@ TEST(TransitionNode, ConnectionRefusals)
 {
 	DiagnosticsCapture diagnostics;
 	Chain chain(CROSS_FADER, 8, 4, 8, 4);
-	TestProducer third("Third Producer", 8, 4);
+	FrameSource third("Third Producer", 8, 4);
 	EXPECT_EQ(chain.ConnectInput(third, chain.inputs[0]), B_MEDIA_ALREADY_CONNECTED);
 	EXPECT_EQ(chain.ConnectInput(third, chain.inputs[1]), B_MEDIA_ALREADY_CONNECTED);
-	TestConsumer other;
+	FrameSink other;
 	media_output outputs[1];
 	int32 count = 0;
 	chain.fRoster->GetAllOutputsFor(chain.node->Node(), outputs, 1, &count);

@@ -3,9 +3,11 @@
 #include <functional>
 #include <thread>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
 #include "platform/app/Messenger.h"
 #include "platform/media/NodePort.h"
+
+using namespace test_nodes;
 
 namespace {
 

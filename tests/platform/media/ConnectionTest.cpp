@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
+
+using namespace test_nodes;
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
 #include "platform/media/MediaDefs.h"
+
+using namespace test_nodes;
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <memory>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
 #include "platform/app/Messenger.h"
+
+using namespace test_nodes;
 
 TEST(Parameters, WebCopyAndValueRoundTripWithNotices)
 {

@@ -2,7 +2,9 @@
 
 #include <thread>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
+
+using namespace test_nodes;
 
 namespace {
 

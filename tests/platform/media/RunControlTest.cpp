@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
 #include "platform/app/Messenger.h"
 #include "platform/media/TimeSource.h"
+
+using namespace test_nodes;
 
 namespace {
 

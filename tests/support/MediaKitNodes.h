@@ -22,6 +22,8 @@
 #include "platform/media/MediaRoster.h"
 #include "platform/media/ParameterWeb.h"
 
+namespace test_nodes {
+
 // Waits (bounded) for a condition that other threads make true.
 bool wait_for(const std::function<bool()>& condition, bigtime_t timeout = 20000000);
 
@@ -223,3 +225,5 @@ private:
 	std::condition_variable fArrived;
 	std::vector<BMessage> fMessages;
 };
+
+}  // namespace test_nodes

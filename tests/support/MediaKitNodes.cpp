@@ -1,10 +1,12 @@
-#include "TestNodes.h"
+#include "tests/support/MediaKitNodes.h"
 
 #include <chrono>
 #include <thread>
 
 #include "platform/kernel/OS.h"
 #include "platform/media/TimeSource.h"
+
+namespace test_nodes {
 
 bool wait_for(const std::function<bool()>& condition, bigtime_t timeout)
 {
@@ -633,3 +635,5 @@ void NoticeLooper::Close()
 	Lock();
 	Quit();
 }
+
+}  // namespace test_nodes

@@ -7,6 +7,7 @@
 
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/MediaFile.h"
+#include "platform/mediafile/SlicedScale.h"
 
 // A decoded picture and its place on the track's time line.
 struct DecodedPicture {
@@ -50,10 +51,10 @@ struct MediaTrackData {
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
 	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
 	std::vector<uint32> unturned;  // a picture before its turn
-	SwsContext* converter = nullptr;
+	mediafile::SlicedScale converter;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.
-	SwsContext* shrinker = nullptr;
+	mediafile::SlicedScale shrinker;
 	AVFrame* shrunk = nullptr;
 
 	// Writing.

@@ -119,8 +119,6 @@ MediaTrackData::~MediaTrackData()
 	av_frame_free(&peek.frame);
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
-	sws_freeContext(converter);
-	sws_freeContext(shrinker);
 	av_frame_free(&shrunk);
 	av_frame_free(&encodeFrame);
 	avcodec_free_context(&encoder);
@@ -158,7 +156,7 @@ status_t MediaTrackData::OpenDecoder()
 		return B_NO_MEMORY;
 	if (avcodec_parameters_to_context(decoder, par) < 0)
 		return B_MEDIA_BAD_FORMAT;
-	decoder->thread_count = kCodecThreads;
+	decoder->thread_count = codec_threads(kDecoderThreads);
 	decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 	decoder->max_pixels = kMaxMediaFramePixels;
 	decoder->pkt_timebase = stream->time_base;
@@ -288,16 +286,10 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	int32 tw, th;
 	turned_size(w, h, turns, &tw, &th);
 	AVPixelFormat format = AVPixelFormat(frame->format);
-	const uint8* const* data = frame->data;
-	const int* linesize = frame->linesize;
-	int32 width = frame->width, height = frame->height;
+	const AVFrame* source = frame;
 	if (ShrinkFirst(frame, tw, th)) {
 		// Scaling YUV planes is the scaler's fast path; converting the
 		// small picture to RGB then costs little.
-		shrinker = sws_getCachedContext(shrinker, frame->width, frame->height, format, tw, th, format,
-			SWS_BICUBIC, nullptr, nullptr, nullptr);
-		if (shrinker == nullptr)
-			return B_MEDIA_BAD_FORMAT;
 		if (shrunk == nullptr || shrunk->width != tw || shrunk->height != th || shrunk->format != format) {
 			av_frame_free(&shrunk);
 			shrunk = av_frame_alloc();
@@ -311,32 +303,24 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 				return B_NO_MEMORY;
 			}
 		}
-		if (sws_scale(shrinker, frame->data, frame->linesize, 0, frame->height, shrunk->data,
-				shrunk->linesize) <= 0)
-			return B_BAD_DATA;
-		data = shrunk->data;
-		linesize = shrunk->linesize;
-		width = tw;
-		height = th;
+		const status_t shrunkStatus = shrinker.Scale(frame, shrunk);
+		if (shrunkStatus != B_OK)
+			return shrunkStatus;
+		source = shrunk;
 	}
-	converter = sws_getCachedContext(converter, width, height, format, tw, th,
-		AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-	if (converter == nullptr)
-		return B_MEDIA_BAD_FORMAT;
 	uint8* out = static_cast<uint8*>(buffer);
 	size_t row = size_t(outWidth) * 4;
 	uint8* place = out + row * y + size_t(x) * 4;
 	if (turns == 0) {
-		uint8* planes[4] = {place, nullptr, nullptr, nullptr};
-		int strides[4] = {int(row), 0, 0, 0};
-		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
-			return B_BAD_DATA;
+		const status_t status = converter.Scale(source, place, int(row), tw, th, AV_PIX_FMT_BGRA);
+		if (status != B_OK)
+			return status;
 	} else {
 		unturned.resize(size_t(tw) * th);
-		uint8* planes[4] = {reinterpret_cast<uint8*>(unturned.data()), nullptr, nullptr, nullptr};
-		int strides[4] = {int(tw * 4), 0, 0, 0};
-		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
-			return B_BAD_DATA;
+		const status_t status = converter.Scale(source, reinterpret_cast<uint8*>(unturned.data()),
+			int(tw * 4), tw, th, AV_PIX_FMT_BGRA);
+		if (status != B_OK)
+			return status;
 		turn_rgb32(unturned.data(), tw, th, turns, reinterpret_cast<uint32*>(place), size_t(outWidth));
 	}
 	if (w != outWidth || h != outHeight)

@@ -244,6 +244,7 @@ status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
 	if (picture->duration <= 0)
 		picture->duration = frameDuration;
 	picture->valid = true;
+	picture->serial = ++decodedCount;
 	return B_OK;
 }
 
@@ -265,7 +266,26 @@ bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
 			| AV_PIX_FMT_FLAG_BITSTREAM));
 }
 
+// A picture shown again (a source slower than the output) is copied from
+// its first conversion rather than converted again.
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
+{
+	const size_t bytes = size_t(outWidth) * outHeight * 4;
+	if (bytes > 0 && picture.serial == convertedSerial && converted.size() * 4 == bytes) {
+		copy_in_bands(buffer, converted.data(), bytes);
+		return B_OK;
+	}
+	convertedSerial = 0;
+	const status_t status = ConvertPicture(picture, buffer);
+	if (status != B_OK)
+		return status;
+	converted.resize(bytes / 4);
+	copy_in_bands(converted.data(), buffer, bytes);
+	convertedSerial = picture.serial;
+	return B_OK;
+}
+
+status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buffer)
 {
 	const AVFrame* frame = picture.frame;
 	if (!size_ok(frame->width, frame->height) || frame->format < 0)
@@ -326,6 +346,26 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	if (w != outWidth || h != outHeight)
 		fill_black_outside(out, outWidth, outHeight, x, y, w, h);
 	return B_OK;
+}
+
+// The stream time of a track time, false when it does not fit.
+static bool stream_time(const AVStream* stream, bigtime_t time, int64* out)
+{
+	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	return !__builtin_add_overflow(start,
+		av_rescale_q(std::max<bigtime_t>(time, 0), kMicroseconds, stream->time_base), out);
+}
+
+bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
+{
+	int64 fromStream, toStream;
+	if (to <= from || !stream_time(stream, from, &fromStream) || !stream_time(stream, to, &toStream))
+		return false;
+	const int index = av_index_search_timestamp(stream, toStream, AVSEEK_FLAG_BACKWARD);
+	if (index < 0)
+		return false;
+	const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+	return entry != nullptr && (entry->flags & AVINDEX_KEYFRAME) != 0 && entry->timestamp > fromStream;
 }
 
 status_t MediaTrackData::SeekStream(bigtime_t time)
@@ -472,6 +512,7 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	}
 	fData->outWidth = width;
 	fData->outHeight = height;
+	fData->convertedSerial = 0;
 	status_t status = fData->OpenDecoder();
 	if (status != B_OK)
 		return status;
@@ -541,7 +582,10 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	time = std::max(time, d.firstTime);
 	bigtime_t judged = add_saturated(time, d.ShowTolerance());
 	bool backwards = d.shown.valid && judged < d.shown.time;
-	bool farAhead = d.peek.valid && time > add_saturated(d.peek.time, kSeekAheadThreshold);
+	// Ahead, a seek goes straight to the last key frame before the time
+	// when the index has one past the picture decoded next.
+	bool farAhead = d.peek.valid && (time > add_saturated(d.peek.time, kSeekAheadThreshold)
+		|| d.KeyFrameBetween(d.peek.time, judged));
 	if (backwards || farAhead) {
 		status = d.SeekStream(time);
 		// Far ahead, decoding forward still gets there.

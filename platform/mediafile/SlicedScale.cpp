@@ -1,6 +1,7 @@
 #include "platform/mediafile/SlicedScale.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kernel/SlicePool.h"
 
@@ -102,6 +103,17 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	if (std::find(failed.begin(), failed.end(), 1) != failed.end())
 		return whole();
 	return B_OK;
+}
+
+void copy_in_bands(void* dst, const void* src, size_t bytes)
+{
+	constexpr size_t kBandBytes = 1 << 20;
+	const int32 bands = SlicePool::Shared().SlicesFor(bytes, kBandBytes);
+	SlicePool::Shared().Run(bands, [&](int32 i) {
+		const size_t first = bytes * size_t(i) / size_t(bands);
+		const size_t end = bytes * size_t(i + 1) / size_t(bands);
+		memcpy(static_cast<uint8*>(dst) + first, static_cast<const uint8*>(src) + first, end - first);
+	});
 }
 
 }  // namespace mediafile

@@ -37,4 +37,7 @@ private:
 // frees nothing. Null when no memory is left.
 AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, AVPixelFormat format);
 
+// memcpy in bands on the slice pool.
+void copy_in_bands(void* dst, const void* src, size_t bytes);
+
 }  // namespace mediafile

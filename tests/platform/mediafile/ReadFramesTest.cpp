@@ -396,3 +396,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SlicedConversion, testing::Values(
 	SlicedCase{"ffv1", "matroska", ".mkv", 640, 360, 1280, 720}));  // RGB, enlarged
 
 }  // namespace
+
+namespace {
+
+// Reading ahead in clips whose every frame is a key frame (where a read
+// seeks straight to its frame) and in a clip with one key frame (where it
+// decodes forward) shows the frame at each time, short and long jumps alike.
+TEST(ReadFrames, JumpsAheadLandOnTheFrameAtThatTime)
+{
+	struct jump_case {
+		const char* codec;
+		const char* format;
+		const char* extension;
+	} const cases[] = {{"ffv1", "nut", ".nut"}, {"mjpeg", "avi", ".avi"}, {"libx264", "mp4", ".mp4"}};
+	for (const jump_case& c : cases) {
+		SCOPED_TRACE(c.codec);
+		ClipSpec recipe;
+		recipe.frames = 60;
+		recipe.codec = c.codec;
+		recipe.format = c.format;
+		std::string path = testsupport::make_clip(std::string("jumps-") + c.codec + c.extension, recipe);
+		ASSERT_FALSE(path.empty());
+		OpenClip clip = open_video(path);
+		ASSERT_NE(clip.track, nullptr);
+		std::vector<uint32> frame(size_t(clip.width) * clip.height);
+		const int64 frames[] = {0, 1, 3, 4, 9, 10, 10, 22, 23, 59};
+		for (int64 wanted : frames) {
+			ASSERT_EQ(clip.track->ReadFrameAt(wanted * 40000, frame.data()), B_OK) << wanted;
+			EXPECT_EQ(read_frame_number(frame.data(), clip.width, clip.height), wanted);
+		}
+	}
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -77,8 +78,10 @@ bool SlicePool::runOne(Job& job, std::unique_lock<std::mutex>& lock)
 	if (job.next == job.count) {
 		// Nothing more to hand out: later workers need not see it.
 		auto place = std::find(fJobs.begin(), fJobs.end(), &job);
-		if (place != fJobs.end())
+		if (place != fJobs.end()) {
 			fJobs.erase(place);
+			fWaiting.fetch_sub(1, std::memory_order_relaxed);
+		}
 	}
 	lock.unlock();
 	(*job.slice)(index);
@@ -100,6 +103,7 @@ void SlicePool::Run(int32 count, const std::function<void(int32)>& slice)
 	Job job{&slice, count};
 	std::unique_lock<std::mutex> lock(fLock);
 	fJobs.push_back(&job);
+	fWaiting.fetch_add(1, std::memory_order_relaxed);
 	if (count - 1 >= int32(fWorkers.size()))
 		fWork.notify_all();
 	else
@@ -112,8 +116,18 @@ void SlicePool::Run(int32 count, const std::function<void(int32)>& slice)
 
 void SlicePool::work()
 {
+	// How long a worker looks for more work before it sleeps.
+	constexpr auto kSpin = std::chrono::microseconds(100);
 	std::unique_lock<std::mutex> lock(fLock);
 	while (true) {
+		if (fJobs.empty() && !fStopping) {
+			lock.unlock();
+			const auto until = std::chrono::steady_clock::now() + kSpin;
+			while (fWaiting.load(std::memory_order_relaxed) == 0
+				&& std::chrono::steady_clock::now() < until)
+				std::this_thread::yield();
+			lock.lock();
+		}
 		fWork.wait(lock, [this] { return fStopping || !fJobs.empty(); });
 		if (fStopping)
 			return;

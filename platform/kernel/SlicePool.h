@@ -5,6 +5,7 @@
 // and a job started from a worker cannot stall.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -55,6 +56,10 @@ private:
 	std::condition_variable fWork;
 	std::condition_variable fDone;
 	std::deque<Job*> fJobs;
+	// Jobs with slices left to hand out, read without the lock by workers
+	// that wait a little before they sleep: a picture step follows the
+	// last one within microseconds, and waking a thread takes longer.
+	std::atomic<int32> fWaiting{0};
 	bool fStopping = false;
 	std::vector<std::thread> fWorkers;
 };

@@ -1,6 +1,7 @@
 #include "effects/common/RowBands.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/kernel/SlicePool.h"
 
@@ -23,10 +24,22 @@ std::vector<row_band> split_rows(uint32 lines, uint32 alignment, uint64 minimum_
 	return bands;
 }
 
+namespace {
+
+constexpr uint64 kBandPixels = 131072;
+std::atomic<uint64> sBandPixels{kBandPixels};
+
+}  // namespace
+
 uint64 band_minimum_lines(uint32 width)
 {
-	constexpr uint64 kBandPixels = 16384;
-	return width == 0 ? 1 : std::max<uint64>((kBandPixels + width - 1) / width, 1);
+	const uint64 pixels = sBandPixels.load(std::memory_order_relaxed);
+	return width == 0 ? 1 : std::max<uint64>((pixels + width - 1) / width, 1);
+}
+
+void set_band_pixels(uint64 pixels)
+{
+	sBandPixels.store(pixels == 0 ? kBandPixels : pixels, std::memory_order_relaxed);
 }
 
 void run_bands(const std::vector<row_band>& bands,

@@ -18,8 +18,11 @@ struct row_band {
 std::vector<row_band> split_rows(uint32 lines, uint32 alignment, uint64 minimum_lines);
 
 // Lines a band should hold at least so that handing it over costs little
-// beside its work: about 16384 pixels of `width`.
+// beside its work: about 131072 pixels of `width` (a 320x240 frame is one
+// band; waking a worker takes tens of microseconds on a busy machine).
 uint64 band_minimum_lines(uint32 width);
+// For tests: bands of at least `pixels` pixels; 0 goes back to the default.
+void set_band_pixels(uint64 pixels);
 
 // Runs band(i, bands[i]) for every band on the shared slice pool and
 // returns when all have finished.

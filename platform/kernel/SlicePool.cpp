@@ -124,8 +124,11 @@ void SlicePool::work()
 			lock.unlock();
 			const auto until = std::chrono::steady_clock::now() + kSpin;
 			while (fWaiting.load(std::memory_order_relaxed) == 0
-				&& std::chrono::steady_clock::now() < until)
-				std::this_thread::yield();
+				&& std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+				__builtin_ia32_pause();
+#endif
+			}
 			lock.lock();
 		}
 		fWork.wait(lock, [this] { return fStopping || !fJobs.empty(); });

@@ -16,11 +16,20 @@
 
 namespace {
 
-// Goes back to sliced steps at the end of a test.
+// Goes back to sliced steps and bands of the usual size at the end of a
+// test.
 struct single_slice_switch {
-	~single_slice_switch() { SlicePool::ForceSingleSlice(false); }
+	~single_slice_switch()
+	{
+		SlicePool::ForceSingleSlice(false);
+		set_band_pixels(0);
+	}
 	void Set(bool single) { SlicePool::ForceSingleSlice(single); }
 };
+
+// Small bands, so that even the small frames make many and every kind meets
+// band edges at many rows.
+constexpr uint64 kTestBandPixels = 4096;
 
 struct picture_size {
 	uint32 width;
@@ -48,6 +57,7 @@ protected:
 	{
 		if (SlicePool::Shared().Threads() < 2)
 			GTEST_SKIP() << "the slice pool has a single thread";
+		set_band_pixels(kTestBandPixels);
 		// The sizes make several bands, or the test compares nothing.
 		ASSERT_GT(split_rows(240, 1, band_minimum_lines(320)).size(), 1u);
 	}

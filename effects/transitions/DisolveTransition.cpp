@@ -14,4 +14,4 @@ const transition_description disolve_transition = {
 		// A new pattern per frame from the node's own generator.
 		kept.random_state = kept.random_state * 1664525u + 1013904223u;
 		disolve_picture(f, s, kept.random_state);
-	}, true};
+	}};

@@ -5,7 +5,7 @@
 void run_transition_step(const transition_description& kind, const transition_frames& frames,
 	uint32 state, const int32* values, transition_state& kept)
 {
-	if (kind.whole || frames.width == 0) {
+	if (frames.width == 0) {
 		kind.step(frames, state, values, kept);
 		return;
 	}
@@ -14,12 +14,15 @@ void run_transition_step(const transition_description& kind, const transition_fr
 		kind.step(frames, state, values, kept);
 		return;
 	}
-	run_bands(bands, [&](int32, const row_band& band) {
+	// A step moves what it keeps on the same way whatever rows it fills,
+	// so every band starts from the kept state and the first band's result
+	// is kept.
+	std::vector<transition_state> states(bands.size(), kept);
+	run_bands(bands, [&](int32 i, const row_band& band) {
 		transition_frames part = frames;
 		part.first_row = band.first;
 		part.end_row = band.end;
-		// The steps that run in bands keep nothing between frames.
-		transition_state unused = kept;
-		kind.step(part, state, values, unused);
+		kind.step(part, state, values, states[size_t(i)]);
 	});
+	kept = states[0];
 }

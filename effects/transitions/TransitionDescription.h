@@ -16,19 +16,18 @@ struct transition_state {
 };
 
 // The picture step: `state` is the progress, `values` the kind's values in
-// table order (the first is the progress too).
+// table order (the first is the progress too). It fills the rows that
+// `frames` gives and changes `kept` the same way whatever those rows are.
 using transition_step = void (*)(const transition_frames& frames, uint32 state,
 	const int32* values, transition_state& kept);
 
 struct transition_description {
 	effect_description effect;
 	transition_step step;
-	// The step runs whole: its pixels depend on the ones before them.
-	bool whole = false;
 };
 
 // Runs the kind's step on `frames`, in bands of rows on the shared slice
-// pool unless the kind runs whole or the frame is small; the pixels are
-// those of `kind.step` on the whole frame.
+// pool unless the frame is small; the pixels and the kept state are those
+// of `kind.step` on the whole frame.
 void run_transition_step(const transition_description& kind, const transition_frames& frames,
 	uint32 state, const int32* values, transition_state& kept);

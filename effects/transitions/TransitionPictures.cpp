@@ -122,6 +122,46 @@ inline uint32 mix32(uint32 x)
 	return x;
 }
 
+// The dissolve's generator (xorshift 13, 17, 5) as a matrix over bits:
+// column j is the step applied to bit j alone.
+struct bit_matrix {
+	uint32 column[32];
+};
+
+inline uint32 apply(const bit_matrix& m, uint32 x)
+{
+	uint32 result = 0;
+	for (uint32 j = 0; x != 0; j++, x >>= 1)
+		if (x & 1)
+			result ^= m.column[j];
+	return result;
+}
+
+// `x` after `steps` steps of the generator, in log2(steps) matrix products.
+uint32 xorshift_ahead(uint32 x, uint64 steps)
+{
+	static const struct powers {
+		bit_matrix of[64];  // the step to the power 2^k
+		powers()
+		{
+			for (uint32 j = 0; j < 32; j++) {
+				uint32 r = uint32(1) << j;
+				r ^= r << 13;
+				r ^= r >> 17;
+				r ^= r << 5;
+				of[0].column[j] = r;
+			}
+			for (uint32 k = 1; k < 64; k++)
+				for (uint32 j = 0; j < 32; j++)
+					of[k].column[j] = apply(of[k - 1], of[k - 1].column[j]);
+		}
+	} kPowers;
+	for (uint32 k = 0; steps != 0; k++, steps >>= 1)
+		if (steps & 1)
+			x = apply(kPowers.of[k], x);
+	return x;
+}
+
 inline void copy_pixels(uint32* dst, const uint32* src, size_t count)
 {
 	if (count > 0)
@@ -270,13 +310,14 @@ void cross_fader_picture(const transition_frames& frames, uint32 state)
 void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 {
 	const uint32 s = clamp_state(state);
+	const transition_frames part = pixel_part(f);
 	if (s == 0) {
-		copy_pixels(f.out, f.a, f.count);
+		copy_pixels(part.out, part.a, part.count);
 		return;
 	}
 	if (s >= 99) {
 		// One chance in one (s = 99) or the end state: all of b.
-		copy_pixels(f.out, f.b, f.count);
+		copy_pixels(part.out, part.b, part.count);
 		return;
 	}
 	// A draw r, uniform over 32 bits, shows b when r < 2^32 / (100 - s): a
@@ -285,12 +326,23 @@ void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 	const uint32* __restrict a = f.a;
 	const uint32* __restrict b = f.b;
 	uint32* __restrict out = f.out;
-	const size_t n = f.count;
-	// Four xorshift streams, one per lane, started from the frame's seed.
+	// Pixel i draws from stream i mod 4; the rows filled are pixels
+	// first .. n - 1.
+	const size_t first = size_t(part.a - f.a);
+	const size_t n = first + part.count;
+	// Four xorshift streams, one per lane, started from the frame's seed and
+	// moved on past the draws of the pixels before the first one.
 	uint32 lanes[4];
 	for (uint32 l = 0; l < 4; l++)
-		lanes[l] = mix32(seed + l * 0x9e3779b9u) | 1;
-	size_t i = 0;
+		lanes[l] = xorshift_ahead(mix32(seed + l * 0x9e3779b9u) | 1, (first + 3 - l) / 4);
+	size_t i = first;
+	for (; (i & 3) != 0 && i < n; i++) {
+		uint32& r = lanes[i & 3];
+		r ^= r << 13;
+		r ^= r >> 17;
+		r ^= r << 5;
+		out[i] = r < limit ? b[i] : a[i];
+	}
 #if TRANSITIONS_SSE2
 	if (pixels_use(PIXELS_SSE2)) {
 		__m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));

@@ -21,7 +21,7 @@ struct transition_frames {
 	// The rows of `out` to fill, first_row .. end_row - 1: the row kinds
 	// fill those rows, the pixel-by-pixel kinds their pixels (the last
 	// rows up to `count`), so calls with separate ranges may run at the
-	// same time. The dissolve always fills the whole frame.
+	// same time.
 	uint32 first_row = 0;
 	uint32 end_row = UINT32_MAX;
 };

@@ -48,8 +48,10 @@ SlicePool::~SlicePool()
 
 SlicePool& SlicePool::Shared()
 {
-	static SlicePool pool(machine_threads());
-	return pool;
+	// Never destroyed: a node thread may still hand over a job while the
+	// process exits.
+	static SlicePool* pool = new SlicePool(machine_threads());
+	return *pool;
 }
 
 void SlicePool::ForceSingleSlice(bool single)

@@ -79,9 +79,12 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 		return sws_scale(fContexts[0], src->data, src->linesize, 0, src->height, dst->data,
 			dst->linesize) <= 0 ? B_BAD_DATA : B_OK;
 	};
-	// The scaler refuses a last band of a height that is not a multiple of
-	// the alignment (an odd height of a format with halved chroma rows).
-	if (bands <= 1 || dst->height % alignment != 0)
+	// Bands of a format with fewer chroma rows than rows do not give the
+	// pixels of one pass (the chroma rows at the band edges come out
+	// differently), and the scaler refuses a last band of a height that is
+	// not a multiple of the alignment: such pictures go in one pass.
+	const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(dst->format));
+	if (bands <= 1 || format == nullptr || format->log2_chroma_h != 0 || dst->height % alignment != 0)
 		return whole();
 	for (int32 i = 1; i < bands; i++)
 		if (context(i) == nullptr)

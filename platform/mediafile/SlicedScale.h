@@ -1,6 +1,7 @@
 // Scales and converts a picture in bands of output rows on the slice pool:
 // one scaler context per band, each given the whole source and making its
-// own rows, so the result is that of one context making them all.
+// own rows, so the result is that of one context making them all. Pictures
+// of a format with fewer chroma rows than rows (4:2:0) are made in one pass.
 #pragma once
 
 #include <vector>

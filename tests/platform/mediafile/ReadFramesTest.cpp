@@ -393,7 +393,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SlicedConversion, testing::Values(
 	SlicedCase{"libx264", "mp4", ".mp4", 1280, 720, 1280, 720},  // conversion alone
 	SlicedCase{"libx264", "mp4", ".mp4", 1280, 720, 641, 359},   // planes shrunk first
 	SlicedCase{"libx264", "mp4", ".mp4", 640, 360, 1920, 1080},  // enlarged
-	SlicedCase{"ffv1", "matroska", ".mkv", 640, 360, 1280, 720}));  // RGB, enlarged
+	SlicedCase{"ffv1", "matroska", ".mkv", 640, 360, 1280, 720},  // RGB, enlarged
+	SlicedCase{"mjpeg", "avi", ".avi", 1280, 720, 1280, 720},     // full-range YUV
+	SlicedCase{"mjpeg", "avi", ".avi", 1280, 720, 1920, 1080},
+	SlicedCase{"libx264", "mp4", ".mp4", 1920, 1080, 1280, 720}));  // shrunk, even sizes
 
 }  // namespace
 

@@ -348,12 +348,14 @@ status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buf
 	return B_OK;
 }
 
-// The stream time of a track time, false when it does not fit.
+// The stream time of a track time, rounded down so that a frame that
+// starts after the time is never taken for the one showing at it; false
+// when it does not fit.
 static bool stream_time(const AVStream* stream, bigtime_t time, int64* out)
 {
 	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-	return !__builtin_add_overflow(start,
-		av_rescale_q(std::max<bigtime_t>(time, 0), kMicroseconds, stream->time_base), out);
+	return !__builtin_add_overflow(start, av_rescale_q_rnd(std::max<bigtime_t>(time, 0), kMicroseconds,
+		stream->time_base, AV_ROUND_DOWN), out);
 }
 
 bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
@@ -370,10 +372,8 @@ bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
 
 status_t MediaTrackData::SeekStream(bigtime_t time)
 {
-	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 	int64 target;
-	if (__builtin_add_overflow(start, av_rescale_q(std::max<bigtime_t>(time, 0), kMicroseconds, stream->time_base),
-			&target))
+	if (!stream_time(stream, time, &target))
 		return B_MEDIA_CANNOT_SEEK;
 	int err = av_seek_frame(file->context, stream->index, target, AVSEEK_FLAG_BACKWARD);
 	if (err < 0)

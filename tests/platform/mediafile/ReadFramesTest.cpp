@@ -423,10 +423,14 @@ TEST(ReadFrames, JumpsAheadLandOnTheFrameAtThatTime)
 		OpenClip clip = open_video(path);
 		ASSERT_NE(clip.track, nullptr);
 		std::vector<uint32> frame(size_t(clip.width) * clip.height);
-		const int64 frames[] = {0, 1, 3, 4, 9, 10, 10, 22, 23, 59};
-		for (int64 wanted : frames) {
-			ASSERT_EQ(clip.track->ReadFrameAt(wanted * 40000, frame.data()), B_OK) << wanted;
-			EXPECT_EQ(read_frame_number(frame.data(), clip.width, clip.height), wanted);
+		// Frame starts, and times late in a frame (which a time base of
+		// whole frames must not round up to the next one).
+		const bigtime_t times[] = {0, 40000, 120000, 190000, 360000, 430000, 430000, 880000,
+			910000, 2360000, 2390000};
+		for (bigtime_t time : times) {
+			ASSERT_EQ(clip.track->ReadFrameAt(time, frame.data()), B_OK) << time;
+			EXPECT_EQ(read_frame_number(frame.data(), clip.width, clip.height),
+				frame_shown_at(time, recipe.fps)) << time;
 		}
 	}
 }

@@ -1,8 +1,10 @@
-// Nanoseconds per pixel of every filter's picture step at 320x240 and
-// 1280x720, beside a plain copy of the same frame measured in the same run,
-// and the ratio to the copy with the target for the kind's group. The kinds
-// and their values come from their descriptions; KESTREL_PORTABLE=1 measures
-// the portable path.
+// Nanoseconds per pixel of every filter's picture step at 320x240, 1280x720
+// and 1920x1080, on all cores (in bands on the slice pool) and on one
+// thread, each beside a plain copy of the same frame made the same way
+// (in bands on the pool, or one memcpy) in the same run, and the ratio to
+// that copy with the target for the kind's group, "missed" beside a ratio
+// above it. The kinds and their values come from their descriptions;
+// KESTREL_PORTABLE=1 measures the portable path.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "effects/common/RowBands.h"
 #include "effects/filters/FilterDescription.h"
 #include "model/EffectCatalogue.h"
+#include "platform/kernel/SlicePool.h"
 
 namespace {
 
@@ -22,7 +26,10 @@ struct size_case {
 	uint32 height;
 };
 
-constexpr size_case kSizes[] = {{320, 240}, {1280, 720}};
+constexpr size_case kSizes[] = {{320, 240}, {1280, 720}, {1920, 1080}};
+
+// How a case runs: on one thread, or in bands on all cores.
+enum run_mode { ONE_THREAD, ALL_CORES };
 
 // A smooth picture with some grain, like a frame of a real clip.
 std::vector<uint32> picture(uint32 w, uint32 h, uint32 salt)
@@ -92,16 +99,23 @@ void set_pixel_counter(benchmark::State& st, size_t pixels)
 		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The reference: copying one frame.
-void copy_frame(benchmark::State& st, size_case size)
+// The reference: copying one frame, with one memcpy or in bands of rows
+// on the pool as the kinds run.
+void copy_frame(benchmark::State& st, size_case size, run_mode mode)
 {
+	SlicePool::ForceSingleSlice(mode == ONE_THREAD);
 	const std::vector<uint32> source = picture(size.width, size.height, 1);
 	// The target starts 256 bytes into its block: source and target at the
 	// same offset within a page make some processors copy far slower.
 	std::vector<uint32> block(source.size() + 64);
 	uint32* target = block.data() + 64;
+	const std::vector<row_band> bands = split_rows(size.height, 1, band_minimum_lines(size.width));
 	for (auto _ : st) {
-		std::memcpy(target, source.data(), source.size() * sizeof(uint32));
+		run_bands(bands, [&](int32, const row_band& band) {
+			const size_t first = size_t(band.first) * size.width;
+			std::memcpy(target + first, source.data() + first,
+				size_t(band.end - band.first) * size.width * sizeof(uint32));
+		});
 		benchmark::DoNotOptimize(target);
 		benchmark::ClobberMemory();
 	}
@@ -111,8 +125,9 @@ void copy_frame(benchmark::State& st, size_case size)
 // Each step runs on a fresh copy of one of two alternating pictures (the
 // copy is not timed), so that every frame looks like a frame of a clip and
 // the motion kinds see change.
-void run_kind(benchmark::State& st, const kind& k, size_case size)
+void run_kind(benchmark::State& st, const kind& k, size_case size, run_mode mode)
 {
+	SlicePool::ForceSingleSlice(mode == ONE_THREAD);
 	const std::vector<uint32> sources[2] = {picture(size.width, size.height, 1),
 		picture(size.width, size.height, 2)};
 	std::vector<uint32> work(sources[0].size());
@@ -124,7 +139,7 @@ void run_kind(benchmark::State& st, const kind& k, size_case size)
 		st.PauseTiming();
 		std::memcpy(work.data(), sources[n++ & 1].data(), work.size() * sizeof(uint32));
 		st.ResumeTiming();
-		k.description->step(frame, values.data(), state);
+		run_filter_step(*k.description, frame, values.data(), state);
 		benchmark::DoNotOptimize(work.data());
 		benchmark::ClobberMemory();
 	}
@@ -165,9 +180,10 @@ private:
 	std::map<std::string, double> medians;
 };
 
-std::string name_for(const std::string& kind, size_case size)
+std::string name_for(const std::string& kind, size_case size, run_mode mode)
 {
-	return std::string(kind) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+	return std::string(kind) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height)
+		+ (mode == ONE_THREAD ? "/1-thread" : "/all-cores");
 }
 
 double target_for(const std::string& group)
@@ -183,29 +199,57 @@ double target_for(const std::string& group)
 
 int main(int argc, char** argv)
 {
-	for (const size_case& size : kSizes) {
-		benchmark::RegisterBenchmark(name_for("Copy", size).c_str(),
-			[size](benchmark::State& st) { copy_frame(st, size); })->UseRealTime()->MinWarmUpTime(0.2);
-		for (const kind& k : kinds())
-			benchmark::RegisterBenchmark(name_for(k.name, size).c_str(),
-				[&k, size](benchmark::State& st) { run_kind(st, k, size); })->UseRealTime()->MinWarmUpTime(0.05);
-	}
+	// Short runs: the machine may be shared, and the whole table should
+	// take well under a minute.
+	constexpr double kMinTime = 0.04;
+	for (const size_case& size : kSizes)
+		for (run_mode mode : {ALL_CORES, ONE_THREAD}) {
+			// One thread at the largest size only: the speed-up column.
+			if (mode == ONE_THREAD && size.width != 1920)
+				continue;
+			benchmark::RegisterBenchmark(name_for("Copy", size, mode).c_str(),
+				[size, mode](benchmark::State& st) { copy_frame(st, size, mode); })
+				->UseRealTime()->MinWarmUpTime(0.05)->MinTime(kMinTime);
+			for (const kind& k : kinds())
+				benchmark::RegisterBenchmark(name_for(k.name, size, mode).c_str(),
+					[&k, size, mode](benchmark::State& st) { run_kind(st, k, size, mode); })
+					->UseRealTime()->MinWarmUpTime(0.01)->MinTime(kMinTime);
+		}
 	benchmark::Initialize(&argc, argv);
 	TableReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
+	SlicePool::ForceSingleSlice(false);
 
-	std::printf("\n%-40s %12s %8s %12s %8s %8s\n", "ns/pixel", "320x240", "x copy", "1280x720",
-		"x copy", "target");
+	std::printf("\nns/pixel on all %d threads of the slice pool, x copy: beside a copy in bands\n",
+		SlicePool::Shared().Threads());
+	std::printf("%-36s", "kind");
+	for (const size_case& size : kSizes)
+		std::printf(" %9ux%-4u %7s", size.width, size.height, "x copy");
+	std::printf(" %7s %11s %7s %8s\n", "target", "1-thread", "x copy", "speed-up");
+	const size_case& largest = kSizes[std::size(kSizes) - 1];
 	auto row = [&](const std::string& name, const char* group) {
-		std::printf("%-40s", name.c_str());
+		std::printf("%-36s", name.c_str());
+		bool missed = false;
+		auto ratio = [&](size_case size, run_mode mode, double* value) {
+			const double copy = reporter.value(name_for("Copy", size, mode));
+			*value = reporter.value(name_for(name, size, mode));
+			const double r = copy > 0 ? *value / copy : 0.0;
+			if (group != nullptr && r > target_for(group))
+				missed = true;
+			return r;
+		};
+		double all = 0, one = 0;
 		for (const size_case& size : kSizes) {
-			const double copy = reporter.value(name_for("Copy", size));
-			const double value = reporter.value(name_for(name, size));
-			std::printf(" %12.3f %8.2f", value, copy > 0 ? value / copy : 0.0);
+			const double r = ratio(size, ALL_CORES, &all);
+			std::printf(" %14.3f %7.2f", all, r);
 		}
+		const double oneRatio = ratio(largest, ONE_THREAD, &one);
 		if (group != nullptr)
-			std::printf(" %7.0fx", target_for(group));
-		std::printf("\n");
+			std::printf(" %6.0fx", target_for(group));
+		else
+			std::printf(" %7s", "");
+		std::printf(" %11.3f %7.2f %7.1fx", one, oneRatio, all > 0 ? one / all : 0.0);
+		std::printf("%s\n", missed ? "  missed" : "");
 	};
 	row("Copy", nullptr);
 	for (const kind& k : kinds())

@@ -1,7 +1,8 @@
-// kestrel-decode-encode IN [OUT]: decodes every frame of IN's video track to
-// 320x240 B_RGB32 (converted and fitted in one pass, as a render's reader
-// does) and encodes it as a 320x240 H.264 movie, with nothing in between:
-// the work a render of one clip cannot avoid. Without OUT it only decodes.
+// kestrel-decode-encode IN [OUT [WxH]]: decodes every frame of IN's video
+// track to WxH (320x240 when not given) B_RGB32 (converted and fitted in one
+// pass, as a render's reader does) and encodes it as a WxH H.264 movie, with
+// nothing in between: the work a render of one clip cannot avoid. Without
+// OUT it only decodes.
 #include <cstdio>
 #include <vector>
 
@@ -11,11 +12,14 @@
 int
 main(int argc, char** argv)
 {
-	if (argc != 2 && argc != 3) {
-		fprintf(stderr, "usage: kestrel-decode-encode IN [OUT]\n");
+	unsigned outWidth = 320, outHeight = 240;
+	if (argc < 2 || argc > 4
+		|| (argc == 4 && (sscanf(argv[3], "%ux%u", &outWidth, &outHeight) != 2 || outWidth == 0
+			|| outHeight == 0))) {
+		fprintf(stderr, "usage: kestrel-decode-encode IN [OUT [WxH]]\n");
 		return 2;
 	}
-	entry_ref inRef(argv[1]), outRef(argc == 3 ? argv[2] : "");
+	entry_ref inRef(argv[1]), outRef(argc >= 3 ? argv[2] : "");
 	BMediaFile in(&inRef);
 	if (in.InitCheck() != B_OK) {
 		fprintf(stderr, "cannot open %s\n", argv[1]);
@@ -34,8 +38,8 @@ main(int argc, char** argv)
 	decoded.type = B_MEDIA_RAW_VIDEO;
 	decoded.u.raw_video = media_raw_video_format::wildcard;
 	decoded.u.raw_video.display.format = B_RGB32;
-	decoded.u.raw_video.display.line_width = 320;
-	decoded.u.raw_video.display.line_count = 240;
+	decoded.u.raw_video.display.line_width = outWidth;
+	decoded.u.raw_video.display.line_count = outHeight;
 	track->DecodedFormat(&decoded);
 	uint32 width = decoded.u.raw_video.display.line_width;
 	uint32 height = decoded.u.raw_video.display.line_count;
@@ -55,9 +59,9 @@ main(int argc, char** argv)
 	BMediaFile out(&outRef, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
 	media_format raw = decoded;
 	raw.u.raw_video.field_rate = 29.97f;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.display.bytes_per_row = 320 * 4;
+	raw.u.raw_video.display.line_width = width;
+	raw.u.raw_video.display.line_count = height;
+	raw.u.raw_video.display.bytes_per_row = width * 4;
 	BMediaTrack* written = out.InitCheck() == B_OK ? out.CreateTrack(&raw, &codec) : nullptr;
 	if (written == nullptr) {
 		fprintf(stderr, "cannot create %s\n", argv[2]);

@@ -1,6 +1,8 @@
-// Nanoseconds per output pixel of every transition's picture step, beside a
-// plain copy of one frame measured in the same run. States cycle through
-// 1..99, the frames in the middle of a transition. The kinds and their
+// Nanoseconds per output pixel of every transition's picture step at
+// 320x240, 1280x720 and 1920x1080, on all cores (in bands on the slice pool)
+// and on one thread, each beside a plain copy of one frame made the same way
+// in the same run, "missed" beside a ratio above its target. States cycle
+// through 1..99, the frames in the middle of a transition. The kinds and their
 // values come from their descriptions; KESTREL_PORTABLE=1 measures the
 // portable path.
 #include <benchmark/benchmark.h>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "effects/common/RowBands.h"
 #include "effects/transitions/TransitionDescription.h"
 #include "model/EffectCatalogue.h"
+#include "platform/kernel/SlicePool.h"
 
 namespace {
 
@@ -21,7 +25,11 @@ struct size_case {
 	uint32 height;
 };
 
-constexpr size_case kSizes[] = {{320, 240}, {1280, 720}};
+constexpr size_case kSizes[] = {{320, 240}, {1280, 720}, {1920, 1080}};
+
+// The last argument of every case: 0 on all cores, 1 on one thread.
+// Short runs: the machine may be shared.
+constexpr double kMinTime = 0.04;
 
 // A smooth picture with some grain, like a frame of a real clip.
 std::vector<uint32> picture(uint32 w, uint32 h, uint32 salt)
@@ -55,11 +63,19 @@ void set_pixel_counter(benchmark::State& st, size_t pixels)
 		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The reference: one memcpy, or bands of rows copied on the pool as the
+// kinds run.
 void BM_Copy(benchmark::State& st)
 {
 	frames_fixture fx(uint32(st.range(0)), uint32(st.range(1)));
+	SlicePool::ForceSingleSlice(st.range(2) == 1);
+	const std::vector<row_band> bands = split_rows(fx.f.height, 1, band_minimum_lines(fx.f.width));
 	for (auto _ : st) {
-		std::memcpy(fx.out.data(), fx.a.data(), fx.out.size() * sizeof(uint32));
+		run_bands(bands, [&](int32, const row_band& band) {
+			const size_t first = size_t(band.first) * fx.f.width;
+			std::memcpy(fx.out.data() + first, fx.a.data() + first,
+				size_t(band.end - band.first) * fx.f.width * sizeof(uint32));
+		});
 		benchmark::DoNotOptimize(fx.out.data());
 		benchmark::ClobberMemory();
 	}
@@ -108,10 +124,11 @@ std::vector<kind> kinds()
 void run_kind(benchmark::State& st, const kind& k)
 {
 	frames_fixture fx(uint32(st.range(0)), uint32(st.range(1)));
+	SlicePool::ForceSingleSlice(st.range(2) == 1);
 	transition_state kept;
 	uint32 s = 1;
 	for (auto _ : st) {
-		k.description->step(fx.f, s, k.values.data(), kept);
+		run_transition_step(*k.description, fx.f, s, k.values.data(), kept);
 		benchmark::DoNotOptimize(fx.out.data());
 		benchmark::ClobberMemory();
 		s = s % 99 + 1;
@@ -121,8 +138,10 @@ void run_kind(benchmark::State& st, const kind& k)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-	for (const size_case& s : kSizes)
-		b->Args({int64_t(s.width), int64_t(s.height)});
+	for (int64_t mode = 0; mode < 2; mode++)
+		for (const size_case& s : kSizes)
+			b->Args({int64_t(s.width), int64_t(s.height), mode});
+	b->UseRealTime()->MinTime(kMinTime)->MinWarmUpTime(0.01);
 }
 
 BENCHMARK(BM_Copy)->Apply(sizes);
@@ -137,9 +156,10 @@ public:
 			auto it = run.counters.find("ns_per_pixel");
 			if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
 				continue;
-			// "BM_Kind/W/H"
-			std::string name = run.benchmark_name();
-			size_t slash = name.rfind('/', name.rfind('/') - 1);
+			// "BM_Kind/W/H/M" and, after it, the run's settings
+			std::string name = run.run_name.function_name + "/" + run.run_name.args;
+			size_t mode = name.rfind('/');
+			size_t slash = name.rfind('/', name.rfind('/', mode - 1) - 1);
 			fResults[name.substr(3, slash - 3)][name.substr(slash + 1)] = it->second.value;
 		}
 	}
@@ -147,23 +167,35 @@ public:
 	void Finalize() override
 	{
 		ConsoleReporter::Finalize();
-		std::printf("\nns per output pixel, one core, states 1..99 (x copy = kind / plain frame copy)\n");
-		std::printf("%-30s", "kind");
-		for (const size_case& s : kSizes)
-			std::printf(" %10ux%-4u %8s", s.width, s.height, "x copy");
-		std::printf("  target at 1280x720\n");
-		for (const auto& [kind, bySize] : fResults) {
-			std::printf("%-30s", kind.c_str());
-			for (const size_case& s : kSizes) {
-				std::string key = std::to_string(s.width) + "/" + std::to_string(s.height);
-				double v = bySize.count(key) ? bySize.at(key) : 0;
-				double copy = fResults["Copy"].count(key) ? fResults["Copy"][key] : 0;
-				std::printf(" %15.3f %8.2f", v, copy > 0 ? v / copy : 0);
-			}
-			if (kind == "Copy")
-				std::printf("  (reference)\n");
+		for (int mode = 0; mode < 2; mode++) {
+			if (mode == 0)
+				std::printf("\nns per output pixel on all %d threads of the slice pool",
+					SlicePool::Shared().Threads());
 			else
-				std::printf("  <= %dx\n", kind.rfind("Disolve", 0) == 0 ? 8 : 4);
+				std::printf("\nns per output pixel on one thread");
+			std::printf(", states 1..99 (x copy = kind / frame copy made the same way)\n");
+			std::printf("%-30s", "kind");
+			for (const size_case& s : kSizes)
+				std::printf(" %10ux%-4u %8s", s.width, s.height, "x copy");
+			std::printf("  target\n");
+			for (const auto& [kind, bySize] : fResults) {
+				const double target = kind.rfind("Disolve", 0) == 0 ? 8 : 4;
+				bool missed = false;
+				std::printf("%-30s", kind.c_str());
+				for (const size_case& s : kSizes) {
+					std::string key = std::to_string(s.width) + "/" + std::to_string(s.height) + "/"
+						+ std::to_string(mode);
+					double v = bySize.count(key) ? bySize.at(key) : 0;
+					double copy = fResults["Copy"].count(key) ? fResults["Copy"][key] : 0;
+					const double ratio = copy > 0 ? v / copy : 0;
+					missed = missed || (kind != "Copy" && ratio > target);
+					std::printf(" %15.3f %8.2f", v, ratio);
+				}
+				if (kind == "Copy")
+					std::printf("  (reference)\n");
+				else
+					std::printf("  <= %.0fx%s\n", target, missed ? "  missed" : "");
+			}
 		}
 	}
 

@@ -247,45 +247,57 @@ const parameter_description kMixParameters[] = {
 	discrete_description(0, "Mix", "Mix", kMixes, 1),
 };
 
-void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state)
+void rgb_intensity_randomize(const filter_frame&, int32* v, filter_state& state)
 {
 	for (int channel = 0; channel < 3; channel++) {
 		if (v[2 * channel + 1] != 0)
 			v[2 * channel] = int32(state.random() % 512) - 255;
 	}
+}
+
+void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state)
+{
+	rgb_intensity_randomize(frame, v, state);
 	rgb_intensity_picture(frame, v[0], v[2], v[4]);
+}
+
+// The offsets are drawn once per frame, before the bands.
+void rgb_intensity_band(const filter_frame&, const filter_band& band, const int32* v, filter_state&)
+{
+	rgb_intensity_picture(band.frame, v[0], v[2], v[4]);
 }
 
 }  // namespace
 
 const filter_description color_filter = {
 	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
-	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }, REACH_PIXEL};
+	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description invert_filter = {describe_parameterless_effect("InvertFilter"),
-	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL};
+	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description rgb_intensity_filter = {
-	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step, REACH_PIXEL};
+	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step, REACH_PIXEL,
+	{BANDS_CUSTOM, nullptr, nullptr, rgb_intensity_randomize, rgb_intensity_band}};
 
 const filter_description contrast_brightness_filter = {
 	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		contrast_brightness_picture(f, v[0], v[1]);
-	}, REACH_PIXEL};
+	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description levels_filter = {
 	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		levels_picture(f, uint32(v[0]));
-	}, REACH_PIXEL};
+	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description mix_filter = {
 	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL};
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS}};
 
 // The one kind with a node of its own.
 

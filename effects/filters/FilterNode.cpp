@@ -142,5 +142,5 @@ void FilterNode::initParameterValues()
 
 void FilterNode::filterPicture(const filter_frame& frame)
 {
-	kind.step(frame, values.data(), state);
+	run_filter_step(kind, frame, values.data(), state);
 }

@@ -97,6 +97,17 @@ void motion_mask_picture(const filter_frame& frame, int32 threshold, kept_frame&
 void diff_detection_picture(const filter_frame& frame, int32 bias, kept_frame& kept);
 void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_frame& kept);
 
+// The same pixel loops on the frame's words and the kept words `p` beside
+// them (at least frame.count), which the caller has set up.
+void motion_blur_words(const filter_frame& frame, int32 latency, uint32* p);
+void step_motion_blur_words(const filter_frame& frame, uint32 latency, bool refresh, uint32* p);
+void motion_bw_threshold_words(const filter_frame& frame, int32 threshold, uint32* p);
+void motion_rgb_threshold_words(const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, uint32* p);
+void motion_mask_words(const filter_frame& frame, int32 threshold, uint32* p);
+void diff_detection_words(const filter_frame& frame, int32 bias, uint32* p);
+void frame_bin_op_words(const filter_frame& frame, int32 bin_operator, uint32* p);
+
 // Makes `kept` cover the frame. The first frame allocates it with the
 // frame's size, filled with a copy of the frame (`copy_frame`) or with zero
 // words; a later, larger frame grows it, the new part filled the same way;

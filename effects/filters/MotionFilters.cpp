@@ -36,13 +36,11 @@ void keep_first_frame(const filter_frame& frame, kept_frame& kept, bool copy_fra
 		std::fill(kept.pixels.begin() + old_size, kept.pixels.end(), 0u);
 }
 
-PIXEL_STEP(motion_blur_picture, (const filter_frame& frame, int32 latency, kept_frame& kept),
-	(frame, latency, kept))
+PIXEL_STEP(motion_blur_words, (const filter_frame& frame, int32 latency, uint32* p),
+	(frame, latency, p))
 {
-	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	for (size_t i = 0; i < frame.count; i++) {
 		const uint32 v = blend(p[i], f[i], g);
 		f[i] = v;
@@ -50,16 +48,12 @@ PIXEL_STEP(motion_blur_picture, (const filter_frame& frame, int32 latency, kept_
 	}
 }
 
-PIXEL_STEP(step_motion_blur_picture, (const filter_frame& frame, uint32 latency, uint32 step_period,
-	uint64& frame_count, kept_frame& kept),
-	(frame, latency, step_period, frame_count, kept))
+PIXEL_STEP(step_motion_blur_words, (const filter_frame& frame, uint32 latency,
+	bool refresh, uint32* p),
+	(frame, latency, refresh, p))
 {
-	keep_first_frame(frame, kept, true);
 	const uint32 g = percent(latency);
-	const uint64 period = step_period == 0 ? 1 : step_period;
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
-	const bool refresh = frame_count % period == 0;
 	if (refresh) {
 		for (size_t i = 0; i < frame.count; i++) {
 			const uint32 v = blend(p[i], f[i], g);
@@ -70,15 +64,12 @@ PIXEL_STEP(step_motion_blur_picture, (const filter_frame& frame, uint32 latency,
 		for (size_t i = 0; i < frame.count; i++)
 			f[i] = blend(p[i], f[i], g);
 	}
-	frame_count++;
 }
 
-PIXEL_STEP(motion_bw_threshold_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
-	(frame, threshold, kept))
+PIXEL_STEP(motion_bw_threshold_words, (const filter_frame& frame, int32 threshold, uint32* p),
+	(frame, threshold, p))
 {
-	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	// The brightness differences lie in 0..255, so a threshold beyond
 	// -1..255 gives the same results as the nearest end of that range.
 	const int32 t = int32(clamp64(threshold, -1, 255));
@@ -93,13 +84,11 @@ PIXEL_STEP(motion_bw_threshold_picture, (const filter_frame& frame, int32 thresh
 	}
 }
 
-PIXEL_STEP(motion_rgb_threshold_picture, (const filter_frame& frame, uint32 red, uint32 green,
-	uint32 blue, kept_frame& kept),
-	(frame, red, green, blue, kept))
+PIXEL_STEP(motion_rgb_threshold_words, (const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, uint32* p),
+	(frame, red, green, blue, p))
 {
-	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	// Changes lie in 0..255, so thresholds are taken within 0..255, which
 	// lets the comparisons work on signed 32-bit values.
 	const int32 tr = int32(std::min(red, 255u));
@@ -115,12 +104,10 @@ PIXEL_STEP(motion_rgb_threshold_picture, (const filter_frame& frame, uint32 red,
 	}
 }
 
-PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kept_frame& kept),
-	(frame, threshold, kept))
+PIXEL_STEP(motion_mask_words, (const filter_frame& frame, int32 threshold, uint32* p),
+	(frame, threshold, p))
 {
-	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	if (threshold <= 0) {
 		// Every change is at least the threshold: the frame passes as it is.
 		std::copy(f, f + frame.count, p);
@@ -159,12 +146,10 @@ PIXEL_STEP(motion_mask_picture, (const filter_frame& frame, int32 threshold, kep
 	}
 }
 
-PIXEL_STEP(diff_detection_picture, (const filter_frame& frame, int32 bias, kept_frame& kept),
-	(frame, bias, kept))
+PIXEL_STEP(diff_detection_words, (const filter_frame& frame, int32 bias, uint32* p),
+	(frame, bias, p))
 {
-	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	// Channel differences lie in -255..255, so a bias beyond -256..511 gives
 	// the same limited results as the nearest end of that range.
 	const int32 b = int32(clamp64(bias, -256, 511));
@@ -178,12 +163,10 @@ PIXEL_STEP(diff_detection_picture, (const filter_frame& frame, int32 bias, kept_
 	}
 }
 
-PIXEL_STEP(frame_bin_op_picture, (const filter_frame& frame, int32 bin_operator, kept_frame& kept),
-	(frame, bin_operator, kept))
+PIXEL_STEP(frame_bin_op_words, (const filter_frame& frame, int32 bin_operator, uint32* p),
+	(frame, bin_operator, p))
 {
-	keep_first_frame(frame, kept, false);
 	uint32* f = frame.pixels;
-	uint32* p = kept.pixels.data();
 	const size_t n = frame.count;
 	switch (bin_operator) {
 		case 0:
@@ -199,6 +182,57 @@ PIXEL_STEP(frame_bin_op_picture, (const filter_frame& frame, int32 bin_operator,
 			std::copy(f, f + n, p);
 			break;
 	}
+}
+
+void motion_blur_picture(const filter_frame& frame, int32 latency, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, true);
+	motion_blur_words(frame, latency, kept.pixels.data());
+}
+
+// Every step_period-th frame (the first included) refreshes the kept frame.
+static bool step_refresh(uint32 step_period, uint64 frame_count)
+{
+	return frame_count % (step_period == 0 ? 1 : step_period) == 0;
+}
+
+void step_motion_blur_picture(const filter_frame& frame, uint32 latency, uint32 step_period,
+	uint64& frame_count, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, true);
+	step_motion_blur_words(frame, latency, step_refresh(step_period, frame_count), kept.pixels.data());
+	frame_count++;
+}
+
+void motion_bw_threshold_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	motion_bw_threshold_words(frame, threshold, kept.pixels.data());
+}
+
+void motion_rgb_threshold_picture(const filter_frame& frame, uint32 red, uint32 green,
+	uint32 blue, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	motion_rgb_threshold_words(frame, red, green, blue, kept.pixels.data());
+}
+
+void motion_mask_picture(const filter_frame& frame, int32 threshold, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	motion_mask_words(frame, threshold, kept.pixels.data());
+}
+
+void diff_detection_picture(const filter_frame& frame, int32 bias, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	diff_detection_words(frame, bias, kept.pixels.data());
+}
+
+void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_frame& kept)
+{
+	keep_first_frame(frame, kept, false);
+	frame_bin_op_words(frame, bin_operator, kept.pixels.data());
 }
 
 // Descriptions
@@ -239,44 +273,105 @@ const parameter_description kFrameBinOpParameters[] = {
 
 }  // namespace
 
-const filter_description motion_blur_filter = {
-	describe_effect("MotionBlurFilter", kMotionBlurParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		motion_blur_picture(f, v[0], s.kept);
-	}, REACH_EARLIER_FRAMES};
+namespace {
 
-const filter_description step_motion_blur_filter = {
-	describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		step_motion_blur_picture(f, uint32(v[0]), uint32(v[1]), s.frame_count, s.kept);
-	}, REACH_EARLIER_FRAMES};
+// A motion kind's pixel loop on a frame and the kept words beside it.
+using motion_words = void (*)(const filter_frame& frame, const int32* v, uint32* kept,
+	const filter_state& state);
 
-const filter_description motion_bw_threshold_filter = {
-	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		motion_bw_threshold_picture(f, v[0], s.kept);
-	}, REACH_EARLIER_FRAMES};
+template <motion_words words, bool copy>
+void motion_step(const filter_frame& f, int32* v, filter_state& s)
+{
+	keep_first_frame(f, s.kept, copy);
+	words(f, v, s.kept.pixels.data(), s);
+}
 
-const filter_description motion_rgb_threshold_filter = {
-	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		motion_rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), s.kept);
-	}, REACH_EARLIER_FRAMES};
+template <bool copy>
+void motion_before(const filter_frame& f, int32*, filter_state& s)
+{
+	keep_first_frame(f, s.kept, copy);
+}
 
-const filter_description motion_mask_filter = {
-	describe_effect("MotionMaskFilter", kMotionMaskParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		motion_mask_picture(f, v[0], s.kept);
-	}, REACH_EARLIER_FRAMES};
+template <motion_words words>
+void motion_band(const filter_frame&, const filter_band& band, const int32* v, filter_state& s)
+{
+	words(band.frame, v, s.kept.pixels.data() + band.first_word, s);
+}
 
-const filter_description diff_detection_filter = {
-	describe_effect("DiffDetectionFilter", kDiffDetectionParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		diff_detection_picture(f, v[0], s.kept);
-	}, REACH_EARLIER_FRAMES};
+// The kept frame is set up once before the bands; each band works on its
+// own words of the frame and of the kept frame.
+template <motion_words words, bool copy, filter_step step = motion_step<words, copy>>
+constexpr filter_description motion_kind(const effect_description& effect,
+	void (*after)(filter_state&) = nullptr)
+{
+	return {effect, step, REACH_EARLIER_FRAMES,
+		{BANDS_CUSTOM, nullptr, nullptr, motion_before<copy>, motion_band<words>, after}};
+}
 
-const filter_description frame_bin_op_filter = {
-	describe_effect("FrameBinOpFilter", kFrameBinOpParameters),
-	[](const filter_frame& f, int32* v, filter_state& s) {
-		frame_bin_op_picture(f, v[0], s.kept);
-	}, REACH_EARLIER_FRAMES};
+void motion_blur_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	motion_blur_words(f, v[0], p);
+}
+
+void step_motion_blur_call(const filter_frame& f, const int32* v, uint32* p, const filter_state& s)
+{
+	step_motion_blur_words(f, uint32(v[0]), step_refresh(uint32(v[1]), s.frame_count), p);
+}
+
+void count_frame(filter_state& s) { s.frame_count++; }
+
+template <motion_words words>
+void counted_step(const filter_frame& f, int32* v, filter_state& s)
+{
+	motion_step<words, true>(f, v, s);
+	count_frame(s);
+}
+
+void motion_bw_threshold_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	motion_bw_threshold_words(f, v[0], p);
+}
+
+void motion_rgb_threshold_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	motion_rgb_threshold_words(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), p);
+}
+
+void motion_mask_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	motion_mask_words(f, v[0], p);
+}
+
+void diff_detection_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	diff_detection_words(f, v[0], p);
+}
+
+void frame_bin_op_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
+{
+	frame_bin_op_words(f, v[0], p);
+}
+
+}  // namespace
+
+const filter_description motion_blur_filter = motion_kind<motion_blur_call, true>(
+	describe_effect("MotionBlurFilter", kMotionBlurParameters));
+
+const filter_description step_motion_blur_filter =
+	motion_kind<step_motion_blur_call, true, counted_step<step_motion_blur_call>>(
+		describe_effect("StepMotionBlurFilter", kStepMotionBlurParameters), count_frame);
+
+const filter_description motion_bw_threshold_filter = motion_kind<motion_bw_threshold_call, false>(
+	describe_effect("MotionBWThresholdFilter", kMotionBWThresholdParameters));
+
+const filter_description motion_rgb_threshold_filter = motion_kind<motion_rgb_threshold_call, false>(
+	describe_effect("MotionRGBThresholdFilter", kMotionRGBThresholdParameters));
+
+const filter_description motion_mask_filter = motion_kind<motion_mask_call, false>(
+	describe_effect("MotionMaskFilter", kMotionMaskParameters));
+
+const filter_description diff_detection_filter = motion_kind<diff_detection_call, false>(
+	describe_effect("DiffDetectionFilter", kDiffDetectionParameters));
+
+const filter_description frame_bin_op_filter = motion_kind<frame_bin_op_call, false>(
+	describe_effect("FrameBinOpFilter", kFrameBinOpParameters));

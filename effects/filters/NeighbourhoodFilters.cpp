@@ -284,14 +284,20 @@ const parameter_description kEmbossParameters[] = {
 	continuous_description(2, "Bias", "EmbossBalance", -255, 255, 128),
 };
 
+// Rows a blurred row reads above and below it.
+uint64 blur_halo(const int32* v) { return uint64(std::clamp(v[0], int32(0), kMaxBlurRange)); }
+
+// Rows an embossed row reads above and below it.
+uint64 emboss_halo(const int32* v) { return uint64(v[0] < 0 ? -int64(v[0]) : int64(v[0])); }
+
 }  // namespace
 
 const filter_description blur_filter = {describe_effect("BlurFilter", kBlurParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		blur_picture(f, v[0], s.scratch);
-	}, REACH_NEIGHBOURHOOD};
+	}, REACH_NEIGHBOURHOOD, {BANDS_HALO, nullptr, blur_halo}};
 
 const filter_description emboss_filter = {describe_effect("EmbossFilter", kEmbossParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		emboss_picture(f, v[0], v[1], v[2], s.scratch);
-	}, REACH_NEIGHBOURHOOD};
+	}, REACH_NEIGHBOURHOOD, {BANDS_HALO, nullptr, emboss_halo}};

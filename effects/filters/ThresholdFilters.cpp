@@ -75,15 +75,15 @@ const filter_description bw_threshold_filter = {
 	describe_effect("BWThresholdFilter", kBWThresholdParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		bw_threshold_picture(f, uint32(v[0]));
-	}, REACH_PIXEL};
+	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description rgb_threshold_filter = {
 	describe_effect("RGBThresholdFilter", kRGBThresholdParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]));
-	}, REACH_PIXEL};
+	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description solarize_filter = {describe_effect("SolarizeFilter", kSolarizeParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		solarize_picture(f, uint32(v[0]), uint32(v[1]));
-	}, REACH_PIXEL};
+	}, REACH_PIXEL, {BANDS_PIXELS}};

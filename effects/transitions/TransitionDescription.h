@@ -16,7 +16,8 @@ struct transition_state {
 };
 
 // The picture step: `state` is the progress, `values` the kind's values in
-// table order (the first is the progress too).
+// table order (the first is the progress too). It fills the rows that
+// `frames` gives and changes `kept` the same way whatever those rows are.
 using transition_step = void (*)(const transition_frames& frames, uint32 state,
 	const int32* values, transition_state& kept);
 
@@ -24,3 +25,9 @@ struct transition_description {
 	effect_description effect;
 	transition_step step;
 };
+
+// Runs the kind's step on `frames`, in bands of rows on the shared slice
+// pool unless the frame is small; the pixels and the kept state are those
+// of `kind.step` on the whole frame.
+void run_transition_step(const transition_description& kind, const transition_frames& frames,
+	uint32 state, const int32* values, transition_state& kept);

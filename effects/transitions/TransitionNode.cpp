@@ -46,7 +46,7 @@ TransitionNode::TransitionNode(BMediaAddOn* addOn, const transition_description&
 
 void TransitionNode::drawPicture(const transition_frames& frames)
 {
-	kind.step(frames, state, values.data(), kept);
+	run_transition_step(kind, frames, state, values.data(), kept);
 }
 
 TransitionNode::~TransitionNode()

@@ -122,6 +122,46 @@ inline uint32 mix32(uint32 x)
 	return x;
 }
 
+// The dissolve's generator (xorshift 13, 17, 5) as a matrix over bits:
+// column j is the step applied to bit j alone.
+struct bit_matrix {
+	uint32 column[32];
+};
+
+inline uint32 apply(const bit_matrix& m, uint32 x)
+{
+	uint32 result = 0;
+	for (uint32 j = 0; x != 0; j++, x >>= 1)
+		if (x & 1)
+			result ^= m.column[j];
+	return result;
+}
+
+// `x` after `steps` steps of the generator, in log2(steps) matrix products.
+uint32 xorshift_ahead(uint32 x, uint64 steps)
+{
+	static const struct powers {
+		bit_matrix of[64];  // the step to the power 2^k
+		powers()
+		{
+			for (uint32 j = 0; j < 32; j++) {
+				uint32 r = uint32(1) << j;
+				r ^= r << 13;
+				r ^= r >> 17;
+				r ^= r << 5;
+				of[0].column[j] = r;
+			}
+			for (uint32 k = 1; k < 64; k++)
+				for (uint32 j = 0; j < 32; j++)
+					of[k].column[j] = apply(of[k - 1], of[k - 1].column[j]);
+		}
+	} kPowers;
+	for (uint32 k = 0; steps != 0; k++, steps >>= 1)
+		if (steps & 1)
+			x = apply(kPowers.of[k], x);
+	return x;
+}
+
 inline void copy_pixels(uint32* dst, const uint32* src, size_t count)
 {
 	if (count > 0)
@@ -131,6 +171,28 @@ inline void copy_pixels(uint32* dst, const uint32* src, size_t count)
 inline void fill_pixels(uint32* dst, uint32 value, size_t count) { std::fill(dst, dst + count, value); }
 
 inline size_t frame_pixels(const transition_frames& f) { return size_t(f.width) * f.height; }
+
+// The rows of the frames a call fills.
+inline uint32 first_row(const transition_frames& f) { return std::min(f.first_row, f.height); }
+inline uint32 end_row(const transition_frames& f) { return std::min(f.end_row, f.height); }
+
+// Rows first_row .. end_row - 1 of `src` into `out`.
+inline void copy_rows(uint32* out, const uint32* src, const transition_frames& f)
+{
+	const size_t first = size_t(first_row(f)) * f.width;
+	const size_t end = size_t(end_row(f)) * f.width;
+	if (end > first)
+		copy_pixels(out + first, src + first, end - first);
+}
+
+// The pixels of the rows a call fills, as frames of their own (the last
+// rows run to `count`).
+transition_frames pixel_part(const transition_frames& f)
+{
+	const size_t first = std::min(size_t(f.first_row) * f.width, f.count);
+	const size_t end = f.end_row >= f.height ? f.count : std::min(size_t(f.end_row) * f.width, f.count);
+	return {f.a + first, f.b + first, f.out + first, f.width, f.height, end - first};
+}
 
 inline const uint32* row(const uint32* frame, uint32 width, uint32 y) { return frame + size_t(y) * width; }
 inline uint32* row(uint32* frame, uint32 width, uint32 y) { return frame + size_t(y) * width; }
@@ -149,6 +211,15 @@ public:
 		}
 	}
 	uint32 Value() const { return fValue; }
+	// As `steps` calls of Next.
+	void Skip(uint32 steps)
+	{
+		if (fDivisor == 0)
+			return;
+		const uint64 rest = uint64(fRest) + uint64(fPart) * steps;
+		fValue += uint32(uint64(fWhole) * steps + rest / fDivisor);
+		fRest = uint32(rest % fDivisor);
+	}
 	void Next()
 	{
 		if (fDivisor == 0)
@@ -195,8 +266,9 @@ void scale_row(uint32* to, uint32 toCount, const uint32* from, uint32 fromCount)
 
 }  // namespace
 
-void cross_fader_picture(const transition_frames& f, uint32 state)
+void cross_fader_picture(const transition_frames& frames, uint32 state)
 {
+	const transition_frames f = pixel_part(frames);
 	const uint32 s = clamp_state(state);
 	const uint32 t = 100 - s;
 	const uint32* __restrict a = f.a;
@@ -238,13 +310,14 @@ void cross_fader_picture(const transition_frames& f, uint32 state)
 void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 {
 	const uint32 s = clamp_state(state);
+	const transition_frames part = pixel_part(f);
 	if (s == 0) {
-		copy_pixels(f.out, f.a, f.count);
+		copy_pixels(part.out, part.a, part.count);
 		return;
 	}
 	if (s >= 99) {
 		// One chance in one (s = 99) or the end state: all of b.
-		copy_pixels(f.out, f.b, f.count);
+		copy_pixels(part.out, part.b, part.count);
 		return;
 	}
 	// A draw r, uniform over 32 bits, shows b when r < 2^32 / (100 - s): a
@@ -253,12 +326,23 @@ void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 	const uint32* __restrict a = f.a;
 	const uint32* __restrict b = f.b;
 	uint32* __restrict out = f.out;
-	const size_t n = f.count;
-	// Four xorshift streams, one per lane, started from the frame's seed.
+	// Pixel i draws from stream i mod 4; the rows filled are pixels
+	// first .. n - 1.
+	const size_t first = size_t(part.a - f.a);
+	const size_t n = first + part.count;
+	// Four xorshift streams, one per lane, started from the frame's seed and
+	// moved on past the draws of the pixels before the first one.
 	uint32 lanes[4];
 	for (uint32 l = 0; l < 4; l++)
-		lanes[l] = mix32(seed + l * 0x9e3779b9u) | 1;
-	size_t i = 0;
+		lanes[l] = xorshift_ahead(mix32(seed + l * 0x9e3779b9u) | 1, (first + 3 - l) / 4);
+	size_t i = first;
+	for (; (i & 3) != 0 && i < n; i++) {
+		uint32& r = lanes[i & 3];
+		r ^= r << 13;
+		r ^= r >> 17;
+		r ^= r << 5;
+		out[i] = r < limit ? b[i] : a[i];
+	}
 #if TRANSITIONS_SSE2
 	if (pixels_use(PIXELS_SSE2)) {
 		__m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
@@ -284,8 +368,9 @@ void disolve_picture(const transition_frames& f, uint32 state, uint32 seed)
 	}
 }
 
-void gradient_picture(const transition_frames& f, uint32 state, uint32 feather)
+void gradient_picture(const transition_frames& frames, uint32 state, uint32 feather)
 {
+	const transition_frames f = pixel_part(frames);
 	const uint32 s = clamp_state(state);
 	const uint32 F = std::min(feather, kGradientFeatherMax);
 	const uint32 g = ((F + 100) * s) / 100;
@@ -372,7 +457,7 @@ void swap_picture(const transition_frames& f, uint32 state)
 	if (W == 0 || H == 0)
 		return;
 	const uint32 e = uint32((uint64(100 - s) * W) / 100);
-	for (uint32 y = 0; y < H; y++) {
+	for (uint32 y = first_row(f); y < end_row(f); y++) {
 		uint32* out = row(f.out, W, y);
 		if (s <= 50) {
 			// Columns 0..e-1 from a's columns W-e.., the rest from b's
@@ -403,7 +488,7 @@ void wipe_picture(const transition_frames& f, uint32 state, uint32 mode)
 	switch (mode) {
 		case WIPE_RIGHT_TO_LEFT: {
 			const uint32 p = uint32((uint64(s) * W) / 100);
-			for (uint32 y = 0; y < H; y++) {
+			for (uint32 y = first_row(f); y < end_row(f); y++) {
 				uint32* out = row(f.out, W, y);
 				copy_pixels(out, row(f.a, W, y) + p, W - p);
 				copy_pixels(out + (W - p), row(f.b, W, y), p);
@@ -412,7 +497,7 @@ void wipe_picture(const transition_frames& f, uint32 state, uint32 mode)
 		}
 		case WIPE_LEFT_TO_RIGHT: {
 			const uint32 p = uint32((uint64(s) * W) / 100);
-			for (uint32 y = 0; y < H; y++) {
+			for (uint32 y = first_row(f); y < end_row(f); y++) {
 				uint32* out = row(f.out, W, y);
 				copy_pixels(out, row(f.b, W, y) + (W - p), p);
 				copy_pixels(out + p, row(f.a, W, y), W - p);
@@ -421,7 +506,7 @@ void wipe_picture(const transition_frames& f, uint32 state, uint32 mode)
 		}
 		case WIPE_TOP_TO_BOTTOM: {
 			const uint32 p = uint32((uint64(s) * H) / 100);
-			for (uint32 y = 0; y < H; y++) {
+			for (uint32 y = first_row(f); y < end_row(f); y++) {
 				const uint32 from = y + p;
 				copy_pixels(row(f.out, W, y), from < H ? row(f.a, W, from) : row(f.b, W, from - H), W);
 			}
@@ -429,13 +514,13 @@ void wipe_picture(const transition_frames& f, uint32 state, uint32 mode)
 		}
 		case WIPE_BOTTOM_TO_TOP: {
 			const uint32 p = uint32((uint64(s) * H) / 100);
-			for (uint32 y = 0; y < H; y++)
+			for (uint32 y = first_row(f); y < end_row(f); y++)
 				copy_pixels(row(f.out, W, y), y >= p ? row(f.a, W, y - p) : row(f.b, W, y - p + H), W);
 			break;
 		}
 		default:
 			// No such mode: show a rather than whatever the buffer held.
-			copy_pixels(f.out, f.a, frame_pixels(f));
+			copy_rows(f.out, f.a, f);
 			break;
 	}
 }
@@ -451,14 +536,14 @@ void venetian_stripes_picture(const transition_frames& f, uint32 state, uint32 m
 			// More stripes than rows: every row is a band of its own.
 			const uint32 h = std::max(H / n, 1u);
 			const uint32 filled = (h * s) / 100;
-			for (uint32 y = 0; y < H; y++)
+			for (uint32 y = first_row(f); y < end_row(f); y++)
 				copy_pixels(row(f.out, W, y), (y % h) < filled ? row(f.b, W, y) : row(f.a, W, y), W);
 			break;
 		}
 		case STRIPES_VERTICAL: {
 			const uint32 w = std::max(W / n, 1u);
 			const uint32 filled = (w * s) / 100;
-			for (uint32 y = 0; y < H; y++) {
+			for (uint32 y = first_row(f); y < end_row(f); y++) {
 				uint32* out = row(f.out, W, y);
 				const uint32* arow = row(f.a, W, y);
 				const uint32* brow = row(f.b, W, y);
@@ -472,7 +557,7 @@ void venetian_stripes_picture(const transition_frames& f, uint32 state, uint32 m
 			break;
 		}
 		default:
-			copy_pixels(f.out, f.a, frame_pixels(f));
+			copy_rows(f.out, f.a, f);
 			break;
 	}
 }
@@ -503,11 +588,15 @@ void flip_picture(const transition_frames& f, uint32 state, const flip_settings&
 	const bool wholeFrame = f.count >= frame_pixels(f);
 	if (!wholeFrame) {
 		// Only the covered pixels get the background.
-		fill_pixels(f.out, background, f.count);
+		const transition_frames part = pixel_part(f);
+		fill_pixels(part.out, background, part.count);
 	}
 
 	scale_walker line(H, drawnH);
-	for (uint32 y = 0; y < H; y++) {
+	// The drawn rows above the first row filled.
+	if (first_row(f) > top)
+		line.Skip(std::min(first_row(f) - top, drawnH));
+	for (uint32 y = first_row(f); y < end_row(f); y++) {
 		uint32* out = row(f.out, W, y);
 		if (y < top || y >= top + drawnH) {
 			if (wholeFrame)

@@ -18,6 +18,12 @@ struct transition_frames {
 	uint32 width;
 	uint32 height;
 	size_t count;
+	// The rows of `out` to fill, first_row .. end_row - 1: the row kinds
+	// fill those rows, the pixel-by-pixel kinds their pixels (the last
+	// rows up to `count`), so calls with separate ranges may run at the
+	// same time.
+	uint32 first_row = 0;
+	uint32 end_row = UINT32_MAX;
 };
 
 // Parameter ranges of the webs. The picture steps treat a value above its

@@ -1,5 +1,7 @@
 #include "platform/mediafile/FFmpegSupport.h"
 
+#include "platform/kernel/SlicePool.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -148,6 +150,13 @@ const EncoderEntry* find_encoder_entry(const char* name)
 			return &e;
 	}
 	return nullptr;
+}
+
+int codec_threads(int most)
+{
+	if (kCodecThreads == 1)
+		return 1;
+	return codec_thread_share(most);
 }
 
 }  // namespace mediafile

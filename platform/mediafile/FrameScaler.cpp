@@ -4,12 +4,12 @@
 
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/MediaFile.h"
+#include "platform/mediafile/SlicedScale.h"
 
 using namespace mediafile;
 
 struct FrameScalerData {
-	SwsContext* context = nullptr;
-	~FrameScalerData() { sws_freeContext(context); }
+	SlicedScale scale;
 };
 
 FrameScaler::FrameScaler()
@@ -47,16 +47,15 @@ status_t FrameScaler::Scale(const void* src, int32 srcW, int32 srcH, size_t srcB
 			for (int32 row = 0; row < h; row++)
 				memcpy(out + dstRow * (y + row) + size_t(x) * 4, in + srcRow * row, srcRow);
 	} else {
-		fData->context = sws_getCachedContext(fData->context, srcW, srcH, AV_PIX_FMT_BGRA,
-			w, h, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-		if (fData->context == nullptr)
+		AVFrame* source = wrap_packed_frame(static_cast<uint8*>(const_cast<void*>(src)), int(srcRow),
+			srcW, srcH, AV_PIX_FMT_BGRA);
+		if (source == nullptr)
 			return B_NO_MEMORY;
-		const uint8* srcPlanes[4] = {static_cast<const uint8*>(src), nullptr, nullptr, nullptr};
-		int srcStrides[4] = {int(srcRow), 0, 0, 0};
-		uint8* dstPlanes[4] = {out + dstRow * y + size_t(x) * 4, nullptr, nullptr, nullptr};
-		int dstStrides[4] = {int(dstRow), 0, 0, 0};
-		if (sws_scale(fData->context, srcPlanes, srcStrides, 0, srcH, dstPlanes, dstStrides) <= 0)
-			return B_ERROR;
+		const status_t status = fData->scale.Scale(source, out + dstRow * y + size_t(x) * 4,
+			int(dstRow), w, h, AV_PIX_FMT_BGRA);
+		av_frame_free(&source);
+		if (status != B_OK)
+			return status == B_BAD_DATA ? B_ERROR : status;
 	}
 	fill_black_outside(out, dstW, dstH, x, y, w, h);
 	return B_OK;

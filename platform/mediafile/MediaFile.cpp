@@ -276,7 +276,7 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	enc->pix_fmt = entry->pixelFormat;
 	if (raw.pixel_width_aspect > 0 && raw.pixel_height_aspect > 0)
 		enc->sample_aspect_ratio = AVRational{raw.pixel_width_aspect, raw.pixel_height_aspect};
-	enc->thread_count = kCodecThreads;
+	enc->thread_count = codec_threads(kEncoderThreads);
 	if (entry->qscale > 0) {
 		enc->flags |= AV_CODEC_FLAG_QSCALE;
 		enc->global_quality = entry->qscale * FF_QP2LAMBDA;

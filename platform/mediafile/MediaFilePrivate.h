@@ -7,6 +7,7 @@
 
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/MediaFile.h"
+#include "platform/mediafile/SlicedScale.h"
 
 // A decoded picture and its place on the track's time line.
 struct DecodedPicture {
@@ -14,6 +15,7 @@ struct DecodedPicture {
 	bigtime_t time = 0;
 	bigtime_t duration = 0;
 	bool valid = false;
+	uint64 serial = 0;  // 1, 2, ... in the order the track decoded them
 };
 
 struct MediaFileData {
@@ -50,10 +52,14 @@ struct MediaTrackData {
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
 	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
 	std::vector<uint32> unturned;  // a picture before its turn
-	SwsContext* converter = nullptr;
+	mediafile::SlicedScale converter;
+	uint64 decodedCount = 0;
+	// The last picture converted (its serial, 0 for none) at the decoded size.
+	uint64 convertedSerial = 0;
+	std::vector<uint32> converted;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.
-	SwsContext* shrinker = nullptr;
+	mediafile::SlicedScale shrinker;
 	AVFrame* shrunk = nullptr;
 
 	// Writing.
@@ -71,7 +77,11 @@ struct MediaTrackData {
 	status_t FillPeek();
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
+	status_t ConvertPicture(const DecodedPicture& picture, void* buffer);
 	status_t SeekStream(bigtime_t time);
+	// Whether the stream's index has a key frame after `from` and at or
+	// before `to`.
+	bool KeyFrameBetween(bigtime_t from, bigtime_t to) const;
 	// How far before a picture's stored time it already counts as showing:
 	// containers round times (to 1 ms in Matroska and WebM), and a rounded
 	// time must not move a picture to another tick.

@@ -119,8 +119,6 @@ MediaTrackData::~MediaTrackData()
 	av_frame_free(&peek.frame);
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
-	sws_freeContext(converter);
-	sws_freeContext(shrinker);
 	av_frame_free(&shrunk);
 	av_frame_free(&encodeFrame);
 	avcodec_free_context(&encoder);
@@ -158,7 +156,7 @@ status_t MediaTrackData::OpenDecoder()
 		return B_NO_MEMORY;
 	if (avcodec_parameters_to_context(decoder, par) < 0)
 		return B_MEDIA_BAD_FORMAT;
-	decoder->thread_count = kCodecThreads;
+	decoder->thread_count = codec_threads(kDecoderThreads);
 	decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 	decoder->max_pixels = kMaxMediaFramePixels;
 	decoder->pkt_timebase = stream->time_base;
@@ -246,6 +244,7 @@ status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
 	if (picture->duration <= 0)
 		picture->duration = frameDuration;
 	picture->valid = true;
+	picture->serial = ++decodedCount;
 	return B_OK;
 }
 
@@ -267,7 +266,26 @@ bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
 			| AV_PIX_FMT_FLAG_BITSTREAM));
 }
 
+// A picture shown again (a source slower than the output) is copied from
+// its first conversion rather than converted again.
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
+{
+	const size_t bytes = size_t(outWidth) * outHeight * 4;
+	if (bytes > 0 && picture.serial == convertedSerial && converted.size() * 4 == bytes) {
+		copy_in_bands(buffer, converted.data(), bytes);
+		return B_OK;
+	}
+	convertedSerial = 0;
+	const status_t status = ConvertPicture(picture, buffer);
+	if (status != B_OK)
+		return status;
+	converted.resize(bytes / 4);
+	copy_in_bands(converted.data(), buffer, bytes);
+	convertedSerial = picture.serial;
+	return B_OK;
+}
+
+status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buffer)
 {
 	const AVFrame* frame = picture.frame;
 	if (!size_ok(frame->width, frame->height) || frame->format < 0)
@@ -288,16 +306,10 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	int32 tw, th;
 	turned_size(w, h, turns, &tw, &th);
 	AVPixelFormat format = AVPixelFormat(frame->format);
-	const uint8* const* data = frame->data;
-	const int* linesize = frame->linesize;
-	int32 width = frame->width, height = frame->height;
+	const AVFrame* source = frame;
 	if (ShrinkFirst(frame, tw, th)) {
 		// Scaling YUV planes is the scaler's fast path; converting the
 		// small picture to RGB then costs little.
-		shrinker = sws_getCachedContext(shrinker, frame->width, frame->height, format, tw, th, format,
-			SWS_BICUBIC, nullptr, nullptr, nullptr);
-		if (shrinker == nullptr)
-			return B_MEDIA_BAD_FORMAT;
 		if (shrunk == nullptr || shrunk->width != tw || shrunk->height != th || shrunk->format != format) {
 			av_frame_free(&shrunk);
 			shrunk = av_frame_alloc();
@@ -311,32 +323,24 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 				return B_NO_MEMORY;
 			}
 		}
-		if (sws_scale(shrinker, frame->data, frame->linesize, 0, frame->height, shrunk->data,
-				shrunk->linesize) <= 0)
-			return B_BAD_DATA;
-		data = shrunk->data;
-		linesize = shrunk->linesize;
-		width = tw;
-		height = th;
+		const status_t shrunkStatus = shrinker.Scale(frame, shrunk);
+		if (shrunkStatus != B_OK)
+			return shrunkStatus;
+		source = shrunk;
 	}
-	converter = sws_getCachedContext(converter, width, height, format, tw, th,
-		AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-	if (converter == nullptr)
-		return B_MEDIA_BAD_FORMAT;
 	uint8* out = static_cast<uint8*>(buffer);
 	size_t row = size_t(outWidth) * 4;
 	uint8* place = out + row * y + size_t(x) * 4;
 	if (turns == 0) {
-		uint8* planes[4] = {place, nullptr, nullptr, nullptr};
-		int strides[4] = {int(row), 0, 0, 0};
-		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
-			return B_BAD_DATA;
+		const status_t status = converter.Scale(source, place, int(row), tw, th, AV_PIX_FMT_BGRA);
+		if (status != B_OK)
+			return status;
 	} else {
 		unturned.resize(size_t(tw) * th);
-		uint8* planes[4] = {reinterpret_cast<uint8*>(unturned.data()), nullptr, nullptr, nullptr};
-		int strides[4] = {int(tw * 4), 0, 0, 0};
-		if (sws_scale(converter, data, linesize, 0, height, planes, strides) <= 0)
-			return B_BAD_DATA;
+		const status_t status = converter.Scale(source, reinterpret_cast<uint8*>(unturned.data()),
+			int(tw * 4), tw, th, AV_PIX_FMT_BGRA);
+		if (status != B_OK)
+			return status;
 		turn_rgb32(unturned.data(), tw, th, turns, reinterpret_cast<uint32*>(place), size_t(outWidth));
 	}
 	if (w != outWidth || h != outHeight)
@@ -344,12 +348,32 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	return B_OK;
 }
 
-status_t MediaTrackData::SeekStream(bigtime_t time)
+// The stream time of a track time, rounded down so that a frame that
+// starts after the time is never taken for the one showing at it; false
+// when it does not fit.
+static bool stream_time(const AVStream* stream, bigtime_t time, int64* out)
 {
 	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	return !__builtin_add_overflow(start, av_rescale_q_rnd(std::max<bigtime_t>(time, 0), kMicroseconds,
+		stream->time_base, AV_ROUND_DOWN), out);
+}
+
+bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
+{
+	int64 fromStream, toStream;
+	if (to <= from || !stream_time(stream, from, &fromStream) || !stream_time(stream, to, &toStream))
+		return false;
+	const int index = av_index_search_timestamp(stream, toStream, AVSEEK_FLAG_BACKWARD);
+	if (index < 0)
+		return false;
+	const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+	return entry != nullptr && (entry->flags & AVINDEX_KEYFRAME) != 0 && entry->timestamp > fromStream;
+}
+
+status_t MediaTrackData::SeekStream(bigtime_t time)
+{
 	int64 target;
-	if (__builtin_add_overflow(start, av_rescale_q(std::max<bigtime_t>(time, 0), kMicroseconds, stream->time_base),
-			&target))
+	if (!stream_time(stream, time, &target))
 		return B_MEDIA_CANNOT_SEEK;
 	int err = av_seek_frame(file->context, stream->index, target, AVSEEK_FLAG_BACKWARD);
 	if (err < 0)
@@ -488,6 +512,7 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	}
 	fData->outWidth = width;
 	fData->outHeight = height;
+	fData->convertedSerial = 0;
 	status_t status = fData->OpenDecoder();
 	if (status != B_OK)
 		return status;
@@ -557,7 +582,10 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	time = std::max(time, d.firstTime);
 	bigtime_t judged = add_saturated(time, d.ShowTolerance());
 	bool backwards = d.shown.valid && judged < d.shown.time;
-	bool farAhead = d.peek.valid && time > add_saturated(d.peek.time, kSeekAheadThreshold);
+	// Ahead, a seek goes straight to the last key frame before the time
+	// when the index has one past the picture decoded next.
+	bool farAhead = d.peek.valid && (time > add_saturated(d.peek.time, kSeekAheadThreshold)
+		|| d.KeyFrameBetween(d.peek.time, judged));
 	if (backwards || farAhead) {
 		status = d.SeekStream(time);
 		// Far ahead, decoding forward still gets there.

@@ -10,6 +10,7 @@
 #include "effects/filters/FilterDescription.h"
 #include "effects/transitions/TransitionDescription.h"
 #include "model/EffectCatalogue.h"
+#include "tests/model/RandomEffectInputs.h"
 
 namespace {
 
@@ -22,40 +23,6 @@ struct portable_switch {
 		ASSERT_EQ(pixel_isa_in_use() == PIXELS_PORTABLE, portable);
 	}
 };
-
-std::vector<uint32> random_pixels(std::mt19937& random, size_t count)
-{
-	std::vector<uint32> p(count);
-	for (uint32& v : p)
-		v = random();
-	return p;
-}
-
-// A value of every parameter: mostly inside the range or the items, now and
-// then at an end or past it (the steps limit what they get).
-std::vector<int32> random_values(std::mt19937& random, const effect_description& d)
-{
-	std::vector<int32> values;
-	for (int32 i = 0; i < d.count; i++) {
-		const parameter_description& p = d.parameters[i];
-		if (p.discrete) {
-			values.push_back(p.items[random() % uint32(p.item_count)].value);
-			continue;
-		}
-		const int64 low = int64(p.minimum), high = int64(p.maximum);
-		int64 v = low + int64(random() % uint32(high - low + 1));
-		switch (random() % 8) {
-			case 0: v = low; break;
-			case 1: v = high; break;
-			case 2: v = high + 1 + random() % 50; break;
-			default: break;
-		}
-		if (p.sign == SIGNED_VALUE && random() % 16 == 0)
-			v = low - 1 - random() % 50;
-		values.push_back(int32(v));
-	}
-	return values;
-}
 
 struct frame_size {
 	uint32 width;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/kernel/SlicePool.h"
 #include "platform/mediafile/FrameScaler.h"
 
 namespace {
@@ -89,6 +90,36 @@ TEST(Scaler, RefusesBadSizesAndShortSources)
 		EXPECT_EQ(scale_frame_rgb32(src.data(), c.sw, c.sh, c.bytes, dst.data(), c.dw, c.dh), B_BAD_VALUE);
 	}
 	EXPECT_EQ(scale_frame_rgb32(nullptr, 10, 10, 400, dst.data(), 320, 240), B_BAD_VALUE);
+}
+
+}  // namespace
+
+namespace {
+
+// Scaling in bands on the slice pool gives the pixels of one scaler
+// context, for enlarging, shrinking and odd sizes.
+TEST(Scaler, InBandsGivesThePixelsOfOneContext)
+{
+	struct band_case {
+		int32 srcW, srcH, dstW, dstH;
+	} const cases[] = {{320, 240, 1920, 1080}, {1920, 1080, 641, 359}, {641, 359, 1280, 720},
+		{1280, 720, 320, 240}};
+	uint32 seed = 12345;
+	for (const band_case& c : cases) {
+		std::vector<uint32> src(size_t(c.srcW) * c.srcH);
+		for (uint32& p : src)
+			p = seed = seed * 1664525u + 1013904223u;
+		std::vector<uint32> dst[2];
+		for (int single = 0; single < 2; single++) {
+			SlicePool::ForceSingleSlice(single == 1);
+			dst[single].assign(size_t(c.dstW) * c.dstH, 0xDEADBEEF);
+			FrameScaler scaler;
+			ASSERT_EQ(scaler.Scale(src.data(), c.srcW, c.srcH, src.size() * 4, dst[single].data(),
+				c.dstW, c.dstH), B_OK);
+		}
+		SlicePool::ForceSingleSlice(false);
+		EXPECT_TRUE(dst[0] == dst[1]) << c.srcW << "x" << c.srcH << " to " << c.dstW << "x" << c.dstH;
+	}
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mediafile/FrameScaler.h"
+#include "platform/kernel/SlicePool.h"
 #include "platform/mediafile/MediaFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -337,5 +338,101 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeShrunk, testing::Values(
 	ShrinkCase{"libx264", "mp4", ".mp4", 256, 144, 1, 1, 128, 96},        // YUV 4:2:0
 	ShrinkCase{"libx264", "mp4", "-wide.mp4", 192, 144, 2, 1, 128, 96},   // wide pixels
 	ShrinkCase{"libx264", "mp4", "-tall.mp4", 144, 192, 1, 1, 96, 96}));  // bars left and right
+
+}  // namespace
+
+namespace {
+
+// Converting and scaling in bands on the slice pool gives the pixels that
+// one scaler context gives: YUV and RGB clips, the same size, shrunk to an
+// odd size and enlarged.
+struct SlicedCase {
+	const char* codec;
+	const char* format;
+	const char* extension;
+	int32 width, height;
+	int32 askedWidth, askedHeight;
+};
+
+class SlicedConversion : public testing::TestWithParam<SlicedCase> {};
+
+TEST_P(SlicedConversion, GivesThePixelsOfOneContext)
+{
+	const SlicedCase& c = GetParam();
+	ClipSpec recipe;
+	recipe.width = c.width;
+	recipe.height = c.height;
+	recipe.frames = 2;
+	recipe.codec = c.codec;
+	recipe.format = c.format;
+	std::string path = testsupport::make_clip(std::string("sliced-") + c.codec + "-"
+		+ std::to_string(c.askedWidth) + c.extension, recipe);
+	ASSERT_FALSE(path.empty());
+	std::vector<uint32> pictures[2];
+	for (int single = 0; single < 2; single++) {
+		SlicePool::ForceSingleSlice(single == 1);
+		OpenClip clip = open_video(path);
+		ASSERT_NE(clip.track, nullptr);
+		media_format asked;
+		asked.type = B_MEDIA_RAW_VIDEO;
+		asked.u.raw_video.display.line_width = uint32(c.askedWidth);
+		asked.u.raw_video.display.line_count = uint32(c.askedHeight);
+		ASSERT_EQ(clip.track->DecodedFormat(&asked), B_OK);
+		std::vector<uint32> picture(size_t(c.askedWidth) * c.askedHeight);
+		for (int frame = 0; frame < 2; frame++) {
+			int64 count = 0;
+			ASSERT_EQ(clip.track->ReadFrames(picture.data(), &count), B_OK);
+			pictures[single].insert(pictures[single].end(), picture.begin(), picture.end());
+		}
+	}
+	SlicePool::ForceSingleSlice(false);
+	EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SlicedConversion, testing::Values(
+	SlicedCase{"libx264", "mp4", ".mp4", 1280, 720, 1280, 720},  // conversion alone
+	SlicedCase{"libx264", "mp4", ".mp4", 1280, 720, 641, 359},   // planes shrunk first
+	SlicedCase{"libx264", "mp4", ".mp4", 640, 360, 1920, 1080},  // enlarged
+	SlicedCase{"ffv1", "matroska", ".mkv", 640, 360, 1280, 720},  // RGB, enlarged
+	SlicedCase{"mjpeg", "avi", ".avi", 1280, 720, 1280, 720},     // full-range YUV
+	SlicedCase{"mjpeg", "avi", ".avi", 1280, 720, 1920, 1080},
+	SlicedCase{"libx264", "mp4", ".mp4", 1920, 1080, 1280, 720}));  // shrunk, even sizes
+
+}  // namespace
+
+namespace {
+
+// Reading ahead in clips whose every frame is a key frame (where a read
+// seeks straight to its frame) and in a clip with one key frame (where it
+// decodes forward) shows the frame at each time, short and long jumps alike.
+TEST(ReadFrames, JumpsAheadLandOnTheFrameAtThatTime)
+{
+	struct jump_case {
+		const char* codec;
+		const char* format;
+		const char* extension;
+	} const cases[] = {{"ffv1", "nut", ".nut"}, {"mjpeg", "avi", ".avi"}, {"libx264", "mp4", ".mp4"}};
+	for (const jump_case& c : cases) {
+		SCOPED_TRACE(c.codec);
+		ClipSpec recipe;
+		recipe.frames = 60;
+		recipe.codec = c.codec;
+		recipe.format = c.format;
+		std::string path = testsupport::make_clip(std::string("jumps-") + c.codec + c.extension, recipe);
+		ASSERT_FALSE(path.empty());
+		OpenClip clip = open_video(path);
+		ASSERT_NE(clip.track, nullptr);
+		std::vector<uint32> frame(size_t(clip.width) * clip.height);
+		// Frame starts, and times late in a frame (which a time base of
+		// whole frames must not round up to the next one).
+		const bigtime_t times[] = {0, 40000, 120000, 190000, 360000, 430000, 430000, 880000,
+			910000, 2360000, 2390000};
+		for (bigtime_t time : times) {
+			ASSERT_EQ(clip.track->ReadFrameAt(time, frame.data()), B_OK) << time;
+			EXPECT_EQ(read_frame_number(frame.data(), clip.width, clip.height),
+				frame_shown_at(time, recipe.fps)) << time;
+		}
+	}
+}
 
 }  // namespace

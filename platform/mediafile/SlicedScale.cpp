@@ -1,0 +1,122 @@
+#include "platform/mediafile/SlicedScale.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kernel/SlicePool.h"
+
+namespace mediafile {
+
+namespace {
+
+// Output pixels a band should hold at least.
+constexpr int64 kBandPixels = 65536;
+
+void free_nothing(void*, uint8_t*) {}
+
+}  // namespace
+
+AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, AVPixelFormat format)
+{
+	AVFrame* frame = av_frame_alloc();
+	if (frame == nullptr)
+		return nullptr;
+	frame->buf[0] = av_buffer_create(data, size_t(stride) * height, free_nothing, nullptr, 0);
+	if (frame->buf[0] == nullptr) {
+		av_frame_free(&frame);
+		return nullptr;
+	}
+	frame->data[0] = data;
+	frame->linesize[0] = stride;
+	frame->width = width;
+	frame->height = height;
+	frame->format = format;
+	return frame;
+}
+
+SlicedScale::~SlicedScale()
+{
+	for (SwsContext* context : fContexts)
+		sws_freeContext(context);
+}
+
+status_t SlicedScale::Scale(const AVFrame* src, AVFrame* dstFrame)
+{
+	return scale(src, dstFrame);
+}
+
+status_t SlicedScale::Scale(const AVFrame* src, uint8* dstData, int dstStride, int32 dstW,
+	int32 dstH, AVPixelFormat dstFormat)
+{
+	AVFrame* dst = wrap_packed_frame(dstData, dstStride, dstW, dstH, dstFormat);
+	if (dst == nullptr)
+		return B_NO_MEMORY;
+	const status_t status = scale(src, dst);
+	av_frame_free(&dst);
+	return status;
+}
+
+status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
+{
+	SlicePool& pool = SlicePool::Shared();
+	const int64 width = std::max(dst->width, 1);
+	int32 bands = pool.SlicesFor(uint64(dst->height), uint64((kBandPixels + width - 1) / width));
+	if (fContexts.size() < size_t(bands))
+		fContexts.resize(size_t(bands), nullptr);
+	auto context = [&](int32 i) {
+		fContexts[size_t(i)] = sws_getCachedContext(fContexts[size_t(i)], src->width, src->height,
+			AVPixelFormat(src->format), dst->width, dst->height, AVPixelFormat(dst->format),
+			SWS_BICUBIC, nullptr, nullptr, nullptr);
+		return fContexts[size_t(i)];
+	};
+	if (context(0) == nullptr)
+		return B_MEDIA_BAD_FORMAT;
+	// Bands start at rows the scaler can begin a slice at.
+	const int alignment = std::max(sws_receive_slice_alignment(fContexts[0]), 1u);
+	const int64 groups = (int64(dst->height) + alignment - 1) / alignment;
+	bands = int32(std::min<int64>(bands, groups));
+	auto whole = [&] {
+		return sws_scale(fContexts[0], src->data, src->linesize, 0, src->height, dst->data,
+			dst->linesize) <= 0 ? B_BAD_DATA : B_OK;
+	};
+	// Bands of a format with fewer chroma rows than rows do not give the
+	// pixels of one pass (the chroma rows at the band edges come out
+	// differently), and the scaler refuses a last band of a height that is
+	// not a multiple of the alignment: such pictures go in one pass.
+	const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(dst->format));
+	if (bands <= 1 || format == nullptr || format->log2_chroma_h != 0 || dst->height % alignment != 0)
+		return whole();
+	for (int32 i = 1; i < bands; i++)
+		if (context(i) == nullptr)
+			return B_MEDIA_BAD_FORMAT;
+	std::vector<int> failed(size_t(bands), 0);
+	pool.Run(bands, [&](int32 i) {
+		const int first = int(groups * i / bands) * alignment;
+		const int end = std::min(int(groups * (i + 1) / bands) * alignment, dst->height);
+		SwsContext* c = fContexts[size_t(i)];
+		int err = sws_frame_start(c, dst, src);
+		if (err >= 0)
+			err = sws_send_slice(c, 0, unsigned(src->height));
+		if (err >= 0)
+			err = sws_receive_slice(c, unsigned(first), unsigned(end - first));
+		sws_frame_end(c);
+		failed[size_t(i)] = err < 0;
+	});
+	// A band the scaler refused: the whole picture in one pass instead.
+	if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+		return whole();
+	return B_OK;
+}
+
+void copy_in_bands(void* dst, const void* src, size_t bytes)
+{
+	constexpr size_t kBandBytes = 1 << 20;
+	const int32 bands = SlicePool::Shared().SlicesFor(bytes, kBandBytes);
+	SlicePool::Shared().Run(bands, [&](int32 i) {
+		const size_t first = bytes * size_t(i) / size_t(bands);
+		const size_t end = bytes * size_t(i + 1) / size_t(bands);
+		memcpy(static_cast<uint8*>(dst) + first, static_cast<const uint8*>(src) + first, end - first);
+	});
+}
+
+}  // namespace mediafile

@@ -1,0 +1,44 @@
+// Scales and converts a picture in bands of output rows on the slice pool:
+// one scaler context per band, each given the whole source and making its
+// own rows, so the result is that of one context making them all. Pictures
+// of a format with fewer chroma rows than rows (4:2:0) are made in one pass.
+#pragma once
+
+#include <vector>
+
+#include "platform/mediafile/FFmpegSupport.h"
+
+namespace mediafile {
+
+class SlicedScale {
+public:
+	SlicedScale() = default;
+	~SlicedScale();
+
+	// Scales `src` (with its own buffers) into `dst` of dstW x dstH pixels
+	// of `dstFormat` at `dstData` / `dstStride` (the first plane only: a
+	// packed format), or into the planes of `dstFrame` when that is given.
+	// B_MEDIA_BAD_FORMAT when no context takes the formats, B_BAD_DATA when
+	// the scaler fails.
+	status_t Scale(const AVFrame* src, AVFrame* dstFrame);
+	status_t Scale(const AVFrame* src, uint8* dstData, int dstStride, int32 dstW, int32 dstH,
+		AVPixelFormat dstFormat);
+
+private:
+	SlicedScale(const SlicedScale&) = delete;
+	SlicedScale& operator=(const SlicedScale&) = delete;
+
+	status_t scale(const AVFrame* src, AVFrame* dst);
+
+	std::vector<SwsContext*> fContexts;
+};
+
+// `frame` made to show `width` x `height` pixels of a packed `format` at
+// `data` / `stride`, memory that the caller keeps: the frame's buffer
+// frees nothing. Null when no memory is left.
+AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, AVPixelFormat format);
+
+// memcpy in bands on the slice pool.
+void copy_in_bands(void* dst, const void* src, size_t bytes);
+
+}  // namespace mediafile

@@ -262,6 +262,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
 	RenderWalk walk(fTimeline);
+	walk.SetFrameWindow(fWindowFirst, fWindowEnd);
 	fRoster = BMediaRoster::Roster();
 	entry_ref partial(partialPath.c_str());
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
@@ -286,6 +287,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 
 		NodeChain chain(fRoster, writerNode, walk.Timing());
 		chain.SetDecodeTally(fDecodeTally);
+		chain.SetFirstFrame(fWindowFirst);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
 		status = walk.Run(&editor, &hooks);

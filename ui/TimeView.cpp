@@ -521,6 +521,11 @@ void TimeView::SetPlayhead(bigtime_t time)
 	playhead = time;
 	has_playhead = true;
 	Invalidate();
+	if (be_app != nullptr) {
+		BMessage moved(MSG_PLAYHEAD_MOVED);
+		moved.AddInt64("time", time);
+		be_app->PostMessage(&moved);
+	}
 }
 
 void TimeView::MessageReceived(BMessage* message)

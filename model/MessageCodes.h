@@ -50,6 +50,7 @@ enum : uint32 {
 	                                  // (drop, end of a move or resize, delete, a parameter)
 	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
 	MSG_PLAYHEAD_MOVED = 'PlHd',      // TimeView -> DrawApp: the playhead moved ("time", int64)
+	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
 	// The inspector (PopUpWin).

@@ -1,5 +1,6 @@
 #include "ui/PreviewWin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,8 +74,9 @@ PreviewWin::PreviewWin()
 		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS),
 	  preview_view(nullptr), shown_serial(0), shown_time(0)
 {
+	// Beside the effect boxes, above the timeline.
 	BRect screen = BScreen().Frame();
-	MoveTo(screen.right - kWidth - 20, 40);
+	MoveTo(std::max(170.0f, screen.right - 195 - kWidth), 20);
 	preview_view = new PreviewView(Bounds());
 	AddChild(preview_view);
 	folder = make_scratch_folder();

@@ -28,6 +28,7 @@
 #include "model/EventComposant.h"
 #include "model/EventList.h"
 #include "ui/PopUpWin.h"
+#include "ui/PreviewWin.h"
 #include "ui/Fxwin.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
@@ -90,7 +91,8 @@ void show_alert(const char* title, const std::string& text)
 DrawApp::DrawApp()
 	: BApplication(kAppSignature), import_panel(nullptr), open_panel(nullptr), save_panel(nullptr),
 	  open_project_panel(nullptr), menu_window(nullptr), transition_box(nullptr),
-	  clip_bin(nullptr), fx_box(nullptr), inspector(nullptr), time_window(nullptr),
+	  clip_bin(nullptr), fx_box(nullptr), inspector(nullptr), preview_window(nullptr),
+	  time_window(nullptr),
 	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr),
 	  recent_projects(kestrel_config_folder()), recovery(kestrel_config_folder()),
 	  render_window(nullptr), pending(PENDING_NONE),
@@ -107,6 +109,9 @@ DrawApp::DrawApp()
 	fx_box->Show();
 	transition_box = new Transitwin();
 	transition_box->Show();
+	preview_window = new PreviewWin();
+	preview_window->Show();
+	UpdatePreview();
 	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
@@ -238,6 +243,12 @@ void DrawApp::MessageReceived(BMessage* message)
 			break;
 		case MSG_TOGGLE_TRANSITIONS:
 			Toggle(transition_box);
+			break;
+		case MSG_TOGGLE_PREVIEW:
+			Toggle(preview_window);
+			break;
+		case MSG_PLAYHEAD_MOVED:
+			UpdatePreview();
 			break;
 		case MSG_IMPORT:
 			OpenSelectPanel();
@@ -486,6 +497,19 @@ void DrawApp::ReplaceTimeline(EventList* items)
 		time_window->Unlock();
 	}
 	ShowHistory();
+	UpdatePreview();
+}
+
+void DrawApp::UpdatePreview()
+{
+	if (preview_window == nullptr || time_window == nullptr || !time_window->Lock())
+		return;
+	TimeView* view = time_window->time_view;
+	EventList* snapshot = copy_event_list(view->event_list);
+	bigtime_t time = view->has_playhead ? view->playhead : 0;
+	time_window->Unlock();
+	preview_window->SetOutputFormat(output_settings);
+	preview_window->ShowTime(snapshot, time);
 }
 
 std::vector<std::string> DrawApp::TimelineClipPaths()
@@ -541,6 +565,7 @@ void DrawApp::EditChanged(const BMessage* message)
 	document.SetVersion(time_window->time_view->history->Version());
 	UpdateTitle();
 	ShowHistory();
+	UpdatePreview();
 	if (inspector == nullptr || !inspector->Lock())
 		return;
 	// The inspector shows an item only while it is on the timeline; after an

@@ -22,6 +22,7 @@ class Fxwin;
 class MenuWindow;
 class ProjectPrefsWin;
 class PopUpWin;
+class PreviewWin;
 class TimeWin;
 class Transitwin;
 class rushwin;
@@ -63,6 +64,7 @@ public:
 	rushwin* clip_bin;
 	Fxwin* fx_box;
 	PopUpWin* inspector;
+	PreviewWin* preview_window;
 	TimeWin* time_window;
 	BMediaRoster* media_roster;
 	BTimeSource* time_source;
@@ -125,6 +127,8 @@ private:
 	// timeline and shows its item again after an undo.
 	void EditChanged(const BMessage* message = nullptr);
 	void ShowHistory();
+	// The preview shows a snapshot of the edit at the playhead.
+	void UpdatePreview();
 	// The inspector shows nothing and hides.
 	void LetInspectorGo();
 	void UpdateTitle();

@@ -46,6 +46,7 @@ const menu_row kViewMenu[] = {
 	{"Rush BoX", MSG_TOGGLE_RUSHES, 'R', 0},
 	{"Fx BoX", MSG_TOGGLE_FX, 'F', 0},
 	{"TransitioN BoX", MSG_TOGGLE_TRANSITIONS, 'A', 0},
+	{"Preview", MSG_TOGGLE_PREVIEW, 0, 0},
 	{nullptr, 0, 0, 0},
 	{"Snap to Edges", MSG_TOGGLE_SNAP, 0, 0},
 };

@@ -27,6 +27,7 @@ enum : uint32 {
 	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"
 	MSG_TOGGLE_FX = 'FBox',           // "Fx BoX"
 	MSG_TOGGLE_TRANSITIONS = 'TBox',  // "TransitioN BoX"
+	MSG_TOGGLE_PREVIEW = 'PBvw',      // "Preview"
 	MSG_ABOUT = 'abou',               // "About..."
 
 	// The file panels -> the application object / the clip bin.
@@ -48,6 +49,8 @@ enum : uint32 {
 	                                  // "history" (bool) true after an undo or a redo
 	                                  // (drop, end of a move or resize, delete, a parameter)
 	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
+	MSG_PLAYHEAD_MOVED = 'PlHd',      // TimeView -> DrawApp: the playhead moved ("time", int64)
+	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
 	// The inspector (PopUpWin).
@@ -56,6 +59,9 @@ enum : uint32 {
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
+
+	// The preview window (PreviewWin).
+	MSG_PREVIEW_FRAME = 'PvFr',       // its feed (worker thread) -> PreviewWin: a picture is made
 
 	// The render window (RenderWin).
 	MSG_RENDER_TICK = 'RwTk',         // its ticker -> RenderWin: show the progress

@@ -101,7 +101,8 @@ NodeChain::CreateTransition(const EventComposant* item)
 		return kNoChainNode;
 	// The progress runs from 0 at the item's first frame to 100 at its last.
 	if (auto* transition = dynamic_cast<TransitionNode*>(fRoster->NodeFor(node.node))) {
-		transition->setSpan(fTiming.FramesBefore(item_end(item)) - fTiming.FramesBefore(item->start));
+		int64 first = fTiming.FramesBefore(item->start);
+		transition->setSpan(fTiming.FramesBefore(item_end(item)) - first, fFirstFrame - first);
 	}
 	VirtualRenderer::SetFilterParameters(node, item->parameters);
 	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });

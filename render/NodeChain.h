@@ -40,6 +40,9 @@ public:
 
 	// The readers made from now on count their frames into `tally`.
 	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
+	// The first frame rolled, when the render makes frames from there on:
+	// a transition running then has drawn the frames of its item before it.
+	void SetFirstFrame(int64 frame) { fFirstFrame = frame; }
 
 	// Nodes made and not yet released (the writer not counted).
 	int32 CountLiveNodes() const { return static_cast<int32>(fNodes.size()) - 1; }
@@ -74,4 +77,5 @@ private:
 	chain_node fNext;
 	std::string fError;
 	std::shared_ptr<DecodeTally> fDecodeTally;
+	int64 fFirstFrame = 0;
 };

@@ -74,6 +74,8 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		}
 		rolled = false;
 		bigtime_t time = fBoundaries[j];
+		if (fTiming.FramesBefore(time) >= fWindowEnd)
+			break;
 		editor->BeginBoundary();
 
 		bool byStart = false;
@@ -111,12 +113,12 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		}
 		editor->FillBlack();
 
-		int64 first = fTiming.FramesBefore(time);
-		int64 end = fTiming.FramesBefore(fBoundaries[j + 1]);
+		int64 first = std::max(fTiming.FramesBefore(time), fWindowFirst);
+		int64 end = std::min(fTiming.FramesBefore(fBoundaries[j + 1]), fWindowEnd);
 		int32 segment = static_cast<int32>(j);
 		bigtime_t start = fTiming.RollStart(first, segment);
 		bigtime_t stop = fTiming.RollStop(first, end, segment);
-		if (end == first)
+		if (end <= first)
 			continue;
 		hooks->SegmentStarting(segment, first, end, start, stop);
 		editor->Roll(start, stop, fTiming.FrameTime(first));

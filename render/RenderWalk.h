@@ -35,6 +35,9 @@ public:
 	// B_OK at the end of the walk; an error when a hook fails or a clip's
 	// reader cannot be made (the failing item is then FailedItem()).
 	status_t Run(ChainEditor* editor, Hooks* hooks);
+	// Rolls only frames [first, end) of the whole render, on the same frame
+	// grid; the walk ends once they are made.
+	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
 	const EventComposant* FailedItem() const { return fFailed; }
 
 private:
@@ -44,4 +47,6 @@ private:
 	std::vector<bigtime_t> fBoundaries;
 	OutputTiming fTiming;
 	const EventComposant* fFailed;
+	int64 fWindowFirst = 0;
+	int64 fWindowEnd = INT64_MAX;
 };

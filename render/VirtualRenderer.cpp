@@ -263,6 +263,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
 	RenderWalk walk(fTimeline, fFormat.rate);
+	walk.SetFrameWindow(fWindowFirst, fWindowEnd);
 	fRoster = BMediaRoster::Roster();
 	entry_ref partial(partialPath.c_str());
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
@@ -288,6 +289,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 
 		NodeChain chain(fRoster, writerNode, walk.Timing(), fFormat);
 		chain.SetDecodeTally(fDecodeTally);
+		chain.SetFirstFrame(fWindowFirst);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
 		status = walk.Run(&editor, &hooks);

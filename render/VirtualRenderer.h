@@ -49,6 +49,8 @@ public:
 	void SetForce(bool force) { fForce = force; }
 	// The project file the timeline came from, refused as output.
 	void SetProjectPath(const std::string& path) { fProjectPath = path; }
+	// Writes only frames [first, end) of the whole render (a preview).
+	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
 	// Stops the render within a second; the temporary file is removed, the
 	// output left as it was, and RenderStatus() becomes B_CANCELED. Any thread.
 	void Cancel();
@@ -112,6 +114,8 @@ private:
 	std::atomic<bigtime_t> fWriterTime;    // the writer's clock, as last seen
 	bool fForce;
 	std::string fProjectPath;
+	int64 fWindowFirst = 0;
+	int64 fWindowEnd = INT64_MAX;
 	std::atomic<bool> fCanceled;
 	std::shared_ptr<DecodeTally> fDecodeTally;
 	mutable std::mutex fLock;

@@ -19,6 +19,7 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
 #include "ui/TimeControlView.h"
+#include "ui/MessageTicker.h"
 #include "ui/Playhead.h"
 #include "ui/TimeWin.h"
 #include "ui/TimelineGeometry.h"
@@ -85,6 +86,7 @@ TimeView::TimeView(BRect frame)
 
 TimeView::~TimeView()
 {
+	playback_ticker.reset();
 	for (int32 i = 0; i < event_list->CountItems(); i++)
 		ProjectFile::DeleteItem(event_list->ItemAt(i));
 	// The history frees the items its steps hold.
@@ -453,6 +455,10 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 		Split();
 		return;
 	}
+	if (key == ' ') {
+		TogglePlayback();
+		return;
+	}
 	bigtime_t to;
 	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to))
 		SetPlayhead(to);
@@ -521,11 +527,52 @@ void TimeView::SetPlayhead(bigtime_t time)
 	playhead = time;
 	has_playhead = true;
 	Invalidate();
+	if (be_app != nullptr) {
+		BMessage moved(MSG_PLAYHEAD_MOVED);
+		moved.AddInt64("time", time);
+		be_app->PostMessage(&moved);
+	}
+}
+
+// One tick per output frame; the clock decides where the playhead is, so
+// a tick that comes late moves it further.
+void TimeView::TogglePlayback()
+{
+	if (playback.Playing()) {
+		playback.Stop();
+		playback_ticker.reset();
+		return;
+	}
+	bigtime_t end = edit_end(event_list);
+	bigtime_t from = has_playhead ? playhead : 0;
+	if (from >= end)
+		from = 0;
+	if (end <= 0)
+		return;
+	playback.Start(from, end, system_time());
+	SetPlayhead(from);
+	playback_ticker = std::make_unique<MessageTicker>(BMessenger(this), MSG_PLAYBACK_TICK,
+		static_cast<bigtime_t>(1000000 / 29.97));
+}
+
+void TimeView::PlaybackTick()
+{
+	if (!playback.Playing())
+		return;
+	bigtime_t now = system_time();
+	SetPlayhead(playback.TimeAt(now));
+	if (playback.Ended(now)) {
+		playback.Stop();
+		playback_ticker.reset();
+	}
 }
 
 void TimeView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
+		case MSG_PLAYBACK_TICK:
+			PlaybackTick();
+			return;
 		case MSG_RUSH_DROP:
 		case MSG_FX_DROP:
 		case MSG_TRANSITION_DROP:

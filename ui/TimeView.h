@@ -4,6 +4,7 @@
 // drop, and the mouse selects, moves and resizes them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,10 +12,13 @@
 #include "model/ChangeItemsCommand.h"
 #include "model/EventList.h"
 #include "platform/interface/View.h"
+#include "ui/PlaybackClock.h"
 
 class BMessage;
 class EditClipboard;
 class EditHistory;
+
+class MessageTicker;
 
 class TimeView : public BView {
 public:
@@ -70,9 +74,16 @@ public:
 	// user places it (a click on the ruler, Home, End or an arrow key).
 	bigtime_t playhead;
 	bool has_playhead;
+	// Space: the playhead runs in real time from where it is (from the
+	// start when it is at the end) to the end of the edit; Space again stops.
+	void TogglePlayback();
+	bool IsPlaying() const { return playback.Playing(); }
+	PlaybackClock playback;
 
 private:
 	void Drop(BMessage* message);
+	void PlaybackTick();
+	std::unique_ptr<MessageTicker> playback_ticker;
 	void DrawItem(const EventComposant* item);
 	void DragFeedback(BPoint where, uint32 transit, const BMessage* drag);
 	void ApplyMotion(float dx, bool snap);

@@ -259,10 +259,10 @@ bigtime_t TransitionNode::calcProcessingLatency()
 	return elapsed;
 }
 
-void TransitionNode::setSpan(int64 frames)
+void TransitionNode::setSpan(int64 frames, int64 drawn)
 {
 	fSpanFrames = std::max<int64>(frames, 0);
-	fSpanIndex = 0;
+	fSpanIndex = std::max<int64>(drawn, 0);
 }
 
 void TransitionNode::MakeTransition(BBuffer* a, BBuffer* b)

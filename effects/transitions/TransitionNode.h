@@ -34,8 +34,9 @@ public:
 
 	// Spreads the progress over a transition of `frames` output frames: of
 	// n frames, frame i is drawn at 100 * i / (n - 1) percent (a single
-	// frame at 100). 0, the default, climbs one percent per frame.
-	void setSpan(int64 frames);
+	// frame at 100). 0, the default, climbs one percent per frame. `drawn`
+	// frames of the span count as drawn already.
+	void setSpan(int64 frames, int64 drawn = 0);
 
 	// Times one frame step on a trial pair of black frames.
 	bigtime_t calcProcessingLatency() override;

@@ -14,6 +14,7 @@
 #include "platform/storage/FilePanel.h"
 #include "tools/ClipMaker.h"
 #include "ui/Fxwin.h"
+#include "ui/PreviewWin.h"
 #include "ui/RushListItem.h"
 #include "ui/RushListView.h"
 #include "ui/Transitwin.h"
@@ -104,7 +105,8 @@ TEST_F(EditingWindowsTest, EachViewHideItemTogglesItsWindow)
 		BWindow* window;
 	};
 	const Row rows[] = {
-		{'RBox', app->clip_bin}, {'FBox', app->fx_box}, {'TBox', app->transition_box}};
+		{'RBox', app->clip_bin}, {'FBox', app->fx_box}, {'TBox', app->transition_box},
+		{'PBvw', app->preview_window}};
 	for (const Row& row : rows) {
 		SCOPED_TRACE(row.window->Title());
 		Send(row.code);

@@ -75,6 +75,7 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		{"View / Hide", "Rush BoX", 'RBox', 'R', 0},
 		{"View / Hide", "Fx BoX", 'FBox', 'F', 0},
 		{"View / Hide", "TransitioN BoX", 'TBox', 'A', 0},
+		{"View / Hide", "Preview", 'PBvw', 0, 0},
 		{"View / Hide", nullptr, 0, 0, 0},
 		{"View / Hide", "Snap to Edges", 'Snap', 0, 0},
 		{"Help", "About...", 'abou', 0, 0},

@@ -1,0 +1,116 @@
+// The preview window in the editor: shown at start, it follows the
+// playhead and the changes to the edit without being asked.
+#include "AppFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "model/EventListCopy.h"
+#include "render/OutputTiming.h"
+#include "tests/app/EditItems.h"
+#include "tools/ClipMaker.h"
+#include "ui/PreviewFeed.h"
+#include "ui/PreviewWin.h"
+#include "ui/TimeView.h"
+#include "ui/TimeWin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr bigtime_t S = 1000000;
+
+std::string
+numbered_clip()
+{
+	const char* base = std::getenv("KESTREL_TEST_TMP");
+	fs::path folder = fs::path(base ? base : "/tmp") / ("app-preview-" + std::to_string(getpid()));
+	fs::create_directories(folder);
+	std::string path = (folder / "count.mkv").string();
+	ClipSpec spec;
+	spec.frames = 150;
+	spec.format = "matroska";
+	spec.codec = "ffv1";
+	EXPECT_EQ(write_test_clip(path.c_str(), spec), B_OK);
+	return path;
+}
+
+}  // namespace
+
+class PreviewRoutingTest : public AppTest {
+protected:
+	// Waits until the preview has answered every request; the number of
+	// the clip's frame it shows, or -1.
+	static int64 ShownClipFrame(bigtime_t* shownTime)
+	{
+		PreviewWin* preview = app->preview_window;
+		bool settled = process_gui_events_until([&] {
+			preview->Lock();
+			bool done = preview->ShownSerial() == preview->Feed()->Requested();
+			preview->Unlock();
+			return done;
+		}, 30 * S);
+		EXPECT_TRUE(settled);
+		preview->Lock();
+		preview_frame frame = preview->Shown();
+		*shownTime = preview->ShownTime();
+		preview->Unlock();
+		if (frame.pixels.empty())
+			return -1;
+		return read_frame_number(frame.pixels.data(), frame.width, frame.height);
+	}
+	// The clip's frame (at 25 fps, from `begin`) a render shows at `time`.
+	static int64 Expected(bigtime_t time, bigtime_t begin)
+	{
+		OutputTiming timing;
+		int64 index = timing.FramesBefore(time + 1) - 1;
+		return frame_shown_at(begin + timing.FrameTime(index), 25);
+	}
+};
+
+TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
+{
+	ASSERT_NE(app->preview_window, nullptr);
+	EXPECT_STREQ(app->preview_window->Title(), "Preview");
+	EXPECT_FALSE(app->preview_window->IsHidden());
+
+	std::string clip = numbered_clip();
+	EventList* items = new EventList;
+	items->BList::AddItem(make_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	app->ReplaceTimeline(items);
+	process_gui_events();
+
+	struct Step {
+		const char* what;
+		bigtime_t playhead;  // -1: left where it is
+		bigtime_t begin;     // the clip's in-point after the step
+	};
+	const Step steps[] = {
+		{"playhead moved", 2 * S, 0},
+		{"playhead dragged on", 3 * S + S / 3, 0},
+		{"in-point changed in the inspector", -1, S},
+		{"playhead back to the start", 0, S},
+	};
+	bigtime_t playhead = 0;
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		TimeView* view = app->time_window->time_view;
+		if (step.playhead >= 0) {
+			app->time_window->Lock();
+			view->SetPlayhead(step.playhead);
+			app->time_window->Unlock();
+			playhead = step.playhead;
+		} else {
+			app->time_window->Lock();
+			view->event_list->ItemAt(0)->source_begin = step.begin;
+			app->time_window->Unlock();
+			Send('PopD');
+		}
+		process_gui_events();
+		bigtime_t shownTime = -1;
+		int64 shown = ShownClipFrame(&shownTime);
+		EXPECT_EQ(shownTime, playhead);
+		EXPECT_EQ(shown, Expected(playhead, step.begin));
+	}
+}

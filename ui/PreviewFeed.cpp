@@ -1,0 +1,103 @@
+#include "ui/PreviewFeed.h"
+
+#include <chrono>
+
+#include "model/EventListCopy.h"
+
+PreviewFeed::PreviewFeed(grab_function grab, std::function<void()> ready)
+	:
+	fGrab(std::move(grab)),
+	fReady(std::move(ready))
+{
+	fThread = std::thread([this] { Loop(); });
+}
+
+PreviewFeed::~PreviewFeed()
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fQuitting = true;
+	}
+	fWake.notify_all();
+	fThread.join();
+	if (fPending != nullptr)
+		delete_event_list(fPending);
+}
+
+void
+PreviewFeed::Request(EventList* items, bigtime_t time)
+{
+	EventList* dropped = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		dropped = fPending;
+		fPending = items;
+		fPendingTime = time;
+		fRequested++;
+	}
+	fWake.notify_all();
+	if (dropped != nullptr)
+		delete_event_list(dropped);
+}
+
+PreviewFeed::result
+PreviewFeed::Latest() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fLatest;
+}
+
+int64
+PreviewFeed::Requested() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fRequested;
+}
+
+int64
+PreviewFeed::Made() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fMade;
+}
+
+bool
+PreviewFeed::WaitIdle(bigtime_t timeout) const
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	return fWake.wait_for(lock, std::chrono::microseconds(timeout),
+		[this] { return fPending == nullptr && !fBusy; });
+}
+
+void
+PreviewFeed::Loop()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	while (true) {
+		fWake.wait(lock, [this] { return fQuitting || fPending != nullptr; });
+		if (fQuitting)
+			return;
+		EventList* items = fPending;
+		bigtime_t time = fPendingTime;
+		int64 serial = fRequested;
+		fPending = nullptr;
+		fBusy = true;
+		lock.unlock();
+
+		result made;
+		made.time = time;
+		made.serial = serial;
+		made.status = fGrab(items, time, &made.frame, &made.error);
+		delete_event_list(items);
+
+		lock.lock();
+		fLatest = std::move(made);
+		fMade++;
+		fBusy = false;
+		fWake.notify_all();
+		lock.unlock();
+		if (fReady)
+			fReady();
+		lock.lock();
+	}
+}

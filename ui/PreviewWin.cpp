@@ -1,0 +1,128 @@
+#include "ui/PreviewWin.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "model/MessageCodes.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Screen.h"
+#include "ui/PreviewFeed.h"
+
+namespace {
+
+constexpr float kWidth = 320;
+constexpr float kHeight = 240;
+
+// A private folder for the scratch movie.
+std::string
+make_scratch_folder()
+{
+	std::error_code error;
+	std::filesystem::path base = std::filesystem::temp_directory_path(error);
+	if (error)
+		base = "/tmp";
+	std::string pattern = (base / "kestrel-preview-XXXXXX").string();
+	if (mkdtemp(pattern.data()) == nullptr)
+		return base.string();
+	return pattern;
+}
+
+}  // namespace
+
+PreviewView::PreviewView(BRect frame)
+	: BView(frame, "preview", B_FOLLOW_ALL, B_WILL_DRAW)
+{
+	SetViewColor(0, 0, 0);
+}
+
+PreviewView::~PreviewView() = default;
+
+void
+PreviewView::SetFrame(const preview_frame& frame)
+{
+	if (frame.width <= 0 || frame.height <= 0)
+		return;
+	BRect rect(0, 0, frame.width - 1, frame.height - 1);
+	if (bitmap == nullptr || bitmap->Bounds() != rect)
+		bitmap = std::make_unique<BBitmap>(rect, B_RGB32);
+	bitmap->SetBits(frame.pixels.data(), static_cast<int32>(frame.pixels.size() * 4), 0, B_RGB32);
+	Invalidate();
+}
+
+// The picture as large as the view allows at its own shape, centred.
+void
+PreviewView::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	SetHighColor(0, 0, 0);
+	FillRect(bounds);
+	if (bitmap == nullptr)
+		return;
+	BRect source = bitmap->Bounds();
+	float scale = std::min((bounds.Width() + 1) / (source.Width() + 1),
+		(bounds.Height() + 1) / (source.Height() + 1));
+	float width = (source.Width() + 1) * scale, height = (source.Height() + 1) * scale;
+	float left = bounds.left + (bounds.Width() + 1 - width) / 2;
+	float top = bounds.top + (bounds.Height() + 1 - height) / 2;
+	DrawBitmap(bitmap.get(), source, BRect(left, top, left + width - 1, top + height - 1));
+}
+
+PreviewWin::PreviewWin()
+	: BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "Preview", B_TITLED_WINDOW,
+		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS),
+	  preview_view(nullptr), shown_serial(0), shown_time(0)
+{
+	// Beside the effect boxes, above the timeline.
+	BRect screen = BScreen().Frame();
+	MoveTo(std::max(170.0f, screen.right - 195 - kWidth), 20);
+	preview_view = new PreviewView(Bounds());
+	AddChild(preview_view);
+	folder = make_scratch_folder();
+	grabber = std::make_unique<FrameGrabber>(folder);
+	FrameGrabber* grab = grabber.get();
+	feed = std::make_unique<PreviewFeed>(
+		[grab](EventList* items, bigtime_t time, preview_frame* frame, std::string* error) {
+			return grab->Grab(items, time, frame, error);
+		},
+		[this] { PostMessage(MSG_PREVIEW_FRAME); });
+}
+
+void PreviewWin::SetOutputFormat(const output_format& format)
+{
+	grabber->SetOutputFormat(format);
+}
+
+PreviewWin::~PreviewWin()
+{
+	// The feed's thread ends before what it uses goes.
+	feed.reset();
+	grabber.reset();
+	std::error_code ignored;
+	if (folder.find("kestrel-preview-") != std::string::npos)
+		std::filesystem::remove_all(folder, ignored);
+}
+
+void
+PreviewWin::ShowTime(EventList* items, bigtime_t time)
+{
+	feed->Request(items, time);
+}
+
+void
+PreviewWin::MessageReceived(BMessage* message)
+{
+	if (message->what != MSG_PREVIEW_FRAME) {
+		BWindow::MessageReceived(message);
+		return;
+	}
+	PreviewFeed::result latest = feed->Latest();
+	if (latest.serial <= shown_serial)
+		return;
+	shown = std::move(latest.frame);
+	shown_serial = latest.serial;
+	shown_time = latest.time;
+	error_text = latest.status == B_OK ? std::string() : latest.error;
+	preview_view->SetFrame(shown);
+}

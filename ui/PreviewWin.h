@@ -1,0 +1,61 @@
+// The preview window ("Preview"): the edit's picture at the playhead, as a
+// render writes it. Pictures are made off the window thread by a feed that
+// keeps only the newest request; each one arrives as MSG_PREVIEW_FRAME.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+#include "render/FrameGrabber.h"
+
+class BBitmap;
+class EventList;
+class PreviewFeed;
+
+// Draws the picture fitted into its bounds, black around.
+class PreviewView : public BView {
+public:
+	explicit PreviewView(BRect frame);
+	~PreviewView() override;
+
+	void Draw(BRect updateRect) override;
+	void SetFrame(const preview_frame& frame);
+	const BBitmap* Bitmap() const { return bitmap.get(); }
+
+private:
+	std::unique_ptr<BBitmap> bitmap;
+};
+
+class PreviewWin : public BWindow {
+public:
+	PreviewWin();
+	~PreviewWin() override;
+
+	// Shows the picture of `items` (a snapshot, taken and freed by the
+	// window) at timeline time `time`, once it is made. Any thread.
+	void ShowTime(EventList* items, bigtime_t time);
+	// The output's size and rate: the pictures are those a render makes. Any thread.
+	void SetOutputFormat(const output_format& format);
+
+	void MessageReceived(BMessage* message) override;
+
+	// The picture shown, and the request it answered (0: none yet).
+	const preview_frame& Shown() const { return shown; }
+	int64 ShownSerial() const { return shown_serial; }
+	bigtime_t ShownTime() const { return shown_time; }
+	const std::string& ErrorText() const { return error_text; }
+	PreviewFeed* Feed() const { return feed.get(); }
+
+	PreviewView* preview_view;
+
+private:
+	std::string folder;  // the scratch movie's
+	std::unique_ptr<FrameGrabber> grabber;
+	std::unique_ptr<PreviewFeed> feed;
+	preview_frame shown;
+	int64 shown_serial;
+	bigtime_t shown_time;
+	std::string error_text;
+};

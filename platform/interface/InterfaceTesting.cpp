@@ -75,6 +75,7 @@ bool process_gui_events_until(const std::function<bool()>& done, bigtime_t timeo
 
 void mouse_down(BView* view, BPoint where, int32 clicks, uint32 mods)
 {
+	DragState::SetScripted();
 	// Clicks in a row: presses close together count up, as a user's do.
 	for (int32 i = 1; i < clicks; i++) {
 		send_mouse(view, QEvent::MouseButtonPress, where, Qt::LeftButton, mods);

@@ -21,7 +21,9 @@ void process_gui_events(bigtime_t duration = 0);
 // Runs the event loop until `done` is true or `timeout` passes; returns `done()`.
 bool process_gui_events_until(const std::function<bool()>& done, bigtime_t timeout = 2000000);
 
-// Mouse input at a point in the view's coordinates.
+// Mouse input at a point in the view's coordinates. After the first
+// synthesised press, a drag a view starts is only recorded (as offscreen),
+// also under a display: no held button would end the window system's drag.
 void mouse_down(BView* view, BPoint where, int32 clicks = 1, uint32 modifiers = 0);
 void mouse_moved(BView* view, BPoint where, bool buttonDown = false, uint32 modifiers = 0);
 void mouse_up(BView* view, BPoint where);

@@ -782,7 +782,7 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	(void)replyTo;
 	std::string flat = message->Flatten();
 	DragState::Started(flat);
-	if (gui_is_headless())
+	if (gui_is_headless() || DragState::IsScripted())
 		return;  // no pointer to follow; tests drop the recorded drag themselves
 	// The outline of the dragged rectangle follows the pointer.
 	QRect outline = to_qrect(dragRect);

@@ -93,9 +93,10 @@ inline void press_and_drag(BListView* list, int32 index)
 	process_gui_events();
 }
 
-// Selects entry `index` with a click, then drags it; the drop lands on `target`.
-// Returns whether a drag was started.
-inline bool drag_entry(BListView* list, int32 index, DropTarget* target, bool selectFirst = true)
+// Selects entry `index` with a click, then drags it and drops it on `target`
+// at `where`. Returns whether a drag was started.
+inline bool drag_entry_to(BListView* list, int32 index, BView* target, BPoint where,
+	bool selectFirst = true)
 {
 	clear_last_drag();
 	if (selectFirst) {
@@ -104,7 +105,12 @@ inline bool drag_entry(BListView* list, int32 index, DropTarget* target, bool se
 		process_gui_events();
 	}
 	press_and_drag(list, index);
-	bool dropped = drop_last_drag(target->view, BPoint(50, 50));
+	bool dropped = drop_last_drag(target, where);
 	process_gui_events();
 	return dropped;
+}
+
+inline bool drag_entry(BListView* list, int32 index, DropTarget* target, bool selectFirst = true)
+{
+	return drag_entry_to(list, index, target->view, BPoint(50, 50), selectFirst);
 }

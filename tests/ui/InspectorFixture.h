@@ -24,6 +24,20 @@
 
 using namespace interface_testing;
 
+// The inspector's control for a parameter id, or null.
+inline BView* inspector_control(PopUpWin* inspector, int32 id)
+{
+	BView* view = inspector->parameter_view;
+	for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
+		BView* child = view->ChildAt(i);
+		if (auto* slider = dynamic_cast<ParameterSlider*>(child); slider && slider->Parameter()->ID() == id)
+			return child;
+		if (auto* field = dynamic_cast<ParameterMenuField*>(child); field && field->Parameter()->ID() == id)
+			return child;
+	}
+	return nullptr;
+}
+
 class InspectorTestApp : public BApplication {
 public:
 	InspectorTestApp() : BApplication("application/x-vnd.kestrel-inspector-test") {}
@@ -139,18 +153,7 @@ protected:
 		process_gui_events();
 	}
 	// The editor's control for a parameter id, or null.
-	BView* ControlFor(int32 id) const
-	{
-		BView* view = inspector->parameter_view;
-		for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
-			BView* child = view->ChildAt(i);
-			if (auto* slider = dynamic_cast<ParameterSlider*>(child); slider && slider->Parameter()->ID() == id)
-				return child;
-			if (auto* field = dynamic_cast<ParameterMenuField*>(child); field && field->Parameter()->ID() == id)
-				return child;
-		}
-		return nullptr;
-	}
+	BView* ControlFor(int32 id) const { return inspector_control(inspector, id); }
 	// The user moves a slider to a position and lets go.
 	static void SlideTo(ParameterSlider* slider, int32 position)
 	{

@@ -104,7 +104,8 @@ void fill_black_outside(uint8* dst, int32 dstW, int32 dstH, int32 x, int32 y, in
 	}
 }
 
-// Video encoders, best default first; audio encoders after them.
+// Video encoders, best default first; audio encoders after them. The fourth
+// byte of a B_RGB32 frame is no alpha: the RGB encoders store opaque pictures.
 static const EncoderEntry kEncoders[] = {
 	{"libx264", "H.264 / AVC", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_YUV420P, "preset=medium:crf=18", 0},
 	{"libx265", "H.265 / HEVC", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_YUV420P,
@@ -120,9 +121,9 @@ static const EncoderEntry kEncoders[] = {
 	{"mjpeg", "Motion JPEG", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_YUVJ420P, "", 2},
 	{"prores_ks", "Apple ProRes 422 HQ", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_YUV422P10LE, "profile=3", 0},
 	{"dnxhd", "Avid DNxHR HQ", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_YUV422P, "profile=dnxhr_hq", 0},
-	{"ffv1", "FFV1 (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_BGRA, "level=3", 0},
-	{"utvideo", "Ut Video (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_GBRAP, "", 0},
-	{"huffyuv", "HuffYUV (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_BGRA, "", 0},
+	{"ffv1", "FFV1 (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_BGR0, "level=3", 0},
+	{"utvideo", "Ut Video (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_GBRP, "", 0},
+	{"huffyuv", "HuffYUV (lossless)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_RGB24, "", 0},
 	{"png", "PNG (lossless, alpha)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_RGBA, "", 0},
 	{"qtrle", "QuickTime Animation (lossless, alpha)", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_ARGB, "", 0},
 	{"rawvideo", "Uncompressed 32-bit RGB", B_MEDIA_ENCODED_VIDEO, AV_PIX_FMT_BGRA, "", 0},

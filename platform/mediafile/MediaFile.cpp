@@ -310,7 +310,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	d.encodeFrame->height = height;
 	if (av_frame_get_buffer(d.encodeFrame, 0) < 0)
 		return nullptr;
-	if (enc->pix_fmt != AV_PIX_FMT_BGRA) {
+	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
+	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
 		// Same size, colour only: the plain (vectorised) path.
 		d.encodeConverter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt,
 			SWS_BICUBIC, nullptr, nullptr, nullptr);

@@ -249,9 +249,10 @@ TEST(DiskWriterNode, FramesOfOtherSizesAreScaledAndShortOnesRefused)
 	std::vector<uint32> frame(320 * 240);
 	int64 n;
 	ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
-	// 160 x 60 fills 320 x 120 in the middle; black above and below.
-	EXPECT_EQ(frame[0], 0u);
-	EXPECT_EQ(frame[239 * 320 + 319], 0u);
+	// 160 x 60 fills 320 x 120 in the middle; black above and below (the
+	// movie's pictures are opaque: the fourth byte reads back as 0xff).
+	EXPECT_EQ(frame[0], 0xff000000u);
+	EXPECT_EQ(frame[239 * 320 + 319], 0xff000000u);
 	EXPECT_EQ(read_frame_number(frame.data() + 60 * 320, 320, 120), 1);
 	ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
 	EXPECT_EQ(read_frame_number(frame.data() + 60 * 320, 320, 120), 3);

@@ -113,6 +113,39 @@ TEST_F(PreviewFrames, EverySegmentKindEqualsTheRendersFrame)
 	}
 }
 
+// At another output size and rate the preview is still the render's frame.
+TEST_F(PreviewFrames, AtTheOutputsSizeAndRateItEqualsTheRendersFrame)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, Clip("count25").c_str());
+	t.Transition(S, S / 2, kCrossFader);
+	t.Clip(2, S, S, 0, Clip("count30").c_str());
+	output_settings settings = lossless_output(sFolder + "/sized.mkv");
+	settings.width = 200;
+	settings.height = 150;
+	settings.rate = frame_rate{25, 1};
+	RenderResult result = render_timeline(t.List(), settings);
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames movie = read_movie(sFolder + "/sized.mkv");
+	ASSERT_EQ(movie.status, B_OK);
+	ASSERT_EQ(movie.width, 200);
+
+	FrameGrabber grabber(sFolder);
+	grabber.SetOutputFormat(settings);
+	OutputTiming timing(0, settings.rate);
+	for (double at : {0.1, 1.2, 1.9}) {
+		bigtime_t time = static_cast<bigtime_t>(at * S);
+		int64 index = timing.FramesBefore(time + 1) - 1;
+		preview_frame frame;
+		std::string error;
+		ASSERT_EQ(grabber.Grab(t.List(), time, &frame, &error), B_OK) << at << ": " << error;
+		EXPECT_EQ(frame.index, index) << at;
+		ASSERT_LT(index, static_cast<int64>(movie.frames.size())) << at;
+		EXPECT_EQ(frame.width, 200) << at;
+		EXPECT_TRUE(frame.pixels == movie.frames[index]) << at << " s (frame " << index << ")";
+	}
+}
+
 // Outside the edit there is nothing to render: the preview is black, and a
 // timeline that does not begin at zero counts its frames from its start.
 TEST_F(PreviewFrames, OutsideTheEditIsBlack)

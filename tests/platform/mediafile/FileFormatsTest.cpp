@@ -96,6 +96,31 @@ const std::map<std::string, std::string> kProbeNames = {
 	{"qtrle", "qtrle"}, {"rawvideo", "rawvideo"}, {"flv", "flv1"}, {"wmv2", "wmv2"},
 };
 
+// The fourth byte of a B_RGB32 frame is no alpha: the lossless RGB encoders
+// store opaque pictures, so no player shows a transition's frames (whose
+// fourth byte is 0) as transparent.
+TEST(FileFormats, LosslessRgbEncodersStoreOpaquePictures)
+{
+	for (const char* codec : {"ffv1", "huffyuv", "utvideo"}) {
+		SCOPED_TRACE(codec);
+		ClipSpec recipe;
+		recipe.frames = 2;
+		recipe.format = "avi";
+		recipe.codec = codec;
+		std::string path = testsupport::make_clip(std::string("opaque-") + codec + ".avi", recipe);
+		ASSERT_FALSE(path.empty());
+		std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
+			"-of csv=p=0 '" + path + "'";
+		FILE* pipe = popen(command.c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		char line[64] = {};
+		ASSERT_NE(fgets(line, sizeof(line), pipe), nullptr);
+		pclose(pipe);
+		std::string pixelFormat(line);
+		EXPECT_EQ(pixelFormat.find('a'), std::string::npos) << pixelFormat;
+	}
+}
+
 // Writes 12 frames of 320 x 240 at 29.97 with every encoder of every
 // container, and checks the file with ffprobe and with our reader.
 TEST(FileFormats, EveryListedEncoderWritesAFileOthersRead)

@@ -112,9 +112,11 @@ TEST_F(EditingWindowsTest, EachViewHideItemTogglesItsWindow)
 		Send(row.code);
 		EXPECT_TRUE(row.window->IsHidden());
 		EXPECT_FALSE(window_visible(row.window));
-		for (const Row& other : rows)
-			if (other.window != row.window)
+		for (const Row& other : rows) {
+			if (other.window != row.window) {
 				EXPECT_FALSE(other.window->IsHidden());
+			}
+		}
 		Send(row.code);
 		EXPECT_FALSE(row.window->IsHidden());
 		EXPECT_TRUE(window_visible(row.window));

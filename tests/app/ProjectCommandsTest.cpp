@@ -283,8 +283,9 @@ TEST(ProjectCommands, LeavingWithUnsavedChangesAsksFirst)
 		SCOPED_TRACE("case " + std::to_string(i));
 		ProjectApp* app = launch();
 		std::string mine = folder + "/mine" + std::to_string(i) + ".kestrel";
-		if (c.saved_before)
+		if (c.saved_before) {
 			ASSERT_EQ(app->SaveProject(mine.c_str()), B_OK);
+		}
 		edit(app, folder + "/unsaved.mkv", 3 * S);
 		app->answer = c.answer;
 		app->alerts.clear();

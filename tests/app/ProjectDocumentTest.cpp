@@ -247,8 +247,9 @@ TEST(RecoveryCopy, IsDueEveryIntervalWhileThereAreNewUnsavedChanges)
 	for (size_t i = 0; i < std::size(steps); i++) {
 		const auto& s = steps[i];
 		EXPECT_EQ(copy.Due(s.modified, s.version, s.now), s.due) << "step " << i;
-		if (s.write)
+		if (s.write) {
 			ASSERT_EQ(copy.Write(&items.list, {}, "", s.version, s.now), B_OK);
+		}
 	}
 	EXPECT_TRUE(fs::exists(copy.File()));
 	copy.Discard(5 * T);
@@ -303,8 +304,9 @@ TEST(RecoveryChild, WritesACopyAndWaits)
 	document.Changed();
 	RecoveryCopy copy(std::string(folder) + "/config");
 	for (bigtime_t now = 0; now <= RecoveryCopy::kInterval; now += RecoveryCopy::kInterval / 4) {
-		if (copy.Due(document.IsModified(), document.Version(), now))
+		if (copy.Due(document.IsModified(), document.Version(), now)) {
 			ASSERT_EQ(copy.Write(&edit.list, some_output(folder), "", document.Version(), now), B_OK);
+		}
 	}
 	std::ofstream(std::string(folder) + "/ready") << "ready";
 	std::this_thread::sleep_for(std::chrono::seconds(60));

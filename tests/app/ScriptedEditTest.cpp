@@ -105,7 +105,7 @@ protected:
 			[&] { return app->inspector->current_item == expected && !app->inspector->IsHidden(); }));
 	}
 	// Types a length into the inspector's field and confirms it.
-	static void TypeLength(TestApp* app, PopUpPanel* panel, EventComposant* item, bigtime_t length)
+	static void TypeLength(TestApp*, PopUpPanel* panel, EventComposant* item, bigtime_t length)
 	{
 		panel->duration_control->TypeText(std::to_string(length).c_str());
 		panel->duration_control->Commit();

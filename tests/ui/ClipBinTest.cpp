@@ -347,8 +347,9 @@ TEST_F(ClipBinTest, DeleteRemovesTheSelectedEntryAndSelectsItsNeighbour)
 		process_gui_events();
 		EXPECT_EQ(list->CountItems(), c.want_count);
 		EXPECT_EQ(list->CurrentSelection(), c.want_selected);
-		if (doomed != nullptr)
+		if (doomed != nullptr) {
 			EXPECT_LT(list->IndexOf(doomed), 0);
+		}
 	}
 }
 

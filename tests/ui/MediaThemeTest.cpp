@@ -80,8 +80,9 @@ TEST_F(MediaThemeTest, EveryKindGetsOneControlPerParameterAndEveryChangeReachesT
 			BView* control = view->ChildAt(i);
 			EXPECT_STREQ(control->Name(), parameter->Name());
 			EXPECT_LE(control->Frame().right, view->Bounds().right);
-			if (i > 0)
+			if (i > 0) {
 				EXPECT_GT(control->Frame().top, view->ChildAt(i - 1)->Frame().bottom);
+			}
 			if (parameter->Type() == B_CONTINUOUS_PARAMETER) {
 				auto* range = static_cast<BContinuousParameter*>(parameter);
 				auto* slider = dynamic_cast<ParameterSlider*>(control);

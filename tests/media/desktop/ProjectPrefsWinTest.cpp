@@ -330,8 +330,9 @@ TEST_F(ProjectPrefsWinTest, AMenuWithoutEncodersShowsNoneAvailableAndKeepsItsDes
 			BMenuItem* marked = field->Menu()->FindMarked();
 			ASSERT_NE(marked, nullptr);
 			EXPECT_EQ(marked, field->Menu()->ItemAt(0));
-			if (std::string(marked->Label()) == "None available")
+			if (std::string(marked->Label()) == "None available") {
 				EXPECT_EQ(marked->Message(), nullptr);
+			}
 		}
 
 		media_file_format format;
@@ -586,8 +587,9 @@ TEST_F(ProjectPrefsWinTest, AnOutputThatIsOneOfTheClipsIsRefused)
 				EXPECT_EQ(fs::path(Chosen()).filename(), fs::path(c.output).filename());
 				EXPECT_EQ(window->IsHidden(), !panel);
 			}
-			if (c.refused && panel)
+			if (c.refused && panel) {
 				EXPECT_STREQ(window->file_name->Text(), before.c_str());
+			}
 		}
 	}
 }

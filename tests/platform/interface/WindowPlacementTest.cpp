@@ -71,8 +71,9 @@ TEST(WindowPlacement, NewWindowsLeaveTheShownOnesVisible)
 		for (const BRect& r : c.shown)
 			covers |= overlaps(frame, r);
 		EXPECT_EQ(covers, !c.free);
-		if (c.shown.empty())
+		if (c.shown.empty()) {
 			EXPECT_EQ(at, centre);
+		}
 	}
 	// With no free spot the window covers the least: below the wide one, partly.
 	BPoint at = place_window(area, 320, 240, centre, {BRect(0, 40, 1279, 699)});

@@ -35,11 +35,11 @@ int main()
 	std::vector<std::string> paths;
 	for (int i = 0; i < kClips; i++) {
 		std::string path = (folder / ("hd-" + std::to_string(i) + ".mp4")).string();
-		ClipSpec spec;
-		spec.width = 1920;
-		spec.height = 1080;
-		spec.frames = 2;
-		if (i == 0 && write_test_clip(path.c_str(), spec) != B_OK) {
+		ClipSpec recipe;
+		recipe.width = 1920;
+		recipe.height = 1080;
+		recipe.frames = 2;
+		if (i == 0 && write_test_clip(path.c_str(), recipe) != B_OK) {
 			std::fprintf(stderr, "cannot write %s\n", path.c_str());
 			return 1;
 		}

@@ -128,13 +128,13 @@ TEST_F(EditingWindowsTest, TheImportPanelFillsTheClipBinWithEveryFileInOrder)
 	std::vector<std::string> files;
 	for (const char* name : {"second.mkv", "first.mkv"}) {
 		std::string path = app_folder() + "/" + name;
-		ClipSpec spec;
-		spec.width = 64;
-		spec.height = 48;
-		spec.frames = 3;
-		spec.format = "matroska";
-		spec.codec = "ffv1";
-		ASSERT_EQ(write_test_clip(path.c_str(), spec), B_OK);
+		ClipSpec recipe;
+		recipe.width = 64;
+		recipe.height = 48;
+		recipe.frames = 3;
+		recipe.format = "matroska";
+		recipe.codec = "ffv1";
+		ASSERT_EQ(write_test_clip(path.c_str(), recipe), B_OK);
 		files.push_back(path);
 	}
 	Send('_Mi_');

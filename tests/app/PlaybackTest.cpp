@@ -107,13 +107,13 @@ TEST_F(PlaybackTest, AMovieBiggerThanTheScreenIsScaledDownBesideTheMenuWindow)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		fs::path clip = folder / c.name;
-		ClipSpec spec;
-		spec.width = c.width;
-		spec.height = c.height;
-		spec.frames = 2;
-		spec.format = "matroska";
-		spec.codec = "ffv1";
-		ASSERT_EQ(write_test_clip(clip.c_str(), spec), B_OK);
+		ClipSpec recipe;
+		recipe.width = c.width;
+		recipe.height = c.height;
+		recipe.frames = 2;
+		recipe.format = "matroska";
+		recipe.codec = "ffv1";
+		ASSERT_EQ(write_test_clip(clip.c_str(), recipe), B_OK);
 		app->playForReal = true;
 		entry_ref ref(clip.c_str());
 		BMessage refs(B_REFS_RECEIVED);

@@ -28,11 +28,11 @@ numbered_clip()
 	fs::path folder = fs::path(base ? base : "/tmp") / ("app-preview-" + std::to_string(getpid()));
 	fs::create_directories(folder);
 	std::string path = (folder / "count.mkv").string();
-	ClipSpec spec;
-	spec.frames = 150;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	EXPECT_EQ(write_test_clip(path.c_str(), spec), B_OK);
+	ClipSpec recipe;
+	recipe.frames = 150;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	EXPECT_EQ(write_test_clip(path.c_str(), recipe), B_OK);
 	return path;
 }
 

@@ -41,14 +41,14 @@ std::string make_clip(const char* name, int32 width, int32 height, double fps, i
 {
 	std::string path = folder() + "/" + name;
 	if (!fs::exists(path)) {
-		ClipSpec spec;
-		spec.width = width;
-		spec.height = height;
-		spec.fps = fps;
-		spec.frames = frames;
-		spec.format = "matroska";
-		spec.codec = "ffv1";
-		EXPECT_EQ(write_test_clip(path.c_str(), spec), B_OK) << name;
+		ClipSpec recipe;
+		recipe.width = width;
+		recipe.height = height;
+		recipe.fps = fps;
+		recipe.frames = frames;
+		recipe.format = "matroska";
+		recipe.codec = "ffv1";
+		EXPECT_EQ(write_test_clip(path.c_str(), recipe), B_OK) << name;
 	}
 	return path;
 }

@@ -36,6 +36,15 @@ constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
+constexpr rgb_color kWhite = {255, 255, 255, 255};
+
+BFont speed_tag_font()
+{
+	BFont font(be_plain_font);
+	font.SetSize(kSpeedTagFontSize);
+	font.SetFace(B_BOLD_FACE);
+	return font;
+}
 
 rgb_color fill_of_kind(int32 kind)
 {
@@ -201,19 +210,44 @@ void TimeView::Draw(BRect updateRect)
 		SetHighColor(high);
 	}
 
-	// The playhead over everything, with a head in the ruler to grab.
-	float x = float(time_to_x(playhead, scale));
-	if (has_playhead && x >= updateRect.left - 3 && x <= updateRect.right + 3) {
-		SetHighColor(kPlayhead);
-		StrokeLine(BPoint(x, 0), BPoint(x, std::max(Bounds().bottom, kContentHeight)));
-		FillRect(BRect(x - 3, 0, x + 3, 6));
-		SetHighColor(high);
-	}
+	DrawPlayhead(updateRect);
 
 	if (length_for_items(event_list) != timeline_length && Window() != nullptr) {
 		BMessage grow(MSG_TIMELINE_GROW);
 		Window()->PostMessage(&grow, this);
 	}
+}
+
+BRect TimeView::PlayheadArea() const
+{
+	float x = float(time_to_x(playhead, scale));
+	float tag = IsPlaying() ? speed_tag_font().StringWidth(speed_label(PlaybackSpeed()).c_str()) : -1;
+	return playhead_area(x, tag, std::max(Bounds().bottom, kContentHeight));
+}
+
+void TimeView::DrawPlayhead(BRect updateRect)
+{
+	if (!has_playhead || !PlayheadArea().Intersects(updateRect))
+		return;
+	rgb_color high = HighColor();
+	float x = float(time_to_x(playhead, scale));
+	SetHighColor(kPlayhead);
+	StrokeLine(BPoint(x, 0), BPoint(x, std::max(Bounds().bottom, kContentHeight)));
+	FillRect(playhead_head(x));
+	if (IsPlaying()) {
+		// The speed in a tag beside the head, so a user sees how it plays.
+		BFont font = speed_tag_font();
+		std::string label = speed_label(PlaybackSpeed());
+		BRect tag = speed_tag_rect(x, font.StringWidth(label.c_str()));
+		FillRect(tag);
+		BFont old;
+		GetFont(&old);
+		SetFont(&font);
+		SetHighColor(kWhite);
+		DrawString(label.c_str(), speed_tag_pen(tag));
+		SetFont(&old);
+	}
+	SetHighColor(high);
 }
 
 void TimeView::DrawItem(const EventComposant* item)
@@ -459,6 +493,12 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 		TogglePlayback();
 		return;
 	}
+	switch (key) {
+		case 'j': case 'J': Shuttle(-1); return;
+		case 'k': case 'K': Shuttle(0); return;
+		case 'l': case 'L': Shuttle(1); return;
+		default: break;
+	}
 	bigtime_t to;
 	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to))
 		SetPlayhead(to);
@@ -524,9 +564,12 @@ void TimeView::SetPlayhead(bigtime_t time)
 	time = std::clamp<bigtime_t>(time, 0, timeline_length);
 	if (has_playhead && time == playhead)
 		return;
+	// Only the strips of the old and the new playhead are drawn again.
+	if (has_playhead)
+		Invalidate(PlayheadArea());
 	playhead = time;
 	has_playhead = true;
-	Invalidate();
+	Invalidate(PlayheadArea());
 	if (be_app != nullptr) {
 		BMessage moved(MSG_PLAYHEAD_MOVED);
 		moved.AddInt64("time", time);
@@ -534,25 +577,57 @@ void TimeView::SetPlayhead(bigtime_t time)
 	}
 }
 
-// One tick per output frame; the clock decides where the playhead is, so
-// a tick that comes late moves it further.
 void TimeView::TogglePlayback()
 {
-	if (playback.Playing()) {
-		playback.Stop();
-		playback_ticker.reset();
+	Play(IsPlaying() ? 0.0 : 1.0);
+}
+
+void TimeView::Shuttle(int direction)
+{
+	Play(direction == 0 ? 0.0 : shuttle_speed(PlaybackSpeed(), direction));
+}
+
+// One tick per output frame; the clock decides where the playhead is, so
+// a tick that comes late moves it further.
+void TimeView::Play(double speed)
+{
+	if (speed == 0) {
+		StopPlayback();
+		return;
+	}
+	if (IsPlaying()) {
+		Invalidate(PlayheadArea());
+		playback.SetSpeed(speed, system_time());
+		Invalidate(PlayheadArea());
 		return;
 	}
 	bigtime_t end = edit_end(event_list);
 	bigtime_t from = has_playhead ? playhead : 0;
-	if (from >= end)
-		from = 0;
-	if (end <= 0)
+	if (speed > 0) {
+		// Forwards from the end starts over from the start.
+		if (from >= end)
+			from = 0;
+		if (end <= 0)
+			return;
+	} else if (from <= 0) {
+		// Backwards from the start: nothing to play.
 		return;
-	playback.Start(from, end, system_time());
+	}
+	playback.Start(from, end, system_time(), speed);
+	if (has_playhead)
+		Invalidate(PlayheadArea());
 	SetPlayhead(from);
 	playback_ticker = std::make_unique<MessageTicker>(BMessenger(this), MSG_PLAYBACK_TICK,
 		static_cast<bigtime_t>(1000000 / 29.97));
+}
+
+void TimeView::StopPlayback()
+{
+	if (!IsPlaying())
+		return;
+	Invalidate(PlayheadArea());
+	playback.Stop();
+	playback_ticker.reset();
 }
 
 void TimeView::PlaybackTick()
@@ -561,10 +636,8 @@ void TimeView::PlaybackTick()
 		return;
 	bigtime_t now = system_time();
 	SetPlayhead(playback.TimeAt(now));
-	if (playback.Ended(now)) {
-		playback.Stop();
-		playback_ticker.reset();
-	}
+	if (playback.Ended(now))
+		StopPlayback();
 }
 
 void TimeView::MessageReceived(BMessage* message)
@@ -670,6 +743,8 @@ void TimeView::ReplaceItems(EventList* items)
 		if (item != nullptr && is_clip(item) && item->path != nullptr && !BEntry(item->path).Exists())
 			missing.insert(item->path);
 	}
+	// Playback of the old edit ends with it.
+	StopPlayback();
 	new_item = nullptr;
 	gesture.clear();
 	gesture_changes = ItemChangeRecorder();

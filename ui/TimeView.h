@@ -77,12 +77,25 @@ public:
 	// Space: the playhead runs in real time from where it is (from the
 	// start when it is at the end) to the end of the edit; Space again stops.
 	void TogglePlayback();
+	// J and L (`direction` -1 and +1): play backwards or forwards, faster
+	// on each press the same way, at normal speed on a turn; K (0) pauses.
+	void Shuttle(int direction);
 	bool IsPlaying() const { return playback.Playing(); }
+	// 1.0 forwards at normal speed, 2, 4, 8 faster, negative backwards, 0
+	// when not playing.
+	double PlaybackSpeed() const { return playback.Speed(); }
 	PlaybackClock playback;
 
 private:
 	void Drop(BMessage* message);
+	// Plays at `speed` (0 stops), from the playhead when not playing yet.
+	void Play(double speed);
+	void StopPlayback();
 	void PlaybackTick();
+	// What the playhead covers: its line, its head and, while playing, the
+	// speed tag beside the head.
+	BRect PlayheadArea() const;
+	void DrawPlayhead(BRect updateRect);
 	std::unique_ptr<MessageTicker> playback_ticker;
 	void DrawItem(const EventComposant* item);
 	void DragFeedback(BPoint where, uint32 transit, const BMessage* drag);

@@ -99,6 +99,44 @@ int32 scale_for_wheel(int32 scale, float notches)
 	return std::clamp(next, kMinScale, kMaxScale);
 }
 
+namespace {
+constexpr float kHeadHalf = 3, kHeadBottom = 6;
+constexpr float kTagGap = 5, kTagPadding = 3, kTagBottom = 13, kTagBaseline = 11;
+}  // namespace
+
+BRect playhead_head(float x)
+{
+	return BRect(x - kHeadHalf, 0, x + kHeadHalf, kHeadBottom);
+}
+
+BRect speed_tag_rect(float x, float textWidth)
+{
+	float left = x + kTagGap;
+	return BRect(left, 0, left + std::ceil(textWidth) + 2 * kTagPadding, kTagBottom);
+}
+
+BPoint speed_tag_pen(BRect tag)
+{
+	return BPoint(tag.left + kTagPadding, kTagBaseline);
+}
+
+BRect playhead_area(float x, float tagWidth, float bottom)
+{
+	BRect area(x - kHeadHalf, 0, x + kHeadHalf, bottom);
+	if (tagWidth >= 0)
+		area.right = std::max(area.right, speed_tag_rect(x, tagWidth).right);
+	return area;
+}
+
+std::string speed_label(double speed)
+{
+	if (speed == 0)
+		return "";
+	char text[32];
+	std::snprintf(text, sizeof(text), "%s%g\u00d7", speed < 0 ? "\u2212" : "", std::fabs(speed));
+	return text;
+}
+
 std::string ruler_label(int64 seconds)
 {
 	return std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60);

@@ -75,6 +75,19 @@ float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newSc
 // screen top, zooming in), kept within the slider's range.
 int32 scale_for_wheel(int32 scale, float notches);
 
+// The playhead at x: its head in the ruler, and while playing a tag beside
+// the head that shows the speed (text `textWidth` wide).
+constexpr float kSpeedTagFontSize = 10;
+BRect playhead_head(float x);
+BRect speed_tag_rect(float x, float textWidth);
+// Where the tag's text starts (the left end of its baseline).
+BPoint speed_tag_pen(BRect tag);
+// Everything the playhead paints down to `bottom`: line, head and, when
+// `tagWidth` is 0 or more, the tag.
+BRect playhead_area(float x, float tagWidth, float bottom);
+// The speed as the tag shows it: "1×", "2×", "−4×" ("" at 0).
+std::string speed_label(double speed);
+
 // The ruler's text for whole seconds s: minutes ":" seconds, no padding.
 std::string ruler_label(int64 seconds);
 // An item's label: the clip's path or the effect's name, then its length.

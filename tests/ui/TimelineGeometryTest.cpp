@@ -226,3 +226,36 @@ TEST(TimelineGeometry, Labels)
 	filter.duration = 0;
 	EXPECT_EQ(item_label(filter), "Blur (0.00 sec)");
 }
+
+TEST(TimelineGeometry, ThePlayheadAndItsSpeedTag)
+{
+	struct Case {
+		double speed;
+		const char* text;
+	};
+	const Case speeds[] = {
+		{1, "1\u00d7"}, {2, "2\u00d7"}, {8, "8\u00d7"}, {-1, "\u22121\u00d7"}, {-4, "\u22124\u00d7"},
+		{0, ""},
+	};
+	for (const Case& c : speeds)
+		EXPECT_EQ(speed_label(c.speed), c.text) << c.speed;
+
+	for (float x : {0.0f, 250.0f, 1000.5f}) {
+		BRect head = playhead_head(x);
+		EXPECT_EQ(head, BRect(x - 3, 0, x + 3, 6));
+		BRect bare = playhead_area(x, -1, 136);
+		EXPECT_EQ(bare, BRect(x - 3, 0, x + 3, 136)) << x;
+		// The tag sits right of the head, within the ruler, around its text.
+		BRect tag = speed_tag_rect(x, 14.2f);
+		EXPECT_GT(tag.left, head.right) << x;
+		EXPECT_LT(tag.bottom, kRulerBottom);
+		BPoint pen = speed_tag_pen(tag);
+		EXPECT_GT(pen.x, tag.left);
+		EXPECT_GE(tag.right, pen.x + 14.2f);
+		EXPECT_LT(pen.y, tag.bottom);
+		EXPECT_GT(pen.y, tag.top + kSpeedTagFontSize / 2);
+		// The area that redraws a playhead holds the line, the head and the tag.
+		BRect area = playhead_area(x, 14.2f, 136);
+		EXPECT_EQ(area, bare | tag) << x;
+	}
+}

@@ -37,6 +37,7 @@ constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 constexpr rgb_color kWhite = {255, 255, 255, 255};
+constexpr size_t kLabelWidthsKept = 20000;
 
 BFont speed_tag_font()
 {
@@ -204,10 +205,16 @@ void TimeView::Draw(BRect updateRect)
 	for (float y : kBandLines)
 		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
 
-	rgb_color high = HighColor();
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		DrawItem(event_list->ItemAt(i));
-		SetHighColor(high);
+	if (event_list->CountItems() > 0) {
+		SetLabelFont();
+		rgb_color high = HighColor();
+		for (int32 i = 0; i < event_list->CountItems(); i++) {
+			const EventComposant* item = event_list->ItemAt(i);
+			if (item != nullptr && NeedsDrawing(*item, updateRect)) {
+				DrawItem(item);
+				SetHighColor(high);
+			}
+		}
 	}
 
 	DrawPlayhead(updateRect);
@@ -250,6 +257,51 @@ void TimeView::DrawPlayhead(BRect updateRect)
 	SetHighColor(high);
 }
 
+void TimeView::SetLabelFont()
+{
+	BFont font;
+	GetFont(&font);
+	font.SetSize(10);
+	font.SetFlags(B_DISABLE_ANTIALIASING);
+	font.SetEncoding(B_UNICODE_UTF8);
+	font.SetFace(B_REGULAR_FACE);
+	font.SetSpacing(B_CHAR_SPACING);
+	SetFont(&font);
+}
+
+std::string TimeView::Label(const EventComposant& item) const
+{
+	std::string label = item_label(item);
+	return IsMissing(&item) ? "missing: " + label : label;
+}
+
+// Items far from the update are skipped without measuring their labels;
+// only those whose label might reach into it are measured.
+bool TimeView::NeedsDrawing(const EventComposant& item, BRect updateRect) const
+{
+	BRect rect = item_rect(item, scale);
+	if (item_touches(rect, 0, updateRect))
+		return true;
+	BFont font;
+	GetFont(&font);
+	if (!item_touches(rect, label_width_bound(item_label_bytes_bound(item), font.Size()), updateRect))
+		return false;
+	return item_touches(rect, LabelWidth(Label(item)), updateRect);
+}
+
+float TimeView::LabelWidth(const std::string& label) const
+{
+	auto known = label_widths.find(label);
+	if (known != label_widths.end())
+		return known->second;
+	// Labels come and go with every move and resize: forget them now and then.
+	if (label_widths.size() >= kLabelWidthsKept)
+		label_widths.clear();
+	float width = StringWidth(label.c_str());
+	label_widths.emplace(label, width);
+	return width;
+}
+
 void TimeView::DrawItem(const EventComposant* item)
 {
 	if (item == nullptr)
@@ -260,21 +312,12 @@ void TimeView::DrawItem(const EventComposant* item)
 	SetHighColor(kBlack);
 	StrokeRect(rect);
 
+	bool missingFile = IsMissing(item);
+	std::string label = Label(*item);
+	float width = LabelWidth(label);
+	float center = (rect.left + rect.right) / 2;
 	BFont font;
 	GetFont(&font);
-	font.SetSize(10);
-	font.SetFlags(B_DISABLE_ANTIALIASING);
-	font.SetEncoding(B_UNICODE_UTF8);
-	font.SetFace(B_REGULAR_FACE);
-	font.SetSpacing(B_CHAR_SPACING);
-	SetFont(&font);
-
-	bool missingFile = IsMissing(item);
-	std::string label = item_label(*item);
-	if (missingFile)
-		label = "missing: " + label;
-	float width = StringWidth(label.c_str());
-	float center = (rect.left + rect.right) / 2;
 	float baseline = (rect.top + rect.bottom) / 2 + font.Size() / 2;
 	SetHighColor(missingFile ? kMissingLabel : item->selected ? kBlack : kLabel);
 	DrawString(label.c_str(), BPoint(center - width / 2, baseline));

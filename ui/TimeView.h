@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +99,14 @@ private:
 	void DrawPlayhead(BRect updateRect);
 	std::unique_ptr<MessageTicker> playback_ticker;
 	void DrawItem(const EventComposant* item);
+	// The font of the item labels, set on the view.
+	void SetLabelFont();
+	std::string Label(const EventComposant& item) const;
+	// Does the item paint anything within the update rectangle?
+	bool NeedsDrawing(const EventComposant& item, BRect updateRect) const;
+	// The label's width in the label font, measured once per text.
+	float LabelWidth(const std::string& label) const;
+	mutable std::unordered_map<std::string, float> label_widths;
 	void DragFeedback(BPoint where, uint32 transit, const BMessage* drag);
 	void ApplyMotion(float dx, bool snap);
 	// Grows the timeline when the items need more room.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "model/EventList.h"
 
@@ -49,6 +50,31 @@ bool item_hit(const EventComposant& item, int32 scale, BPoint point)
 	return item_rect(item, scale).Contains(point);
 }
 
+bool item_touches(BRect rect, float labelWidth, BRect update)
+{
+	if (rect.top > update.bottom || rect.bottom < update.top)
+		return false;
+	float centre = (rect.left + rect.right) / 2;
+	float half = std::max(0.0f, labelWidth) / 2 + kLabelOverhang;
+	// A negative duration turns the rectangle round.
+	float left = std::min({rect.left, rect.right, centre - half});
+	float right = std::max({rect.left, rect.right, centre + half});
+	return left <= update.right && right >= update.left;
+}
+
+float label_width_bound(size_t bytes, float size)
+{
+	return float(bytes) * 2 * size;
+}
+
+size_t item_label_bytes_bound(const EventComposant& item)
+{
+	const char* text = item.kind == KIND_VIDEO1 || item.kind == KIND_VIDEO2 ? item.path : item.name;
+	// " (", at most 20 digits, a point, two decimals, " sec)"; "missing: ".
+	constexpr size_t kLength = 2 + 20 + 3 + 5, kMissing = 9;
+	return (text != nullptr ? std::strlen(text) : 0) + kLength + kMissing;
+}
+
 bool in_resize_zone(const EventComposant& item, int32 scale, float x)
 {
 	float end = float(time_to_x(item.start + item.duration, scale));
@@ -58,14 +84,41 @@ bool in_resize_zone(const EventComposant& item, int32 scale, float x)
 bool snap_shift(const std::vector<bigtime_t>& moving, const std::vector<bigtime_t>& fixed,
 	int32 scale, bigtime_t* shift)
 {
+	// The fixed edges in time order with their places in `fixed`, so each
+	// moving edge finds its nearest by halving. The outcome is that of trying
+	// every pair in order: the nearest pair, of equally near ones the first
+	// moving edge, and for it the fixed edge that comes first in `fixed`.
+	using edge = std::pair<bigtime_t, size_t>;
+	std::vector<edge> sorted;
+	sorted.reserve(fixed.size());
+	for (size_t i = 0; i < fixed.size(); i++)
+		sorted.emplace_back(fixed[i], i);
+	std::sort(sorted.begin(), sorted.end());
+	auto pixels = [scale](bigtime_t a, bigtime_t b) {
+		return std::fabs(double(a - b)) * double(scale) / 1000000.0;
+	};
 	double best = -1;
 	for (bigtime_t m : moving) {
-		for (bigtime_t f : fixed) {
-			double pixels = std::fabs(double(f - m)) * double(scale) / 1000000.0;
-			if (pixels <= kSnapDistance && (best < 0 || pixels < best)) {
-				best = pixels;
-				*shift = f - m;
-			}
+		auto above = std::lower_bound(sorted.begin(), sorted.end(), edge(m, 0));
+		// The first place of the nearest time before m.
+		auto below = sorted.end();
+		if (above != sorted.begin())
+			below = std::lower_bound(sorted.begin(), above, edge((above - 1)->first, 0));
+		const edge* nearest = nullptr;
+		if (above != sorted.end())
+			nearest = &*above;
+		if (below != sorted.end()) {
+			double up = nearest != nullptr ? pixels(nearest->first, m) : -1;
+			double down = pixels(below->first, m);
+			if (nearest == nullptr || down < up || (down == up && below->second < nearest->second))
+				nearest = &*below;
+		}
+		if (nearest == nullptr)
+			continue;
+		double distance = pixels(nearest->first, m);
+		if (distance <= kSnapDistance && (best < 0 || distance < best)) {
+			best = distance;
+			*shift = nearest->first - m;
 		}
 	}
 	if (best < 0)

@@ -55,6 +55,18 @@ int32 clip_kind_for_drop(float y);
 BRect item_rect(const EventComposant& item, int32 scale);
 // Does the item's rectangle hold the point (edges included)?
 bool item_hit(const EventComposant& item, int32 scale, BPoint point);
+// Drawing only what an update needs: could an item with rectangle `rect`
+// and a label `labelWidth` wide (centred on it, within its band) paint
+// anything inside `update`? Glyphs may reach kLabelOverhang beyond their
+// advance.
+constexpr float kLabelOverhang = 2;
+bool item_touches(BRect rect, float labelWidth, BRect update);
+// How wide a label of `bytes` bytes of UTF-8 can be at font size `size`:
+// no glyph is wider than two ems.
+float label_width_bound(size_t bytes, float size);
+// The most bytes the item's label can have, with a "missing: " before it.
+size_t item_label_bytes_bound(const EventComposant& item);
+
 // Is x within the last kResizeZone pixels (inclusive) of the item's right end?
 bool in_resize_zone(const EventComposant& item, int32 scale, float x);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "model/EventList.h"
 #include "ui/TimelineGeometry.h"
@@ -164,6 +166,47 @@ TEST(TimelineGeometry, SnappingPicksTheNearestEdgeWithinFivePixels)
 	}
 }
 
+// Trying every pair in order, as the timeline did before it sorted the
+// fixed edges: the result must not change, ties included.
+bool snap_by_every_pair(const std::vector<bigtime_t>& moving, const std::vector<bigtime_t>& fixed,
+	int32 scale, bigtime_t* shift)
+{
+	double best = -1;
+	for (bigtime_t m : moving)
+		for (bigtime_t f : fixed) {
+			double pixels = std::fabs(double(f - m)) * double(scale) / 1000000.0;
+			if (pixels <= kSnapDistance && (best < 0 || pixels < best)) {
+				best = pixels;
+				*shift = f - m;
+			}
+		}
+	if (best < 0)
+		*shift = 0;
+	return best >= 0;
+}
+
+TEST(TimelineGeometry, SnappingAmongManyEdgesFindsWhatEveryPairWouldFind)
+{
+	std::mt19937 random(15);
+	for (int round = 0; round < 2000; round++) {
+		// Edges on a coarse grid, so equal distances and equal times are common.
+		const int32 scale = kMinScale + int32(random() % (kMaxScale - kMinScale + 1));
+		const bigtime_t step = 40000 * (1 + random() % 4);
+		auto edges = [&](size_t count) {
+			std::vector<bigtime_t> out;
+			for (size_t i = 0; i < count; i++)
+				out.push_back(bigtime_t(random() % 60) * step - 4 * step);
+			return out;
+		};
+		std::vector<bigtime_t> moving = edges(1 + random() % 6);
+		std::vector<bigtime_t> fixed = edges(random() % 40);
+		bigtime_t expected = 1, got = 2;
+		bool snaps = snap_by_every_pair(moving, fixed, scale, &expected);
+		EXPECT_EQ(snap_shift(moving, fixed, scale, &got), snaps) << "round " << round;
+		EXPECT_EQ(got, expected) << "round " << round;
+	}
+}
+
 TEST(TimelineGeometry, TheTimelineIsAtLeastAThousandSecondsAndGrowsWithItsItems)
 {
 	EventList list;
@@ -258,4 +301,49 @@ TEST(TimelineGeometry, ThePlayheadAndItsSpeedTag)
 		BRect area = playhead_area(x, 14.2f, 136);
 		EXPECT_EQ(area, bare | tag) << x;
 	}
+}
+
+TEST(TimelineGeometry, AnItemReachesAnUpdateByItsRectangleOrItsLabel)
+{
+	// An item from x 100 to 120 on the first track.
+	const BRect rect(100, kVideo1Top, 120, kVideo1Bottom);
+	struct Case {
+		const char* what;
+		BRect rect;
+		float label;
+		BRect update;
+		bool touches;
+	};
+	const Case cases[] = {
+		{"inside", rect, 0, BRect(105, 0, 106, 136), true},
+		{"at its right edge", rect, 0, BRect(120, 0, 130, 136), true},
+		{"just right of it", rect, 0, BRect(123, 0, 130, 136), false},
+		{"a label as wide, by its overhang", rect, 20, BRect(122, 0, 130, 136), true},
+		{"left of it", rect, 0, BRect(0, 0, 97, 136), false},
+		// A label 60 wide runs from 80 to 140, and 2 more for overhanging glyphs.
+		{"by its label's right end", rect, 60, BRect(141, 0, 150, 136), true},
+		{"past its label's right end", rect, 60, BRect(143, 0, 150, 136), false},
+		{"by its label's left end", rect, 60, BRect(70, 0, 78, 136), true},
+		{"past its label's left end", rect, 60, BRect(70, 0, 77, 136), false},
+		{"a label narrower than the item", rect, 10, BRect(123, 0, 130, 136), false},
+		{"another band's rows", rect, 60, BRect(105, kMiddleTop + 1, 106, kVideo2Bottom), false},
+		{"the ruler only", rect, 60, BRect(0, 0, 2000, kRulerBottom - 1), false},
+		{"a turned round item", BRect(120, kVideo1Top, 100, kVideo1Bottom), 0,
+			BRect(105, 0, 106, 136), true},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(item_touches(c.rect, c.label, c.update), c.touches) << c.what;
+
+	EXPECT_EQ(label_width_bound(0, 10), 0);
+	EXPECT_EQ(label_width_bound(12, 10), 240);
+	char path[] = "/clips/a.mov";  // 12 bytes
+	EventComposant clip = item_at(KIND_VIDEO1, 0, 4000000);
+	clip.path = path;
+	// The longest length text: 20 digits before the point.
+	clip.duration = std::numeric_limits<bigtime_t>::max();
+	std::string longest = "missing: " + item_label(clip);
+	EXPECT_GE(item_label_bytes_bound(clip), longest.size());
+	EXPECT_LE(item_label_bytes_bound(clip), longest.size() + 8);
+	EventComposant nameless = item_at(KIND_FILTER, 0, 1);
+	EXPECT_GE(item_label_bytes_bound(nameless), item_label(nameless).size());
 }

@@ -49,7 +49,8 @@ enum : uint32 {
 	                                  // "history" (bool) true after an undo or a redo
 	                                  // (drop, end of a move or resize, delete, a parameter)
 	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
-	MSG_PLAYHEAD_MOVED = 'PlHd',      // TimeView -> DrawApp: the playhead moved ("time", int64)
+	MSG_PLAYHEAD_MOVED = 'PlHd',      // TimeView -> DrawApp: the playhead moved or playback changed
+	                                  // speed ("time", int64; "speed", double, 0 when stopped)
 	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 

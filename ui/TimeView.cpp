@@ -613,11 +613,18 @@ void TimeView::SetPlayhead(bigtime_t time)
 	playhead = time;
 	has_playhead = true;
 	Invalidate(PlayheadArea());
-	if (be_app != nullptr) {
-		BMessage moved(MSG_PLAYHEAD_MOVED);
-		moved.AddInt64("time", time);
-		be_app->PostMessage(&moved);
-	}
+	AnnouncePlayhead();
+}
+
+// The preview reads the playhead and the speed: it hears of both.
+void TimeView::AnnouncePlayhead()
+{
+	if (be_app == nullptr)
+		return;
+	BMessage moved(MSG_PLAYHEAD_MOVED);
+	moved.AddInt64("time", playhead);
+	moved.AddDouble("speed", PlaybackSpeed());
+	be_app->PostMessage(&moved);
 }
 
 void TimeView::TogglePlayback()
@@ -642,6 +649,7 @@ void TimeView::Play(double speed)
 		Invalidate(PlayheadArea());
 		playback.SetSpeed(speed, system_time());
 		Invalidate(PlayheadArea());
+		AnnouncePlayhead();
 		return;
 	}
 	bigtime_t end = edit_end(event_list);
@@ -657,9 +665,12 @@ void TimeView::Play(double speed)
 		return;
 	}
 	playback.Start(from, end, system_time(), speed);
+	bool stays = has_playhead && playhead == from;
 	if (has_playhead)
 		Invalidate(PlayheadArea());
 	SetPlayhead(from);
+	if (stays)
+		AnnouncePlayhead();
 	playback_ticker = std::make_unique<MessageTicker>(BMessenger(this), MSG_PLAYBACK_TICK,
 		static_cast<bigtime_t>(1000000 / 29.97));
 }
@@ -671,6 +682,8 @@ void TimeView::StopPlayback()
 	Invalidate(PlayheadArea());
 	playback.Stop();
 	playback_ticker.reset();
+	if (has_playhead)
+		AnnouncePlayhead();
 }
 
 void TimeView::PlaybackTick()

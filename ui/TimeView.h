@@ -92,6 +92,8 @@ private:
 	// Plays at `speed` (0 stops), from the playhead when not playing yet.
 	void Play(double speed);
 	void StopPlayback();
+	// Tells the application where the playhead is and how it plays.
+	void AnnouncePlayhead();
 	void PlaybackTick();
 	// What the playhead covers: its line, its head and, while playing, the
 	// speed tag beside the head.

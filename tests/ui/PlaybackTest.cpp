@@ -305,6 +305,24 @@ TEST_F(PlaybackKeysTest, BackwardsStopsAtTheStartAndJThereDoesNothing)
 	Press("k");
 }
 
+TEST_F(PlaybackKeysTest, TheApplicationHearsOfEverySpeedChange)
+{
+	DropAt(ClipDrag(Clip("told.mov"), 60 * S), 0, 45);
+	view->SetPlayhead(10 * S);
+	process_gui_events();
+	app->speeds.clear();
+	// Start, faster, turn, pause, and Space: each is told with the new speed
+	// (ticks between them repeat the speed of the moment).
+	for (const char* key : {"l", "l", "j", "k", " ", " "})
+		Press(key);
+	process_gui_events();
+	std::vector<double> changes;
+	for (double speed : app->speeds)
+		if (changes.empty() || changes.back() != speed)
+			changes.push_back(speed);
+	EXPECT_EQ(changes, (std::vector<double>{1, 2, -1, 0, 1, 0}));
+}
+
 TEST_F(PlaybackKeysTest, TheSpeedShowsInATagBesideThePlayheadWhilePlaying)
 {
 	const rgb kPlayheadRed{220, 30, 30};

@@ -35,6 +35,11 @@ public:
 			message->FindPointer("Composant", &item);
 			inspected.push_back(static_cast<EventComposant*>(item));
 		}
+		if (message->what == MSG_PLAYHEAD_MOVED) {
+			double speed = -100;
+			message->FindDouble("speed", &speed);
+			speeds.push_back(speed);
+		}
 	}
 	int Count(uint32 what) const
 	{
@@ -45,6 +50,8 @@ public:
 	}
 	std::vector<uint32> codes;
 	std::vector<EventComposant*> inspected;
+	// The "speed" of each playhead notice.
+	std::vector<double> speeds;
 };
 
 struct rgb {
@@ -120,6 +127,7 @@ protected:
 		process_gui_events();
 		app->codes.clear();
 		app->inspected.clear();
+		app->speeds.clear();
 	}
 	void TearDown() override
 	{

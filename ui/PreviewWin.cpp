@@ -1,8 +1,6 @@
 #include "ui/PreviewWin.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
@@ -14,20 +12,6 @@ namespace {
 
 constexpr float kWidth = 320;
 constexpr float kHeight = 240;
-
-// A private folder for the scratch movie.
-std::string
-make_scratch_folder()
-{
-	std::error_code error;
-	std::filesystem::path base = std::filesystem::temp_directory_path(error);
-	if (error)
-		base = "/tmp";
-	std::string pattern = (base / "kestrel-preview-XXXXXX").string();
-	if (mkdtemp(pattern.data()) == nullptr)
-		return base.string();
-	return pattern;
-}
 
 }  // namespace
 
@@ -79,8 +63,7 @@ PreviewWin::PreviewWin()
 	MoveTo(std::max(170.0f, screen.right - 195 - kWidth), 20);
 	preview_view = new PreviewView(Bounds());
 	AddChild(preview_view);
-	folder = make_scratch_folder();
-	grabber = std::make_unique<FrameGrabber>(folder);
+	grabber = std::make_unique<FrameGrabber>();
 	FrameGrabber* grab = grabber.get();
 	feed = std::make_unique<PreviewFeed>(
 		[grab](EventList* items, bigtime_t time, preview_frame* frame, std::string* error) {
@@ -99,9 +82,6 @@ PreviewWin::~PreviewWin()
 	// The feed's thread ends before what it uses goes.
 	feed.reset();
 	grabber.reset();
-	std::error_code ignored;
-	if (folder.find("kestrel-preview-") != std::string::npos)
-		std::filesystem::remove_all(folder, ignored);
 }
 
 void

@@ -51,7 +51,6 @@ public:
 	PreviewView* preview_view;
 
 private:
-	std::string folder;  // the scratch movie's
 	std::unique_ptr<FrameGrabber> grabber;
 	std::unique_ptr<PreviewFeed> feed;
 	preview_frame shown;

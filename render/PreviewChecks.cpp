@@ -26,6 +26,8 @@ PreviewChecks::Check(const EventList* items, std::string* error)
 	std::string line;
 	status_t status = check_timeline(items, &line);
 	if (status == B_OK) {
+		// One check at a time: a caller that waited finds the clips checked.
+		std::lock_guard<std::mutex> running(fRunLock);
 		std::string key = ClipsKey(items);
 		{
 			std::lock_guard<std::mutex> lock(fLock);

@@ -22,6 +22,7 @@ public:
 	static std::string ClipsKey(const EventList* items);
 
 private:
+	std::mutex fRunLock;
 	mutable std::mutex fLock;
 	std::string fPassed;  // the key of the clips that last passed
 	bool fAnyPassed = false;

@@ -24,6 +24,7 @@ public:
 	}
 	bool Anchored() const { return fAnchored; }
 	int64 First() const { return fFirst; }
+	const OutputTiming& Timing() const { return fTiming; }
 
 	// The clock reading frame `index` is due at.
 	bigtime_t DueTime(int64 index) const;

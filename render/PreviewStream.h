@@ -56,6 +56,8 @@ public:
 	// The frame to show now (null before the first; black after a failure).
 	std::shared_ptr<const preview_frame> Latest() const;
 	int64 FirstIndex() const { return fPacer.First(); }
+	// The timeline time of frame `index`.
+	bigtime_t TimeOf(int64 index) const { return fPacer.Timing().FrameTime(index); }
 	int64 Shown() const;
 	int64 Dropped() const;
 	int64 Queued() const;

@@ -6,6 +6,7 @@
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
+#include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
 
 namespace {
@@ -79,7 +80,8 @@ void PreviewWin::SetOutputFormat(const output_format& format)
 
 PreviewWin::~PreviewWin()
 {
-	// The feed's thread ends before what it uses goes.
+	// The threads end before what they use goes.
+	stream.reset();
 	feed.reset();
 	grabber.reset();
 }
@@ -91,8 +93,36 @@ PreviewWin::ShowTime(EventList* items, bigtime_t time)
 }
 
 void
+PreviewWin::Play(EventList* items, bigtime_t time)
+{
+	stream.reset();
+	stream_frame.reset();
+	stream = std::make_unique<PreviewStream>(items, time, grabber->OutputFormat(),
+		&grabber->Checks(), [this] { PostMessage(MSG_PREVIEW_STREAM_FRAME); });
+	streams_started++;
+}
+
+void
+PreviewWin::StopPlaying()
+{
+	stream.reset();
+}
+
+void
 PreviewWin::MessageReceived(BMessage* message)
 {
+	if (message->what == MSG_PREVIEW_STREAM_FRAME) {
+		std::shared_ptr<const preview_frame> frame = stream != nullptr ? stream->Latest() : nullptr;
+		if (frame == nullptr || frame == stream_frame)
+			return;
+		stream_frame = frame;
+		shown = *frame;
+		shown_time = frame->index >= 0 ? stream->TimeOf(frame->index) : shown_time;
+		error_text = stream->Status() == B_OK || stream->Status() == B_CANCELED
+			? std::string() : stream->ErrorText();
+		preview_view->SetFrame(shown);
+		return;
+	}
 	if (message->what != MSG_PREVIEW_FRAME) {
 		BWindow::MessageReceived(message);
 		return;
@@ -100,8 +130,11 @@ PreviewWin::MessageReceived(BMessage* message)
 	PreviewFeed::result latest = feed->Latest();
 	if (latest.serial <= shown_serial)
 		return;
-	shown = std::move(latest.frame);
+	// While a stream plays, its frames are the newer ones.
 	shown_serial = latest.serial;
+	if (stream != nullptr)
+		return;
+	shown = std::move(latest.frame);
 	shown_time = latest.time;
 	error_text = latest.status == B_OK ? std::string() : latest.error;
 	preview_view->SetFrame(shown);

@@ -541,6 +541,12 @@ void TimeView::TogglePlayback()
 	if (playback.Playing()) {
 		playback.Stop();
 		playback_ticker.reset();
+		// Announced, so that the preview stops playing and shows this time.
+		if (be_app != nullptr) {
+			BMessage moved(MSG_PLAYHEAD_MOVED);
+			moved.AddInt64("time", playhead);
+			be_app->PostMessage(&moved);
+		}
 		return;
 	}
 	bigtime_t end = edit_end(event_list);

@@ -78,6 +78,7 @@ public:
 	// start when it is at the end) to the end of the edit; Space again stops.
 	void TogglePlayback();
 	bool IsPlaying() const { return playback.Playing(); }
+	double PlaybackSpeed() const { return playback.Playing() ? 1.0 : 0.0; }
 	PlaybackClock playback;
 
 private:

@@ -10,6 +10,7 @@
 #include "render/OutputTiming.h"
 #include "tests/app/EditItems.h"
 #include "tools/ClipMaker.h"
+#include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
 #include "ui/TimeView.h"
@@ -113,4 +114,81 @@ TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
 		EXPECT_EQ(shownTime, playhead);
 		EXPECT_EQ(shown, Expected(playhead, step.begin));
 	}
+}
+
+// Space plays the edit at normal speed as one stream; an edit during
+// playback starts the stream again from the playhead, and Space again
+// stops it, the one-frame preview showing the time it stopped at.
+TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedByAnEdit)
+{
+	std::string clip = numbered_clip();
+	EventList* items = new EventList;
+	items->BList::AddItem(make_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	app->ReplaceTimeline(items);
+	process_gui_events();
+	TimeView* view = app->time_window->time_view;
+	PreviewWin* preview = app->preview_window;
+	auto stream = [&] {
+		preview->Lock();
+		PreviewStream* current = preview->Stream();
+		preview->Unlock();
+		return current;
+	};
+	auto started = [&] {
+		preview->Lock();
+		int64 count = preview->StreamsStarted();
+		preview->Unlock();
+		return count;
+	};
+	const int64 before = started();
+
+	app->time_window->Lock();
+	view->SetPlayhead(S);
+	view->TogglePlayback();
+	ASSERT_TRUE(view->IsPlaying());
+	EXPECT_EQ(view->PlaybackSpeed(), 1.0);
+	app->time_window->Unlock();
+	ASSERT_TRUE(process_gui_events_until([&] { return stream() != nullptr; }, 5 * S));
+	PreviewStream* playing = stream();
+	EXPECT_EQ(playing->FirstIndex(), OutputTiming().FramesBefore(S + 1) - 1);
+	int64 first = playing->FirstIndex();
+	// The playhead's ticks go on, and the same stream plays.
+	process_gui_events_until([] { return false; }, S / 3);
+	EXPECT_EQ(started(), before + 1);
+	preview->Lock();
+	int64 shown = preview->Shown().index;
+	preview->Unlock();
+	EXPECT_GT(shown, playing->FirstIndex());
+
+	app->time_window->Lock();
+	view->event_list->ItemAt(0)->source_begin = S;
+	app->time_window->Unlock();
+	Send('PopD');
+	PreviewStream* restarted = stream();
+	ASSERT_NE(restarted, nullptr);
+	EXPECT_EQ(started(), before + 2);
+	EXPECT_GT(restarted->FirstIndex(), first);
+
+	// A seek while playing sets the playback clock elsewhere: the stream
+	// starts again there.
+	app->time_window->Lock();
+	view->playback.Start(3 * S, 5 * S, system_time());
+	view->SetPlayhead(3 * S);
+	app->time_window->Unlock();
+	process_gui_events();
+	EXPECT_EQ(started(), before + 3);
+	ASSERT_NE(stream(), nullptr);
+	EXPECT_GE(stream()->FirstIndex(), OutputTiming().FramesBefore(3 * S + 1) - 1);
+	EXPECT_LT(stream()->FirstIndex(), OutputTiming().FramesBefore(3 * S + S / 2));
+
+	app->time_window->Lock();
+	view->TogglePlayback();
+	bigtime_t stoppedAt = view->playhead;
+	app->time_window->Unlock();
+	process_gui_events();
+	EXPECT_EQ(stream(), nullptr);
+	EXPECT_GE(stoppedAt, 3 * S);
+	bigtime_t shownTime = -1;
+	EXPECT_EQ(ShownClipFrame(&shownTime), Expected(stoppedAt, S));
+	EXPECT_EQ(shownTime, stoppedAt);
 }

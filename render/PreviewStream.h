@@ -25,7 +25,9 @@ class VirtualRenderer;
 class PreviewStream {
 public:
 	struct options {
-		int32 queue = 4;  // frames made ahead at most
+		// Frames made ahead at most: enough to cover the wait for the first
+		// frame after a cut (over 200 ms at 1280x720 output).
+		int32 queue = 8;
 		// The presenter's own thread, on the real-time clock; without it the
 		// owner calls Present with its own clock readings.
 		bool presenter = true;

@@ -12,14 +12,14 @@
 
 namespace {
 
-// The frame shown at `from`, or the first one before the edit.
-int64
-first_shown(EventList* items, bigtime_t from, const output_format& format)
+// The pacer of a stream from `from`: its first frame is the one shown
+// there, or the first one for a time before the edit.
+FramePacer
+make_pacer(EventList* items, bigtime_t from, const frame_rate& rate)
 {
-	RenderWalk walk(items, format.rate);
-	if (from < walk.Timing().Origin())
-		return 0;
-	return walk.Timing().FramesBefore(from + 1) - 1;
+	RenderWalk walk(items, rate);
+	const OutputTiming& timing = walk.Timing();
+	return FramePacer(timing, from < timing.Origin() ? 0 : timing.FramesBefore(from + 1) - 1);
 }
 
 }  // namespace
@@ -40,14 +40,11 @@ PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_form
 	fOptions(choice),
 	fRenderFirst(0),
 	fNextIndex(0),
-	fPacer(OutputTiming(RenderWalk(items, fFormat.rate).Timing()), first_shown(items, from, fFormat))
+	fPacer(make_pacer(items, from, fFormat.rate))
 {
 	fOptions.queue = std::max<int32>(1, fOptions.queue);
-	{
-		RenderWalk walk(items, fFormat.rate);
-		fEnd = walk.TotalFrames();
-		fRenderFirst = FrameGrabber::FirstFrameFor(items, walk.Timing(), fPacer.First());
-	}
+	fEnd = RenderWalk(items, fFormat.rate).TotalFrames();
+	fRenderFirst = FrameGrabber::FirstFrameFor(items, fPacer.Timing(), fPacer.First());
 	fNextIndex = fRenderFirst;
 	fRenderThread = std::thread([this] { RenderLoop(); });
 	if (fOptions.presenter)

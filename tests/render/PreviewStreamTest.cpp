@@ -262,6 +262,8 @@ TEST_F(PreviewStreams, PlaysToTheEndOnTheRealTimeClock)
 	EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
 	EXPECT_EQ(stream.Shown() + stream.Dropped(), frames);
 	EXPECT_GE(stream.Shown(), 1);
+	for (int i = 0; i < 500 && ready < stream.Shown(); i++)
+		snooze(10000);  // the last ready call follows the last frame taken
 	EXPECT_EQ(ready, stream.Shown());
 	EXPECT_EQ(stream.Latest()->index, frames - 1);
 	// Real time: the frames after the first take their time on the grid.
@@ -282,7 +284,10 @@ TEST_F(PreviewStreams, MissingClipIsAnErrorAndBlack)
 	ASSERT_NE(stream.Latest(), nullptr);
 	EXPECT_EQ(stream.Latest()->width, kDefaultOutputWidth);
 	EXPECT_EQ(stream.Latest()->pixels[stream.Latest()->pixels.size() / 2] & 0xffffff, 0u);
-	EXPECT_TRUE(ready > 0);
+	// The ready call follows the end.
+	for (int i = 0; i < 500 && ready == 0; i++)
+		snooze(10000);
+	EXPECT_EQ(ready, 1);
 }
 
 }  // namespace

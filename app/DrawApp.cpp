@@ -526,7 +526,7 @@ void DrawApp::UpdatePreview(bool editChanged)
 		preview_window->ShowTime(snapshot, time);
 	} else if (restart) {
 		preview_clock_offset = offset;
-		preview_window->Play(snapshot, offset + now);
+		preview_window->Play(snapshot, time);
 	}
 	preview_window->Unlock();
 }

@@ -153,8 +153,8 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 		app->time_window->Unlock();
 		return on;
 	};
-	// The stream starts at the clock's time when it is asked for: not
-	// before `from`, not after the playhead now.
+	// The stream starts at the playhead when it is asked for: not before
+	// `from`, not after the playhead now.
 	auto expect_start = [&](bigtime_t from) {
 		ASSERT_NE(stream(), nullptr);
 		OutputTiming timing;

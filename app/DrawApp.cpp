@@ -709,8 +709,9 @@ status_t DrawApp::LoadProject(const char* path)
 		}
 	}
 	static_cast<output_format&>(settings) = output.picture;
-	ReplaceTimeline(items);
+	// The output first: the preview of the new edit is made at its size.
 	output_settings = settings;
+	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = opened;
 	recent_projects.Add(document.Path());
@@ -746,8 +747,8 @@ void DrawApp::OfferRecovery()
 	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty())
 		output_settings_from_project(output, &settings, &error);
 	static_cast<output_format&>(settings) = output.picture;
-	ReplaceTimeline(items);
 	output_settings = settings;
+	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = restored;
 	UpdateTitle();

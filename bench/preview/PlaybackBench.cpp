@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "model/EventComposant.h"
@@ -178,6 +179,19 @@ int main()
 				failed++;
 			}
 		}
+	}
+	// A stop or a seek while playing: the time to end a stream under way.
+	{
+		double longest = 0;
+		for (bigtime_t after : {S / 2, S, 3 * S / 2}) {
+			auto stream = std::make_unique<PreviewStream>(copy_event_list(&edit),
+				length * 3 / 10, output_format(), nullptr, nullptr);
+			snooze(after);
+			bigtime_t stop = system_time();
+			stream.reset();
+			longest = std::max(longest, (system_time() - stop) / 1e3);
+		}
+		printf("  %-42s %6.1f ms (longest of 3, across a cut)\n", "a stream ended while playing", longest);
 	}
 	char decode[1024];
 	snprintf(decode, sizeof(decode), "ffmpeg -v error -i '%s' -i '%s' -map 0:v -f null - -map 1:v -f null -",

@@ -248,7 +248,7 @@ void DrawApp::MessageReceived(BMessage* message)
 			Toggle(preview_window);
 			break;
 		case MSG_PLAYHEAD_MOVED:
-			UpdatePreview();
+			UpdatePreview(false);
 			break;
 		case MSG_IMPORT:
 			OpenSelectPanel();
@@ -500,16 +500,35 @@ void DrawApp::ReplaceTimeline(EventList* items)
 	UpdatePreview();
 }
 
-void DrawApp::UpdatePreview()
+void DrawApp::UpdatePreview(bool editChanged)
 {
 	if (preview_window == nullptr || time_window == nullptr || !time_window->Lock())
 		return;
 	TimeView* view = time_window->time_view;
-	EventList* snapshot = copy_event_list(view->event_list);
 	bigtime_t time = view->has_playhead ? view->playhead : 0;
+	bool streaming = view->IsPlaying() && view->PlaybackSpeed() == 1.0;
+	// A playback clock started again elsewhere (a seek while playing) has
+	// another offset between clock and timeline.
+	bigtime_t now = system_time();
+	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now : 0;
+	bool restart = streaming && (editChanged || !preview_window->Streaming()
+		|| std::llabs(offset - preview_clock_offset) > 1000);
+	EventList* snapshot = !streaming || restart ? copy_event_list(view->event_list) : nullptr;
 	time_window->Unlock();
 	preview_window->SetOutputFormat(output_settings);
-	preview_window->ShowTime(snapshot, time);
+	if (!preview_window->Lock()) {
+		if (snapshot != nullptr)
+			delete_event_list(snapshot);
+		return;
+	}
+	if (!streaming) {
+		preview_window->StopPlaying();
+		preview_window->ShowTime(snapshot, time);
+	} else if (restart) {
+		preview_clock_offset = offset;
+		preview_window->Play(snapshot, time);
+	}
+	preview_window->Unlock();
 }
 
 std::vector<std::string> DrawApp::TimelineClipPaths()
@@ -690,8 +709,9 @@ status_t DrawApp::LoadProject(const char* path)
 		}
 	}
 	static_cast<output_format&>(settings) = output.picture;
-	ReplaceTimeline(items);
+	// The output first: the preview of the new edit is made at its size.
 	output_settings = settings;
+	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = opened;
 	recent_projects.Add(document.Path());
@@ -727,8 +747,8 @@ void DrawApp::OfferRecovery()
 	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty())
 		output_settings_from_project(output, &settings, &error);
 	static_cast<output_format&>(settings) = output.picture;
-	ReplaceTimeline(items);
 	output_settings = settings;
+	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = restored;
 	UpdateTitle();

@@ -127,8 +127,12 @@ private:
 	// timeline and shows its item again after an undo.
 	void EditChanged(const BMessage* message = nullptr);
 	void ShowHistory();
-	// The preview shows a snapshot of the edit at the playhead.
-	void UpdatePreview();
+	// Shows the edit at the playhead; while playing at normal speed, plays
+	// it as one stream, started again when the edit changed (`editChanged`)
+	// or the playback clock was set elsewhere.
+	void UpdatePreview(bool editChanged = true);
+	// Timeline time less clock reading of the playback the stream follows.
+	bigtime_t preview_clock_offset = 0;
 	// The inspector shows nothing and hides.
 	void LetInspectorGo();
 	void UpdateTitle();

@@ -405,7 +405,7 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		return;
 	}
 	diag_printf("Writing buffer in track...\n");
-	if (fTrack == nullptr) {
+	if (fTrack == nullptr && !fFrameHook) {
 		diag_printf("Problem while writing buffer\n");
 		return;
 	}
@@ -424,7 +424,7 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	if (width <= 0 || height <= 0 || bpp == 0 || used < needed || buffer->SizeAvailable() < needed) {
 		status = B_BAD_VALUE;
 	} else if (space == B_RGB32 && width == fTrackWidth && height == fTrackHeight) {
-		status = fTrack->WriteFrames(buffer->Data(), 1, flags);
+		status = WriteFrame(buffer->Data(), flags);
 		NoteWrite(status);
 	} else {
 		const void* source = buffer->Data();
@@ -441,11 +441,18 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		status = fScaler.Scale(source, width, height, size_t(width) * height * 4, fScaled.data(),
 			fTrackWidth, fTrackHeight, aspect);
 		if (status == B_OK) {
-			status = fTrack->WriteFrames(fScaled.data(), 1, flags);
+			status = WriteFrame(fScaled.data(), flags);
 			NoteWrite(status);
 		}
 	}
 	diag_printf(status == B_OK ? "Buffer written successfully\n" : "Problem while writing buffer\n");
+}
+
+status_t DiskWriter::WriteFrame(const void* bits, int32 flags)
+{
+	if (fFrameHook)
+		return fFrameHook(static_cast<const uint32*>(bits), fTrackWidth, fTrackHeight);
+	return fTrack->WriteFrames(bits, 1, flags);
 }
 
 void DiskWriter::NoteWrite(status_t status)
@@ -531,7 +538,7 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 	delete fMediaFile;
 	fMediaFile = nullptr;
 	fTrack = nullptr;
-	if (!create)
+	if (!create || fFrameHook)
 		return B_OK;
 	fMediaFile = new BMediaFile(&fRef, &fFileFormat, B_MEDIA_FILE_REPLACE_MODE);
 	status_t status = fMediaFile->InitCheck();

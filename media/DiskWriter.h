@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,11 +79,18 @@ public:
 	};
 	std::shared_ptr<write_result> Result() const { return fResult; }
 
+	// Hands every frame, B_RGB32 at the track's size, to `hook` on the
+	// node's thread instead of writing it; SetRef then creates no file. Its
+	// result counts as the frame's write. Set before SetRef.
+	using frame_hook = std::function<status_t(const uint32* bits, int32 width, int32 height)>;
+	void SetFrameHook(frame_hook hook) { fFrameHook = std::move(hook); }
+
 private:
 	status_t CreateBuffers(const media_format& format);
 	void DeleteBuffers();
 	void WriteBuffer(BBuffer* buffer);
 	void NoteWrite(status_t status);
+	status_t WriteFrame(const void* bits, int32 flags);
 	void HandleStopEvent(const media_timed_event* event);
 	status_t MimeTypeOf(const entry_ref& ref, char* outMimeType);
 
@@ -114,4 +122,5 @@ private:
 	std::vector<uint8> fScaled;
 
 	std::shared_ptr<write_result> fResult;
+	frame_hook fFrameHook;
 };

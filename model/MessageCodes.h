@@ -63,6 +63,7 @@ enum : uint32 {
 
 	// The preview window (PreviewWin).
 	MSG_PREVIEW_FRAME = 'PvFr',       // its feed (worker thread) -> PreviewWin: a picture is made
+	MSG_PREVIEW_STREAM_FRAME = 'PvSf', // PreviewStream's presenter thread -> PreviewWin: a frame is due
 
 	// The render window (RenderWin).
 	MSG_RENDER_TICK = 'RwTk',         // its ticker -> RenderWin: show the progress

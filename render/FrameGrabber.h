@@ -1,6 +1,6 @@
 // The picture a render of a timeline writes at one time: the same walk,
 // nodes and chain rules as a render, run over one frame of the whole
-// render's frame grid into a lossless scratch movie that is read back.
+// render's frame grid, with the writer handing its frames to memory.
 #pragma once
 
 #include <mutex>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/OutputFormat.h"
+#include "render/PreviewChecks.h"
 
 #include "platform/support/SupportDefs.h"
 
@@ -23,8 +24,7 @@ struct preview_frame {
 
 class FrameGrabber {
 public:
-	// The scratch movie is written in `folder`.
-	explicit FrameGrabber(const std::string& folder);
+	FrameGrabber();
 	~FrameGrabber();
 
 	// The frame of a render of `items` shown at `time`: the last one whose
@@ -42,9 +42,20 @@ public:
 	// The output's size and rate the pictures are made at, as a render of
 	// the edit would make them. Any thread.
 	void SetOutputFormat(const output_format& format);
+	output_format OutputFormat();
+	// The output's size and rate for `items`, "same as the first clip"
+	// resolved as a render resolves it (the default when it cannot be).
+	static output_format ResolvedFormat(const EventList* items, const output_format& format);
+	// The writer's frame as a picture: the fourth byte of B_RGB32 is no
+	// alpha, so it is made opaque, as the movie a render writes stores it.
+	static void TakePixels(const uint32* bits, int32 width, int32 height, preview_frame* frame);
+	// A black picture of the format's size.
+	static void FillBlack(preview_frame* frame, const output_format& resolved);
+
+	PreviewChecks& Checks() { return fChecks; }
 
 private:
-	std::string fPath;
+	PreviewChecks fChecks;
 	std::mutex fFormatLock;
 	output_format fFormat;
 };

@@ -218,6 +218,9 @@ void
 VirtualRenderer::Cancel()
 {
 	fCanceled = true;
+	// Wakes the wait for the writer at once.
+	if (fLockSem >= 0 && !fDone)
+		release_sem(fLockSem);
 }
 
 status_t
@@ -268,6 +271,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	entry_ref partial(partialPath.c_str());
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
 		fSettings->audio_codec, 0, fFormat);
+	fWriter->SetFrameHook(fFrameHook);
 	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
@@ -325,7 +329,9 @@ VirtualRenderer::RenderLoop()
 	fDecodeTally = std::make_shared<DecodeTally>();
 	std::string error;
 	const char* project = fProjectPath.empty() ? nullptr : fProjectPath.c_str();
-	status_t status = check_render(fTimeline, fSettings, fForce, project, &error, &fCanceled);
+	const bool toMemory = static_cast<bool>(fFrameHook);
+	status_t status = toMemory ? B_OK
+		: check_render(fTimeline, fSettings, fForce, project, &error, &fCanceled);
 	if (status != B_OK)
 		Fail(status, error);
 	if (status == B_OK) {
@@ -339,16 +345,16 @@ VirtualRenderer::RenderLoop()
 	// The movie is written into a file of its own beside the output and
 	// moved over it once complete: a failed render keeps what was there.
 	TemporaryOutput partial;
-	if (status == B_OK) {
+	if (status == B_OK && !toMemory) {
 		status = partial.Create(fSettings->output_ref.path(), &error);
 		if (status != B_OK)
 			Fail(status, error);
 	}
 	if (status == B_OK)
-		status = WriteMovie(partial.Path());
+		status = WriteMovie(toMemory ? std::string() : partial.Path());
 	if (status == B_OK && fCanceled)
 		status = Fail(B_CANCELED, "the render was canceled");
-	if (status == B_OK) {
+	if (status == B_OK && !toMemory) {
 		status = partial.Commit(&error);
 		if (status != B_OK)
 			Fail(status, error);

@@ -14,6 +14,7 @@
 
 #include "platform/app/Looper.h"
 #include "platform/kernel/OS.h"
+#include "media/DiskWriter.h"
 #include "platform/media/MediaDefs.h"
 #include "render/OutputSettings.h"
 
@@ -51,6 +52,10 @@ public:
 	void SetProjectPath(const std::string& path) { fProjectPath = path; }
 	// Writes only frames [first, end) of the whole render (a preview).
 	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
+	// Renders into memory: every frame goes to `hook` (on the writer's
+	// thread) and no file is written, so the output is neither checked nor
+	// made; the caller checks the timeline and its clips. Before Start.
+	void SetFrameHook(DiskWriter::frame_hook hook) { fFrameHook = std::move(hook); }
 	// Stops the render within a second; the temporary file is removed, the
 	// output left as it was, and RenderStatus() becomes B_CANCELED. Any thread.
 	void Cancel();
@@ -117,6 +122,7 @@ private:
 	int64 fWindowFirst = 0;
 	int64 fWindowEnd = INT64_MAX;
 	std::atomic<bool> fCanceled;
+	DiskWriter::frame_hook fFrameHook;
 	std::shared_ptr<DecodeTally> fDecodeTally;
 	mutable std::mutex fLock;
 	std::string fError;

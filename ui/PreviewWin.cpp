@@ -1,33 +1,18 @@
 #include "ui/PreviewWin.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
+#include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
 
 namespace {
 
 constexpr float kWidth = 320;
 constexpr float kHeight = 240;
-
-// A private folder for the scratch movie.
-std::string
-make_scratch_folder()
-{
-	std::error_code error;
-	std::filesystem::path base = std::filesystem::temp_directory_path(error);
-	if (error)
-		base = "/tmp";
-	std::string pattern = (base / "kestrel-preview-XXXXXX").string();
-	if (mkdtemp(pattern.data()) == nullptr)
-		return base.string();
-	return pattern;
-}
 
 }  // namespace
 
@@ -79,8 +64,7 @@ PreviewWin::PreviewWin()
 	MoveTo(std::max(170.0f, screen.right - 195 - kWidth), 20);
 	preview_view = new PreviewView(Bounds());
 	AddChild(preview_view);
-	folder = make_scratch_folder();
-	grabber = std::make_unique<FrameGrabber>(folder);
+	grabber = std::make_unique<FrameGrabber>();
 	FrameGrabber* grab = grabber.get();
 	feed = std::make_unique<PreviewFeed>(
 		[grab](EventList* items, bigtime_t time, preview_frame* frame, std::string* error) {
@@ -96,12 +80,10 @@ void PreviewWin::SetOutputFormat(const output_format& format)
 
 PreviewWin::~PreviewWin()
 {
-	// The feed's thread ends before what it uses goes.
+	// The threads end before what they use goes.
+	stream.reset();
 	feed.reset();
 	grabber.reset();
-	std::error_code ignored;
-	if (folder.find("kestrel-preview-") != std::string::npos)
-		std::filesystem::remove_all(folder, ignored);
 }
 
 void
@@ -111,8 +93,36 @@ PreviewWin::ShowTime(EventList* items, bigtime_t time)
 }
 
 void
+PreviewWin::Play(EventList* items, bigtime_t time)
+{
+	stream.reset();
+	stream_frame.reset();
+	stream = std::make_unique<PreviewStream>(items, time, grabber->OutputFormat(),
+		&grabber->Checks(), [this] { PostMessage(MSG_PREVIEW_STREAM_FRAME); });
+	streams_started++;
+}
+
+void
+PreviewWin::StopPlaying()
+{
+	stream.reset();
+}
+
+void
 PreviewWin::MessageReceived(BMessage* message)
 {
+	if (message->what == MSG_PREVIEW_STREAM_FRAME) {
+		std::shared_ptr<const preview_frame> frame = stream != nullptr ? stream->Latest() : nullptr;
+		if (frame == nullptr || frame == stream_frame)
+			return;
+		stream_frame = frame;
+		shown = *frame;
+		shown_time = frame->index >= 0 ? stream->TimeOf(frame->index) : shown_time;
+		error_text = stream->Status() == B_OK || stream->Status() == B_CANCELED
+			? std::string() : stream->ErrorText();
+		preview_view->SetFrame(shown);
+		return;
+	}
 	if (message->what != MSG_PREVIEW_FRAME) {
 		BWindow::MessageReceived(message);
 		return;
@@ -120,8 +130,11 @@ PreviewWin::MessageReceived(BMessage* message)
 	PreviewFeed::result latest = feed->Latest();
 	if (latest.serial <= shown_serial)
 		return;
-	shown = std::move(latest.frame);
+	// While a stream plays, its frames are the newer ones.
 	shown_serial = latest.serial;
+	if (stream != nullptr)
+		return;
+	shown = std::move(latest.frame);
 	shown_time = latest.time;
 	error_text = latest.status == B_OK ? std::string() : latest.error;
 	preview_view->SetFrame(shown);

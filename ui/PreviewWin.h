@@ -1,6 +1,8 @@
 // The preview window ("Preview"): the edit's picture at the playhead, as a
 // render writes it. Pictures are made off the window thread by a feed that
 // keeps only the newest request; each one arrives as MSG_PREVIEW_FRAME.
+// Playback at normal speed is one continuous stream instead, whose frames
+// arrive at their times as MSG_PREVIEW_STREAM_FRAME.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 class BBitmap;
 class EventList;
 class PreviewFeed;
+class PreviewStream;
 
 // Draws the picture fitted into its bounds, black around.
 class PreviewView : public BView {
@@ -38,6 +41,15 @@ public:
 	void ShowTime(EventList* items, bigtime_t time);
 	// The output's size and rate: the pictures are those a render makes. Any thread.
 	void SetOutputFormat(const output_format& format);
+	// Plays `items` (a snapshot, taken and freed) from timeline time `time`
+	// at normal speed, in place of any stream under way. Window thread.
+	void Play(EventList* items, bigtime_t time);
+	// Ends the stream at once; its last picture stays. Window thread.
+	void StopPlaying();
+	bool Streaming() const { return stream != nullptr; }
+	PreviewStream* Stream() const { return stream.get(); }
+	// Streams started so far.
+	int64 StreamsStarted() const { return streams_started; }
 
 	void MessageReceived(BMessage* message) override;
 
@@ -51,9 +63,11 @@ public:
 	PreviewView* preview_view;
 
 private:
-	std::string folder;  // the scratch movie's
 	std::unique_ptr<FrameGrabber> grabber;
 	std::unique_ptr<PreviewFeed> feed;
+	std::unique_ptr<PreviewStream> stream;
+	std::shared_ptr<const preview_frame> stream_frame;  // the stream's frame shown
+	int64 streams_started = 0;
 	preview_frame shown;
 	int64 shown_serial;
 	bigtime_t shown_time;

@@ -74,7 +74,7 @@ int main()
 	for (int i = 0; i < positions; i++)
 		times.push_back(at(random));
 
-	FrameGrabber grabber(folder.string());
+	FrameGrabber grabber;
 	std::vector<double> ours, theirs;
 	int failed = 0;
 	for (bigtime_t time : times) {

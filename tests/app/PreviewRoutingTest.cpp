@@ -10,6 +10,7 @@
 #include "render/OutputTiming.h"
 #include "tests/app/EditItems.h"
 #include "tools/ClipMaker.h"
+#include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
 #include "ui/TimeView.h"
@@ -113,4 +114,99 @@ TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
 		EXPECT_EQ(shownTime, playhead);
 		EXPECT_EQ(shown, Expected(playhead, step.begin));
 	}
+}
+
+// Space plays the edit at normal speed as one stream; a seek while playing
+// (the playback clock set elsewhere) and an edit start it again from the
+// playhead, the playhead's own ticks do not; Space again stops it and the
+// one-frame preview shows the time it stopped at.
+TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEdits)
+{
+	std::string clip = numbered_clip();
+	EventList* items = new EventList;
+	items->BList::AddItem(make_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	app->ReplaceTimeline(items);
+	process_gui_events();
+	TimeView* view = app->time_window->time_view;
+	PreviewWin* preview = app->preview_window;
+	auto stream = [&] {
+		preview->Lock();
+		PreviewStream* current = preview->Stream();
+		preview->Unlock();
+		return current;
+	};
+	auto started = [&] {
+		preview->Lock();
+		int64 count = preview->StreamsStarted();
+		preview->Unlock();
+		return count;
+	};
+	auto playhead = [&] {
+		app->time_window->Lock();
+		bigtime_t time = view->playhead;
+		app->time_window->Unlock();
+		return time;
+	};
+	auto playing = [&] {
+		app->time_window->Lock();
+		bool on = view->IsPlaying();
+		app->time_window->Unlock();
+		return on;
+	};
+	// The stream starts at the playhead when it is asked for: not before
+	// `from`, not after the playhead now.
+	auto expect_start = [&](bigtime_t from) {
+		ASSERT_NE(stream(), nullptr);
+		OutputTiming timing;
+		EXPECT_GE(stream()->FirstIndex(), timing.FramesBefore(from + 1) - 1);
+		EXPECT_LE(stream()->FirstIndex(), timing.FramesBefore(playhead() + 1) - 1);
+	};
+	const int64 before = started();
+
+	app->time_window->Lock();
+	view->SetPlayhead(S);
+	view->TogglePlayback();
+	EXPECT_EQ(view->PlaybackSpeed(), 1.0);
+	app->time_window->Unlock();
+	ASSERT_TRUE(process_gui_events_until([&] { return stream() != nullptr; }, 5 * S));
+	expect_start(S);
+	// The playhead's ticks go on, and the same stream plays.
+	process_gui_events_until([] { return false; }, S / 3);
+	if (!playing())
+		GTEST_SKIP() << "too slow here for real-time playback";
+	EXPECT_EQ(started(), before + 1);
+
+	app->time_window->Lock();
+	view->playback.Start(2 * S, 5 * S, system_time());
+	view->SetPlayhead(2 * S);
+	app->time_window->Unlock();
+	process_gui_events();
+	EXPECT_EQ(started(), before + 2);
+	expect_start(2 * S);
+	int64 seekFirst = stream()->FirstIndex();
+
+	if (!playing())
+		GTEST_SKIP() << "too slow here for real-time playback";
+	app->time_window->Lock();
+	view->event_list->ItemAt(0)->source_begin = S / 2;
+	app->time_window->Unlock();
+	Send('PopD');
+	EXPECT_EQ(started(), before + 3);
+	ASSERT_NE(stream(), nullptr);
+	EXPECT_GE(stream()->FirstIndex(), seekFirst);
+
+	app->time_window->Lock();
+	bool stopped = view->IsPlaying();
+	if (stopped)
+		view->TogglePlayback();
+	bigtime_t stoppedAt = view->playhead;
+	app->time_window->Unlock();
+	if (!stopped)
+		GTEST_SKIP() << "too slow here for real-time playback";
+	process_gui_events();
+	EXPECT_EQ(stream(), nullptr);
+	bigtime_t shownTime = -1;
+	int64 shown = ShownClipFrame(&shownTime);
+	EXPECT_EQ(shownTime, stoppedAt);
+	EXPECT_EQ(shown, Expected(stoppedAt, S / 2));
 }

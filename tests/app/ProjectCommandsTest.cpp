@@ -28,6 +28,8 @@
 #include "render/VirtualRenderer.h"
 #include "tests/app/EditItems.h"
 #include "tests/render/MovieFixtures.h"
+#include "ui/PreviewFeed.h"
+#include "ui/PreviewWin.h"
 #include "ui/RenderWin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
@@ -224,6 +226,18 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_STREQ(app->settings_window->size_field->FieldText(), "640 \u00d7 480");
 	EXPECT_STREQ(app->settings_window->rate_field->FieldText(), "25");
 	app->settings_window->Unlock();
+	// The preview of the opened edit is made at the opened output's size.
+	PreviewWin* preview = app->preview_window;
+	ASSERT_TRUE(process_gui_events_until([&] {
+		preview->Lock();
+		bool done = preview->ShownSerial() == preview->Feed()->Requested();
+		preview->Unlock();
+		return done;
+	}, 30 * S));
+	preview->Lock();
+	EXPECT_EQ(preview->Shown().width, 640);
+	EXPECT_EQ(preview->Shown().height, 480);
+	preview->Unlock();
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
 	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");

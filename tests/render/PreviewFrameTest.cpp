@@ -4,9 +4,11 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "render/FrameGrabber.h"
+#include "platform/kernel/OS.h"
 #include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
@@ -94,7 +96,7 @@ TEST_F(PreviewFrames, EverySegmentKindEqualsTheRendersFrame)
 		{"last clip", 8.5},
 		{"last frame", 8.999},
 	};
-	FrameGrabber grabber(sFolder);
+	FrameGrabber grabber;
 	OutputTiming timing;
 	for (const Case& c : cases) {
 		bigtime_t time = static_cast<bigtime_t>(c.at * S);
@@ -130,7 +132,7 @@ TEST_F(PreviewFrames, AtTheOutputsSizeAndRateItEqualsTheRendersFrame)
 	ASSERT_EQ(movie.status, B_OK);
 	ASSERT_EQ(movie.width, 200);
 
-	FrameGrabber grabber(sFolder);
+	FrameGrabber grabber;
 	grabber.SetOutputFormat(settings);
 	OutputTiming timing(0, settings.rate);
 	for (double at : {0.1, 1.2, 1.9}) {
@@ -157,7 +159,7 @@ TEST_F(PreviewFrames, OutsideTheEditIsBlack)
 		int64 index;
 	};
 	const Case cases[] = {{0.5, -1}, {1.999, -1}, {2.0, 0}, {2.5, 14}, {3.0, -1}, {9.0, -1}};
-	FrameGrabber grabber(sFolder);
+	FrameGrabber grabber;
 	for (const Case& c : cases) {
 		bigtime_t time = static_cast<bigtime_t>(c.at * S);
 		EXPECT_EQ(FrameGrabber::FrameIndexAt(t.List(), time), c.index) << c.at;
@@ -177,13 +179,45 @@ TEST_F(PreviewFrames, MissingClipIsAnErrorAndBlack)
 {
 	TestTimeline t;
 	t.Clip(1, 0, S, 0, (sFolder + "/missing.mkv").c_str());
-	FrameGrabber grabber(sFolder);
+	FrameGrabber grabber;
 	preview_frame frame;
 	std::string error;
 	EXPECT_NE(grabber.Grab(t.List(), S / 2, &frame, &error), B_OK);
 	EXPECT_NE(error.find("missing.mkv"), std::string::npos) << error;
 	ASSERT_FALSE(frame.pixels.empty());
 	EXPECT_EQ(frame.pixels[frame.pixels.size() / 2] & 0xffffff, 0u);
+}
+
+// The clips are checked once for a set of clips, not for every picture;
+// a new in-point or clip checks again. A clip that goes away after its check
+// passed still gives an error line and a black picture, not a hang.
+TEST_F(PreviewFrames, ClipsAreCheckedOncePerSetOfClips)
+{
+	std::string copy = sFolder + "/vanishing.mkv";
+	fs::copy_file(Clip("count25"), copy, fs::copy_options::overwrite_existing);
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, copy.c_str());
+	FrameGrabber grabber;
+	preview_frame frame;
+	std::string error;
+	for (double at : {0.1, 0.5, 1.5})
+		ASSERT_EQ(grabber.Grab(t.List(), static_cast<bigtime_t>(at * S), &frame, &error), B_OK) << error;
+	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 1);
+
+	TestTimeline moved;
+	moved.Clip(1, 0, 2 * S, S / 2, copy.c_str());
+	ASSERT_EQ(grabber.Grab(moved.List(), S / 10, &frame, &error), B_OK) << error;
+	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 2);
+
+	fs::remove(copy);
+	error.clear();
+	bigtime_t began = system_time();
+	EXPECT_NE(grabber.Grab(moved.List(), S / 2, &frame, &error), B_OK);
+	EXPECT_LT(system_time() - began, 10 * S);
+	EXPECT_NE(error.find("vanishing.mkv"), std::string::npos) << error;
+	ASSERT_FALSE(frame.pixels.empty());
+	EXPECT_TRUE(std::all_of(frame.pixels.begin(), frame.pixels.end(),
+		[](uint32 p) { return (p & 0xffffff) == 0; }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // picture of the last time asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/interface/InterfaceTesting.h"
 #include "render/FrameGrabber.h"
 #include "render/OutputTiming.h"
+#include "render/PreviewStream.h"
 #include "tests/app/EditItems.h"
 #include "tests/render/MovieFixtures.h"
 #include "tools/ClipMaker.h"
@@ -170,6 +172,80 @@ TEST_F(PreviewWinTest, ShowsThePictureOfTheLastTimeAskedFor)
 	EXPECT_EQ(shown.index, index);
 	EXPECT_EQ(read_frame_number(shown.pixels.data(), shown.width, shown.height),
 		frame_shown_at(timing.FrameTime(index), 25));
+	for (int32 i = 0; i < items.CountItems(); i++)
+		delete_event_item(items.ItemAt(i));
+}
+
+// Playing at normal speed: the window shows the stream's frames as they
+// fall due (eight of them, or all on a slow machine), in order, the newest
+// last, each the clip's frame of its time; a picture the feed made meanwhile
+// does not come between; stopping ends the stream at once and the one-frame
+// path takes over again.
+TEST_F(PreviewWinTest, PlaysAStreamAndStopsAtOnce)
+{
+	EventList items;
+	items.BList::AddItem(make_clip(KIND_VIDEO1, 0, 4 * S, 0, clip));
+	PreviewWin* window = new PreviewWin();
+	window->Show();
+	window->Lock();
+	window->ShowTime(copy_event_list(&items), S / 5);
+	window->Play(copy_event_list(&items), S);
+	ASSERT_TRUE(window->Streaming());
+	window->Unlock();
+
+	OutputTiming timing;
+	const int64 first = timing.FramesBefore(S + 1) - 1;
+	std::vector<int64> seen;
+	auto look = [&] {
+		window->Lock();
+		const preview_frame& shown = window->Shown();
+		if (shown.index >= 0 && (seen.empty() || seen.back() != shown.index)) {
+			seen.push_back(shown.index);
+			EXPECT_EQ(window->ShownTime(), timing.FrameTime(shown.index));
+			EXPECT_EQ(read_frame_number(shown.pixels.data(), shown.width, shown.height),
+				frame_shown_at(timing.FrameTime(shown.index), 25)) << "frame " << shown.index;
+		}
+		window->Unlock();
+		return seen.size() >= 8;
+	};
+	ASSERT_TRUE(process_gui_events_until([&] { return look() || window->Stream()->Finished(); },
+		30 * S));
+	process_gui_events();
+	look();
+	// The feed's picture at 0.2 s, made while the stream started, never showed.
+	ASSERT_FALSE(seen.empty());
+	EXPECT_GE(seen.front(), first);
+	EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+	window->Lock();
+	ASSERT_NE(window->Stream()->Latest(), nullptr);
+	EXPECT_EQ(window->Shown().index, window->Stream()->Latest()->index);
+	window->Unlock();
+
+	window->Lock();
+	PreviewStream* stream = window->Stream();
+	ASSERT_NE(stream, nullptr);
+	EXPECT_EQ(stream->Status(), B_OK) << stream->ErrorText();
+	bigtime_t began = system_time();
+	window->StopPlaying();
+	EXPECT_LT(system_time() - began, S);
+	EXPECT_FALSE(window->Streaming());
+	int64 stopped = window->Shown().index;
+	window->Unlock();
+	process_gui_events_until([] { return false; }, S / 5);
+	window->Lock();
+	EXPECT_EQ(window->Shown().index, stopped);
+	PreviewFeed* feed = window->Feed();
+	window->ShowTime(copy_event_list(&items), 2 * S);
+	window->Unlock();
+	ASSERT_TRUE(process_gui_events_until([&] {
+		window->Lock();
+		bool done = window->ShownSerial() == feed->Requested();
+		window->Unlock();
+		return done;
+	}, 30 * S));
+	window->Lock();
+	EXPECT_EQ(window->ShownTime(), 2 * S);
+	window->Quit();
 	for (int32 i = 0; i < items.CountItems(); i++)
 		delete_event_item(items.ItemAt(i));
 }

@@ -1,0 +1,38 @@
+// When each frame of a played stream is shown. Frame `first` is due at the
+// clock reading the pacer is anchored at, every later one at its time on
+// the output's frame grid after that. A frame is shown from its due time
+// until the next one is due; one that is not there by then is dropped, so
+// a slow frame costs that frame, never the timing. Pure arithmetic.
+#pragma once
+
+#include "render/OutputTiming.h"
+
+class FramePacer {
+public:
+	enum verdict {
+		WAIT,  // not due yet
+		SHOW,  // due, and the next one is not
+		DROP,  // late: the next one is due already
+	};
+
+	FramePacer(const OutputTiming& timing, int64 first) : fTiming(timing), fFirst(first) {}
+
+	void Anchor(bigtime_t now)
+	{
+		fAnchor = now;
+		fAnchored = true;
+	}
+	bool Anchored() const { return fAnchored; }
+	int64 First() const { return fFirst; }
+	const OutputTiming& Timing() const { return fTiming; }
+
+	// The clock reading frame `index` is due at.
+	bigtime_t DueTime(int64 index) const;
+	verdict Judge(int64 index, bigtime_t now) const;
+
+private:
+	OutputTiming fTiming;
+	int64 fFirst;
+	bigtime_t fAnchor = 0;
+	bool fAnchored = false;
+};

@@ -1,0 +1,105 @@
+// Playback of an edit at normal speed: one continuous render from a time
+// into memory, through the same walk, nodes and chain rules as a render.
+// The render fills a small queue and waits while it is full; a presenter
+// shows each frame at its time by a real-time clock and drops the frames
+// that come too late (FramePacer). The clock starts when the first frame is
+// there, so start-up costs no frames. Cancel stops everything at once.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "model/OutputFormat.h"
+#include "render/FrameGrabber.h"
+#include "render/FramePacer.h"
+
+class EventList;
+class PreviewChecks;
+class VirtualRenderer;
+
+class PreviewStream {
+public:
+	struct options {
+		// Frames made ahead at most: enough to cover the wait for the first
+		// frame after a cut (over 200 ms at 1280x720 output).
+		int32 queue = 8;
+		// The presenter's own thread, on the real-time clock; without it the
+		// owner calls Present with its own clock readings.
+		bool presenter = true;
+	};
+
+	// Plays `items` (taken: a snapshot the stream frees) from timeline time
+	// `from` to the end, at `format`'s size and rate ("same as the first
+	// clip" resolved as a render does). `checks` (may be null) keeps the
+	// clip checks between streams and must outlive the stream. `ready` is
+	// called on the presenter's thread whenever a new frame is to be shown,
+	// and once when the stream fails.
+	PreviewStream(EventList* items, bigtime_t from, const output_format& format,
+		PreviewChecks* checks, std::function<void()> ready);
+	PreviewStream(EventList* items, bigtime_t from, const output_format& format,
+		PreviewChecks* checks, std::function<void()> ready, const options& choice);
+	// Cancels, and waits for the render's end.
+	~PreviewStream();
+
+	// Stops the render and the presenter at once. Any thread.
+	void Cancel();
+
+	// One step of the presenter at clock reading `now`: anchors the clock
+	// at the first frame, drops the queued frames that are late, takes the
+	// one that is due. Gives the clock reading to look again at
+	// (B_INFINITE_TIMEOUT while no frame is queued).
+	bigtime_t Present(bigtime_t now);
+
+	// The frame to show now (null before the first; black after a failure).
+	std::shared_ptr<const preview_frame> Latest() const;
+	int64 FirstIndex() const { return fPacer.First(); }
+	// The timeline time of frame `index`.
+	bigtime_t TimeOf(int64 index) const { return fPacer.Timing().FrameTime(index); }
+	int64 Shown() const;
+	int64 Dropped() const;
+	int64 Queued() const;
+	// The render has ended and every frame it made has been shown or dropped.
+	bool Finished() const;
+	// Waits until `count` frames are queued or the render has ended, at most
+	// `timeout` µs.
+	bool WaitQueued(int32 count, bigtime_t timeout) const;
+	// Waits until Finished(), at most `timeout` µs.
+	bool WaitFinished(bigtime_t timeout) const;
+	// B_OK, B_CANCELED, or the render's error with its line.
+	status_t Status() const;
+	std::string ErrorText() const;
+
+private:
+	void RenderLoop();
+	void PresenterLoop();
+	status_t Take(const uint32* bits, int32 width, int32 height);
+
+	EventList* fItems;
+	output_format fFormat;
+	PreviewChecks* fChecks;
+	std::function<void()> fReady;
+	options fOptions;
+	int64 fEnd = 0;        // frames of the whole render
+	int64 fRenderFirst;    // the render's first frame (earlier for filters that keep frames)
+	int64 fNextIndex;      // of the next frame the writer hands over
+	FramePacer fPacer;
+
+	mutable std::mutex fLock;
+	mutable std::condition_variable fWake;
+	std::deque<std::shared_ptr<const preview_frame>> fQueue;
+	std::shared_ptr<const preview_frame> fLatest;
+	int64 fShown = 0;
+	int64 fDropped = 0;
+	bool fCanceled = false;
+	bool fRenderDone = false;
+	status_t fStatus = B_OK;
+	std::string fError;
+	VirtualRenderer* fRenderer = nullptr;
+	std::thread fRenderThread;
+	std::thread fPresenterThread;
+};

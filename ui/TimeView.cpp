@@ -692,8 +692,24 @@ void TimeView::PlaybackTick()
 		return;
 	bigtime_t now = system_time();
 	SetPlayhead(playback.TimeAt(now));
+	FollowPlayhead();
 	if (playback.Ended(now))
 		StopPlayback();
+}
+
+// While playing, the view pages on so that the playhead stays in sight.
+void TimeView::FollowPlayhead()
+{
+	BScrollBar* bar = ScrollBar(B_HORIZONTAL);
+	if (bar == nullptr)
+		return;
+	BRect bounds = Bounds();
+	float low, high;
+	bar->GetRange(&low, &high);
+	float x = float(time_to_x(playhead, scale));
+	float scroll = scroll_to_follow(bounds.left, bounds.Width() + 1, x, high);
+	if (scroll != bounds.left)
+		bar->SetValue(scroll);
 }
 
 void TimeView::MessageReceived(BMessage* message)

@@ -95,6 +95,7 @@ private:
 	// Tells the application where the playhead is and how it plays.
 	void AnnouncePlayhead();
 	void PlaybackTick();
+	void FollowPlayhead();
 	// What the playhead covers: its line, its head and, while playing, the
 	// speed tag beside the head.
 	BRect PlayheadArea() const;

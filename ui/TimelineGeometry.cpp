@@ -146,6 +146,15 @@ float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newSc
 	return float(std::max(0.0, std::round(time * double(newScale) - offset)));
 }
 
+float scroll_to_follow(float scrollX, float width, float x, float maxScroll)
+{
+	if (x >= scrollX && x < scrollX + width)
+		return scrollX;
+	float margin = std::floor(width / 10);
+	float page = x >= scrollX + width ? x - margin : x - width + 1 + margin;
+	return std::clamp(page, 0.0f, std::max(0.0f, maxScroll));
+}
+
 int32 scale_for_wheel(int32 scale, float notches)
 {
 	int32 next = scale - int32(std::lround(double(notches) * kWheelScaleStep));

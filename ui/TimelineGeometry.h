@@ -86,6 +86,11 @@ float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newSc
 // The scale after `notches` of the wheel (negative: towards the user's
 // screen top, zooming in), kept within the slider's range.
 int32 scale_for_wheel(int32 scale, float notches);
+// Following a playing playhead at view x `x`: the scroll position that
+// keeps it in a view `width` wide scrolled to `scrollX`. Unchanged while it
+// is in view; a page on when it leaves, so that it comes back in at the
+// margin it entered from (the left one forwards, the right one backwards).
+float scroll_to_follow(float scrollX, float width, float x, float maxScroll);
 
 // The playhead at x: its head in the ruler, and while playing a tag beside
 // the head that shows the speed (text `textWidth` wide).

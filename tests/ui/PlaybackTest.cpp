@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "model/MessageCodes.h"
+#include "platform/interface/ScrollBar.h"
+#include "ui/TimelineGeometry.h"
 #include "tests/ui/TimelineFixture.h"
 #include "ui/PlaybackClock.h"
 
@@ -282,6 +284,32 @@ TEST_F(PlaybackKeysTest, ThePlayheadRunsAtTheSpeedAndKPausesWhereItIs)
 	Press("l");
 	ASSERT_TRUE(process_gui_events_until([&] { return Playhead() >= paused + S / 2; }, 5 * S));
 	Press("k");
+}
+
+TEST_F(PlaybackKeysTest, TheViewPagesOnToKeepAPlayingPlayheadInSight)
+{
+	DropAt(ClipDrag(Clip("long.mov"), 600 * S), 0, 45);
+	process_gui_events();
+	BRect bounds = view->Bounds();
+	ASSERT_EQ(bounds.left, 0);
+	// Just before the right edge, then forwards at 8x past it.
+	bigtime_t edge = bigtime_t(bounds.right) * S / view->scale;
+	view->SetPlayhead(edge - S / 2);
+	process_gui_events();
+	for (int i = 0; i < 4; i++)
+		Press("l");
+	ASSERT_TRUE(process_gui_events_until([&] { return Playhead() > edge + S; }, 5 * S));
+	process_gui_events();
+	bounds = view->Bounds();
+	float x = float(timeline::time_to_x(Playhead(), view->scale));
+	EXPECT_GT(bounds.left, 0);
+	EXPECT_GE(x, bounds.left);
+	EXPECT_LE(x, bounds.right);
+	Press("k");
+	// A paused playhead is not followed: the user may scroll away.
+	view->ScrollBar(B_HORIZONTAL)->SetValue(0);
+	process_gui_events();
+	EXPECT_EQ(view->Bounds().left, 0);
 }
 
 TEST_F(PlaybackKeysTest, BackwardsStopsAtTheStartAndJThereDoesNothing)

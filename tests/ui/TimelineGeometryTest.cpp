@@ -246,6 +246,33 @@ TEST(TimelineGeometry, ZoomKeepsTheTimeUnderThePointer)
 	EXPECT_EQ(scale_for_wheel(98, -3), kMaxScale);
 }
 
+TEST(TimelineGeometry, APlayingPlayheadIsFollowedPageByPage)
+{
+	struct Case {
+		float scroll, x, max;
+		float expected;
+	};
+	// A view 1000 wide: margin 100.
+	const Case cases[] = {
+		{0, 0, 5000, 0},          // in view: unchanged
+		{0, 999, 5000, 0},
+		{0, 1000, 5000, 900},     // past the right edge: back in at the left margin
+		{900, 2500, 5000, 2400},  // a jump far ahead
+		{4500, 4800, 4500, 4500},
+		{3000, 5200, 4500, 4500}, // kept within the range
+		{2000, 1999, 5000, 1100}, // backwards past the left edge: in at the right margin
+		{500, 50, 5000, 0},       // kept at the start
+	};
+	for (const Case& c : cases) {
+		float scroll = scroll_to_follow(c.scroll, 1000, c.x, c.max);
+		EXPECT_EQ(scroll, c.expected) << c.scroll << " " << c.x;
+		if (c.x <= c.max + 999) {
+			EXPECT_GE(c.x, scroll);
+			EXPECT_LT(c.x, scroll + 1000);
+		}
+	}
+}
+
 TEST(TimelineGeometry, Labels)
 {
 	struct Case {

@@ -550,14 +550,22 @@ void FileReader::Connect(status_t error, const media_source& source,
 		}
 	}
 
-	BBufferGroup* group = new BBufferGroup(FrameBytes(), kBufferCount);
-	if (group->InitCheck() != B_OK) {
-		delete group;
-		fOutput.destination = media_destination::null;
-		return;
-	}
+	// The buffers of an earlier connection serve again when they are large
+	// enough: a reader connected anew at every cut allocates nothing.
+	bool reuse;
 	{
 		BAutolock lock(fLock);
+		reuse = fBufferGroup != nullptr && fBufferSize >= FrameBytes();
+	}
+	if (!reuse) {
+		BBufferGroup* group = new BBufferGroup(FrameBytes(), kBufferCount);
+		if (group->InitCheck() != B_OK) {
+			delete group;
+			fOutput.destination = media_destination::null;
+			return;
+		}
+		BAutolock lock(fLock);
+		delete fBufferGroup;
 		fBufferGroup = group;
 		fBufferSize = FrameBytes();
 	}
@@ -574,8 +582,7 @@ void FileReader::Disconnect(const media_source& what, const media_destination& w
 		fEnabled = false;
 		BAutolock lock(fLock);
 		fOutput.destination = media_destination::null;
-		delete fBufferGroup;
-		fBufferGroup = nullptr;
+		// The buffers stay for the next connection.
 		fConnected = false;
 	} else {
 		diag_printf("FileReader::");
@@ -591,7 +598,7 @@ void FileReader::AdditionalBufferRequested(const media_source& /*source*/,
 
 status_t FileReader::SendAdditionalBuffer()
 {
-	if (fBufferGroup == nullptr || fInitStatus != B_OK)
+	if (!fConnected || fBufferGroup == nullptr || fInitStatus != B_OK)
 		return B_ERROR;
 	BBuffer* buffer = fBufferGroup->RequestBuffer(FrameBytes(), 0);
 	if (buffer == nullptr)

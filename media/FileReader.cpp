@@ -282,6 +282,17 @@ void FileReader::NoteDecode(bigtime_t mediaTime, status_t status)
 	fDecodeTally->Note(fPath, status == B_OK);
 }
 
+void FileReader::DecodeAhead(bigtime_t mediaTime)
+{
+	if (fTrack == nullptr || fBufferGroup == nullptr || fBufferSize < FrameBytes())
+		return;
+	BBuffer* scratch = fBufferGroup->RequestBuffer(FrameBytes(), 0);
+	if (scratch == nullptr)
+		return;
+	fTrack->ReadFrameAt(mediaTime, scratch->Data());
+	scratch->Recycle();
+}
+
 void FileReader::Rebase(bigtime_t mediaTime)
 {
 	fMediaTimeBase = mediaTime;
@@ -650,6 +661,14 @@ void FileReader::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 			fFrameBase = uint32(fFrameCount);
 			if (fFrameSync >= 0)
 				release_sem(fFrameSync);
+			// Offline, unconnected and with no start waiting (a reader whose
+			// clip ended, told where a later clip of its file begins), it
+			// decodes up to there now, while other clips render: the start
+			// that follows decodes only its own frames.
+			if (RunMode() == B_OFFLINE && !fConnected
+				&& EventQueue()->FindFirstMatch(0, BTimedEventQueue::B_ALWAYS, true,
+					BTimedEventQueue::B_START) == nullptr)
+				DecodeAhead(mediaTime);
 			break;
 		}
 		case BTimedEventQueue::B_WARP: {

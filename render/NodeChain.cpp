@@ -5,6 +5,7 @@
 #include "effects/transitions/TransitionNode.h"
 #include "media/FileReader.h"
 #include "model/EventComposant.h"
+#include "model/EffectCatalogue.h"
 #include "model/EventList.h"
 #include "platform/media/MediaNode.h"
 #include "platform/media/MediaRoster.h"
@@ -23,6 +24,9 @@ NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const Outpu
 {
 	Add(writer);
 }
+
+// Between attempts to make a node that could not be registered.
+static constexpr bigtime_t kRetryPause = 10000;
 
 // Idle readers kept at most: each holds an open decoder.
 static constexpr size_t kIdleReaders = 4;
@@ -102,34 +106,62 @@ NodeChain::CreateReader(const EventComposant* clip)
 	return handle;
 }
 
+// An effect node of the item's kind with the item's parameters, in offline
+// mode. A node that cannot be registered now (no thread for it, under load)
+// is made again for as long as the render is patient.
+chain_node
+NodeChain::CreateEffect(const EventComposant* item, bool transition)
+{
+	const effect_catalogue_entry* entry
+		= transition ? transition_entry(item->effect_type) : filter_entry(item->effect_type);
+	const char* what = transition ? "transition" : "filter";
+	if (entry == nullptr) {
+		fError = std::string("unknown ") + what + " kind " + std::to_string(item->effect_type);
+		return kNoChainNode;
+	}
+	bigtime_t giveUp = system_time() + kRenderPatience;
+	BMediaNode* made;
+	for (;;) {
+		media_node unused;
+		made = transition ? make_transition_node(item->effect_type, &unused)
+			: make_filter_node(item->effect_type, &unused);
+		if (made != nullptr && made->ID() >= 0)
+			break;
+		delete made;  // never registered
+		if (system_time() >= giveUp) {
+			fError = std::string("cannot make the ") + what + " " + entry->name;
+			return kNoChainNode;
+		}
+		snooze(kRetryPause);
+	}
+	media_node node = made->Node();
+	if (auto* shown = dynamic_cast<TransitionNode*>(made)) {
+		// The progress runs from 0 at the item's first frame to 100 at its last.
+		int64 first = fTiming.FramesBefore(item->start);
+		shown->setSpan(fTiming.FramesBefore(item_end(item)) - first, fFirstFrame - first);
+	}
+	VirtualRenderer::SetFilterParameters(node, item->parameters);
+	status_t status = patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
+	if (status != B_OK) {
+		fError = std::string("cannot run the ") + what + " " + entry->name + ": "
+			+ strerror_status(status);
+		fRoster->ReleaseNode(node);
+		return kNoChainNode;
+	}
+	return Add(node);
+}
+
 chain_node
 NodeChain::CreateFilter(const EventComposant* item)
 {
-	media_node node;
-	VirtualRenderer::FindFilter(item->effect_type, &node);
-	if (node == media_node::null)
-		return kNoChainNode;
-	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
-	return Add(node);
+	return CreateEffect(item, false);
 }
 
 // Transitions take their stored parameters like filters do.
 chain_node
 NodeChain::CreateTransition(const EventComposant* item)
 {
-	media_node node;
-	VirtualRenderer::FindTransition(item->effect_type, &node);
-	if (node == media_node::null)
-		return kNoChainNode;
-	// The progress runs from 0 at the item's first frame to 100 at its last.
-	if (auto* transition = dynamic_cast<TransitionNode*>(fRoster->NodeFor(node.node))) {
-		int64 first = fTiming.FramesBefore(item->start);
-		transition->setSpan(fTiming.FramesBefore(item_end(item)) - first, fFirstFrame - first);
-	}
-	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
-	return Add(node);
+	return CreateEffect(item, true);
 }
 
 bool

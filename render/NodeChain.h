@@ -60,6 +60,7 @@ private:
 	};
 
 	chain_node Add(const media_node& node);
+	chain_node CreateEffect(const EventComposant* item, bool transition);
 	bool OutputFormat(chain_node node, media_format* format);
 	bool InputFormat(chain_node node, media_format* format);
 

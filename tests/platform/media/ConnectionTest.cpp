@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/MediaKitNodes.h"
+#include "platform/media/NodePort.h"
 
 using namespace test_nodes;
 
@@ -174,6 +177,57 @@ TEST_F(Pair, ReleasingANodeBreaksItsConnections)
 	std::vector<std::string> entries = log.Entries();
 	EXPECT_NE(std::find(entries.begin(), entries.end(), "producer:Disconnect"), entries.end());
 	EXPECT_NE(std::find(entries.begin(), entries.end(), "consumer:Disconnected"), entries.end());
+}
+
+// Releasing a node whose thread is busy past the roster's wait, or whose
+// thread is gone, still runs its own disconnect hook, and the other end
+// hears of it: nothing of the connection is left behind.
+TEST_F(Pair, ReleasingABusyOrThreadlessNodeDisconnectsIt)
+{
+	for (const char* state : {"busy", "no thread"}) {
+		SCOPED_TRACE(state);
+		if (producer == nullptr)
+			producer = new TestProducer(&log);
+		media_format format = video_format();
+		ASSERT_EQ(ConnectThem(&format, nullptr, nullptr), B_OK);
+		log.Clear();
+		bigtime_t saved = roster->Timeout();
+		roster->SetTimeout(20000);
+		std::thread blocker;
+		auto began = std::make_shared<std::atomic<bool>>(false);
+		if (std::string(state) == "busy") {
+			std::shared_ptr<NodePort> port = find_port(producer->ControlPort());
+			blocker = std::thread([port, began]() {
+				call_on_port(port, [began]() {
+					*began = true;
+					std::this_thread::sleep_for(std::chrono::milliseconds(200));
+					return B_OK;
+				}, B_INFINITE_TIMEOUT);
+			});
+			ASSERT_TRUE(wait_for([&]() { return began->load(); }));
+		} else {
+			producer->Quit();
+		}
+		bigtime_t before = system_time();
+		EXPECT_EQ(roster->ReleaseNode(producer->Node()), B_OK);
+		EXPECT_LT(system_time() - before, 2000000);
+		producer = nullptr;
+		roster->SetTimeout(saved);
+		if (blocker.joinable())
+			blocker.join();
+		ASSERT_TRUE(wait_for([&]() {
+			int32 count = 0;
+			media_input free;
+			roster->GetFreeInputsFor(consumer->Node(), &free, 1, &count);
+			return count == 1;
+		}));
+		// Without its thread, the node's hook runs on the releasing thread.
+		std::string hook = std::string("producer:Disconnect")
+			+ (std::string(state) == "busy" ? "" : "!off-thread");
+		std::vector<std::string> entries = log.Entries();
+		EXPECT_NE(std::find(entries.begin(), entries.end(), hook), entries.end());
+		EXPECT_NE(std::find(entries.begin(), entries.end(), "consumer:Disconnected"), entries.end());
+	}
 }
 
 TEST_F(Pair, ReferencesKeepANodeAlive)

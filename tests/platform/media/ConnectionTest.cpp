@@ -13,8 +13,8 @@ struct Pair : public ::testing::Test {
 	void SetUp() override
 	{
 		roster = BMediaRoster::Roster();
-		producer = new TestProducer(&log);
-		consumer = new TestConsumer(&log);
+		producer = NewProducer();
+		consumer = new FrameSink(LoggingSink(false));
 	}
 	void TearDown() override
 	{
@@ -40,10 +40,26 @@ struct Pair : public ::testing::Test {
 		return roster->Connect(output.source, input.destination, format, outOutput, outInput);
 	}
 
+	FrameSource* NewProducer()
+	{
+		source_options options = counting_source(&log);
+		options.output_name = "test output";
+		return new FrameSource("TestProducer", 8, 4, options);
+	}
+	sink_options LoggingSink(bool ownBuffers)
+	{
+		sink_options options = counting_sink();
+		options.log = &log;
+		options.latency = 1234;
+		options.own_buffers = ownBuffers;
+		options.input_name = "test input";
+		return options;
+	}
+
 	BMediaRoster* roster = nullptr;
 	CallLog log;
-	TestProducer* producer = nullptr;
-	TestConsumer* consumer = nullptr;
+	FrameSource* producer = nullptr;
+	FrameSink* consumer = nullptr;
 };
 
 }  // namespace
@@ -80,7 +96,7 @@ TEST_F(Pair, ConnectNegotiatesInTheHookOrder)
 	EXPECT_EQ(format.type, B_MEDIA_RAW_VIDEO);
 	EXPECT_EQ(format.Width(), 8u);
 	EXPECT_EQ(format.Height(), 4u);
-	EXPECT_EQ(output.source, producer->output.source);
+	EXPECT_EQ(output.source, producer->Output().source);
 	EXPECT_EQ(output.destination, input.destination);
 	EXPECT_STREQ(output.name, "test output");
 	EXPECT_EQ(input.source, output.source);
@@ -151,7 +167,7 @@ TEST_F(Pair, FailedConnectedIsPassedToTheProducer)
 TEST_F(Pair, ConsumerBuffersAreHandedUpstream)
 {
 	delete consumer;  // replaced by one that brings its own buffers
-	consumer = new TestConsumer(&log, true);
+	consumer = new FrameSink(LoggingSink(true));
 	media_format format = video_format(16, 2);
 	ASSERT_EQ(ConnectThem(&format, nullptr, nullptr), B_OK);
 	ASSERT_TRUE(wait_for([&]() { return consumer->completedStatus == B_OK; }));
@@ -187,7 +203,7 @@ TEST_F(Pair, ReleasingABusyOrThreadlessNodeDisconnectsIt)
 	for (const char* state : {"busy", "no thread"}) {
 		SCOPED_TRACE(state);
 		if (producer == nullptr)
-			producer = new TestProducer(&log);
+			producer = NewProducer();
 		media_format format = video_format();
 		ASSERT_EQ(ConnectThem(&format, nullptr, nullptr), B_OK);
 		log.Clear();

@@ -257,6 +257,50 @@ TEST_F(RenderPixels, SameFramesWhenRosterCallsTimeOut)
 		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
 }
 
+// Two clips of one key frame each cut back and forth, each going on where
+// the timeline is, and one coming back to an earlier point: the readers kept
+// between their clips decode ahead to the next in-point while the other clip
+// shows, and every output frame still shows the source frame of its time.
+TEST_F(RenderPixels, CutsBackAndForthShowTheFrameOfEachTick)
+{
+	ClipSpec recipe;
+	recipe.fps = 30;
+	recipe.frames = 180;  // one key frame
+	const std::string a = sFolder + "/cut-a.mp4", b = sFolder + "/cut-b.mp4";
+	ASSERT_EQ(write_test_clip(a.c_str(), recipe), B_OK);
+	recipe.fps = 25;  // its frame numbers tell it from a
+	recipe.frames = 150;
+	ASSERT_EQ(write_test_clip(b.c_str(), recipe), B_OK);
+	constexpr bigtime_t step = 3 * S / 10;
+	TestTimeline t;
+	for (int i = 0; i < 12; i++) {
+		if (i % 2 == 0)
+			t.Clip(1, i * step, step, i * step, a.c_str());
+		else
+			t.Clip(1, i * step, step, i * step + S, b.c_str());  // b runs 1 s ahead
+	}
+	t.Clip(1, 12 * step, step, S / 2, a.c_str());  // a goes back
+	RenderResult result;
+	MovieFrames movie = Render(t, "cuts", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	OutputTiming timing(0, frame_rate());
+	ASSERT_EQ(int64(movie.frames.size()), timing.FramesBefore(13 * step));
+	for (int64 n = 0; n < int64(movie.frames.size()); n++) {
+		const bigtime_t time = timing.FrameTime(n);
+		const EventComposant* clip = nullptr;
+		for (int32 i = 0; i < t.List()->CountItems(); i++) {
+			const EventComposant* item = t.List()->ItemAt(i);
+			if (item->start <= time && time < item->start + item->duration)
+				clip = item;
+		}
+		ASSERT_NE(clip, nullptr);
+		const int64 expected = frame_shown_at(clip->source_begin + time - clip->start,
+			clip->path == a ? 30 : 25);
+		EXPECT_EQ(read_frame_number(movie.frames[n].data(), movie.width, movie.height), expected)
+			<< "output frame " << n << " of " << clip->path;
+	}
+}
+
 // A boundary that changes nothing on screen (a clip starting and ending on
 // the other track under the main track's clip) leaves what a motion or
 // difference filter sees unchanged: no frame repeated, none skipped.

@@ -51,6 +51,8 @@ public:
 
 	// Nodes made and not yet released (the writer not counted).
 	int32 CountLiveNodes() const { return static_cast<int32>(fNodes.size()) - 1; }
+	// Readers kept open for a later clip of their file.
+	int32 CountIdleReaders() const { return static_cast<int32>(fIdle.size()); }
 
 private:
 	struct Link {

@@ -8,6 +8,8 @@
 
 #include "model/parameter_list.h"
 #include "platform/media/MediaRoster.h"
+#include "render/BlackSource.h"
+#include "render/NodeChain.h"
 #include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
@@ -299,6 +301,37 @@ TEST_F(RenderPixels, CutsBackAndForthShowTheFrameOfEachTick)
 		EXPECT_EQ(read_frame_number(movie.frames[n].data(), movie.width, movie.height), expected)
 			<< "output frame " << n << " of " << clip->path;
 	}
+}
+
+// A reader whose clip ends stays open only while a later clip of its file
+// follows, and that clip takes it up again.
+TEST_F(RenderPixels, ReadersAreKeptOnlyForALaterClipOfTheirFile)
+{
+	TestTimeline t;
+	EventComposant* red1 = t.Clip(1, 0, S, 0, Clip("red").c_str());
+	EventComposant* blue = t.Clip(1, S, S, 0, Clip("blue").c_str());
+	EventComposant* red2 = t.Clip(1, 2 * S, S, S, Clip("red").c_str());
+	BMediaRoster* roster = BMediaRoster::Roster();
+	auto* writer = new BlackSource(64, 48, 25);  // stands for the writer: never connected
+	ASSERT_EQ(roster->RegisterNode(writer), B_OK);
+	{
+		NodeChain chain(roster, writer->Node());
+		chain.SetTimeline(t.List());
+		chain_node reader = chain.CreateReader(red1);
+		ASSERT_NE(reader, kNoChainNode);
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 1);  // red comes back
+		reader = chain.CreateReader(blue);
+		ASSERT_NE(reader, kNoChainNode);
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 1);  // blue does not
+		reader = chain.CreateReader(red2);
+		EXPECT_EQ(chain.CountIdleReaders(), 0);  // the kept reader serves it
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 0);
+		EXPECT_EQ(chain.CountLiveNodes(), 0);
+	}
+	EXPECT_EQ(roster->ReleaseNode(writer->Node()), B_OK);
 }
 
 // A boundary that changes nothing on screen (a clip starting and ending on

@@ -282,6 +282,17 @@ void FileReader::NoteDecode(bigtime_t mediaTime, status_t status)
 	fDecodeTally->Note(fPath, status == B_OK);
 }
 
+void FileReader::DecodeAhead(bigtime_t mediaTime)
+{
+	if (fTrack == nullptr || fBufferGroup == nullptr || fBufferSize < FrameBytes())
+		return;
+	BBuffer* scratch = fBufferGroup->RequestBuffer(FrameBytes(), 0);
+	if (scratch == nullptr)
+		return;
+	fTrack->ReadFrameAt(mediaTime, scratch->Data());
+	scratch->Recycle();
+}
+
 void FileReader::Rebase(bigtime_t mediaTime)
 {
 	fMediaTimeBase = mediaTime;
@@ -550,14 +561,22 @@ void FileReader::Connect(status_t error, const media_source& source,
 		}
 	}
 
-	BBufferGroup* group = new BBufferGroup(FrameBytes(), kBufferCount);
-	if (group->InitCheck() != B_OK) {
-		delete group;
-		fOutput.destination = media_destination::null;
-		return;
-	}
+	// The buffers of an earlier connection serve again when they are large
+	// enough: a reader connected anew at every cut allocates nothing.
+	bool reuse;
 	{
 		BAutolock lock(fLock);
+		reuse = fBufferGroup != nullptr && fBufferSize >= FrameBytes();
+	}
+	if (!reuse) {
+		BBufferGroup* group = new BBufferGroup(FrameBytes(), kBufferCount);
+		if (group->InitCheck() != B_OK) {
+			delete group;
+			fOutput.destination = media_destination::null;
+			return;
+		}
+		BAutolock lock(fLock);
+		delete fBufferGroup;
 		fBufferGroup = group;
 		fBufferSize = FrameBytes();
 	}
@@ -574,8 +593,7 @@ void FileReader::Disconnect(const media_source& what, const media_destination& w
 		fEnabled = false;
 		BAutolock lock(fLock);
 		fOutput.destination = media_destination::null;
-		delete fBufferGroup;
-		fBufferGroup = nullptr;
+		// The buffers stay for the next connection.
 		fConnected = false;
 	} else {
 		diag_printf("FileReader::");
@@ -591,7 +609,7 @@ void FileReader::AdditionalBufferRequested(const media_source& /*source*/,
 
 status_t FileReader::SendAdditionalBuffer()
 {
-	if (fBufferGroup == nullptr || fInitStatus != B_OK)
+	if (!fConnected || fBufferGroup == nullptr || fInitStatus != B_OK)
 		return B_ERROR;
 	BBuffer* buffer = fBufferGroup->RequestBuffer(FrameBytes(), 0);
 	if (buffer == nullptr)
@@ -643,6 +661,14 @@ void FileReader::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 			fFrameBase = uint32(fFrameCount);
 			if (fFrameSync >= 0)
 				release_sem(fFrameSync);
+			// Offline, unconnected and with no start waiting (a reader whose
+			// clip ended, told where a later clip of its file begins), it
+			// decodes up to there now, while other clips render: the start
+			// that follows decodes only its own frames.
+			if (RunMode() == B_OFFLINE && !fConnected
+				&& EventQueue()->FindFirstMatch(0, BTimedEventQueue::B_ALWAYS, true,
+					BTimedEventQueue::B_START) == nullptr)
+				DecodeAhead(mediaTime);
 			break;
 		}
 		case BTimedEventQueue::B_WARP: {

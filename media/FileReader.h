@@ -95,6 +95,8 @@ private:
 	// black past the end of the track or when the frame cannot be decoded.
 	status_t DecodeNextFrame(void* data);
 	void Rebase(bigtime_t performanceTime);
+	// Moves the decoder to the frame showing at `mediaTime` without sending it.
+	void DecodeAhead(bigtime_t mediaTime);
 
 	status_t fInitStatus;
 	BMediaRoster* fRoster;

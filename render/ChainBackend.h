@@ -32,7 +32,7 @@ public:
 	// be opened (ErrorText says why).
 	virtual chain_node CreateReader(const EventComposant* clip) = 0;
 	// An effect node for the item's kind with the item's parameters applied,
-	// in offline mode; kNoChainNode when the kind is out of range.
+	// in offline mode; kNoChainNode when it cannot be made (ErrorText says why).
 	virtual chain_node CreateFilter(const EventComposant* item) = 0;
 	virtual chain_node CreateTransition(const EventComposant* item) = 0;
 	// A source of black frames, sized like `like`'s output when that is a

@@ -176,9 +176,9 @@ ChainEditor::StartItem(const EventComposant* item)
 	if (item_is_clip(item))
 		return StartClip(item);
 	if (item->kind == KIND_FILTER)
-		StartFilter(item);
-	else if (item->kind == KIND_TRANSITION)
-		StartTransition(item);
+		return StartFilter(item);
+	if (item->kind == KIND_TRANSITION)
+		return StartTransition(item);
 	return B_OK;
 }
 
@@ -226,7 +226,7 @@ ChainEditor::StartClip(const EventComposant* clip)
 	return B_OK;
 }
 
-void
+status_t
 ChainEditor::StartFilter(const EventComposant* item)
 {
 	bool replaced = false;
@@ -246,7 +246,7 @@ ChainEditor::StartFilter(const EventComposant* item)
 
 	chain_node filter = fBackend->CreateFilter(item);
 	if (filter == kNoChainNode)
-		return;
+		return B_ERROR;
 	Add(filter, CHAIN_FILTER);
 	fFilter = filter;
 	// The clip shown here, whichever track it is on, is at the head.
@@ -272,9 +272,10 @@ ChainEditor::StartFilter(const EventComposant* item)
 		Link(filter, fWriter, 0);
 		fFilterActive = true;
 	}
+	return B_OK;
 }
 
-void
+status_t
 ChainEditor::StartTransition(const EventComposant* item)
 {
 	bool replaced = false;
@@ -296,7 +297,7 @@ ChainEditor::StartTransition(const EventComposant* item)
 
 	chain_node transition = fBackend->CreateTransition(item);
 	if (transition == kNoChainNode)
-		return;
+		return B_ERROR;
 	Add(transition, CHAIN_TRANSITION);
 	fTransition = transition;
 	if (!replaced)
@@ -339,6 +340,7 @@ ChainEditor::StartTransition(const EventComposant* item)
 		if (otherTrack.reader != kNoChainNode)
 			otherTrack.active = true;
 	}
+	return B_OK;
 }
 
 // Black fill.

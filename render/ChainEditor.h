@@ -26,7 +26,7 @@ public:
 	// ends and start are acted on.
 	void BeginBoundary();
 	void EndItem(const EventComposant* item);
-	// B_OK, or an error when a clip's reader cannot be made.
+	// B_OK, or an error when a clip's reader or an effect's node cannot be made.
 	status_t StartItem(const EventComposant* item);
 	// Shows the other track's clip where the main track has none, feeds
 	// every input of the chain that nothing feeds with black, so that the
@@ -91,8 +91,8 @@ private:
 	void EndFilter();
 	void EndTransition();
 	status_t StartClip(const EventComposant* clip);
-	void StartFilter(const EventComposant* item);
-	void StartTransition(const EventComposant* item);
+	status_t StartFilter(const EventComposant* item);
+	status_t StartTransition(const EventComposant* item);
 
 	ChainBackend* fBackend;
 	chain_node fWriter;

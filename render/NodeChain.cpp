@@ -1,8 +1,12 @@
 #include "render/NodeChain.h"
 
+#include <cstring>
+
 #include "effects/transitions/TransitionNode.h"
 #include "media/FileReader.h"
 #include "model/EventComposant.h"
+#include "model/EffectCatalogue.h"
+#include "model/EventList.h"
 #include "platform/media/MediaNode.h"
 #include "platform/media/MediaRoster.h"
 #include "render/BlackSource.h"
@@ -20,6 +24,9 @@ NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const Outpu
 {
 	Add(writer);
 }
+
+// Between attempts to make a node that could not be registered.
+static constexpr bigtime_t kRetryPause = 10000;
 
 // Idle readers kept at most: each holds an open decoder.
 static constexpr size_t kIdleReaders = 4;
@@ -47,17 +54,37 @@ NodeChain::Add(const media_node& node)
 	return handle;
 }
 
+// An idle reader of the clip's file: the one that decoded ahead to the
+// clip's in-point, else the one whose place lies nearest before it, else
+// any of them.
+std::vector<NodeChain::IdleReader>::iterator
+NodeChain::FindIdle(const EventComposant* clip)
+{
+	auto best = fIdle.end();
+	for (auto it = fIdle.begin(); it != fIdle.end(); ++it) {
+		if (it->path != clip->path)
+			continue;
+		if (it->position == clip->source_begin)
+			return it;
+		bool before = it->position != kNoMediaTime && it->position <= clip->source_begin;
+		bool bestBefore = best != fIdle.end() && best->position != kNoMediaTime
+			&& best->position <= clip->source_begin;
+		if (best == fIdle.end() || (before && (!bestBefore || it->position > best->position)))
+			best = it;
+	}
+	return best;
+}
+
 chain_node
 NodeChain::CreateReader(const EventComposant* clip)
 {
-	for (auto it = fIdle.begin(); it != fIdle.end(); ++it) {
-		if (it->path == clip->path) {
-			chain_node handle = Add(it->node);
-			fIdle.erase(it);
-			fReaders.insert(handle);
-			fReaderPaths[handle] = clip->path;
-			return handle;
-		}
+	auto idle = FindIdle(clip);
+	if (idle != fIdle.end()) {
+		chain_node handle = Add(idle->node);
+		fIdle.erase(idle);
+		fReaders.insert(handle);
+		fReaderClips[handle] = clip;
+		return handle;
 	}
 	FileReader* reader = new FileReader(clip->path, clip->path, 0);
 	if (reader->InitCheck() != B_OK || reader->ID() < 0) {
@@ -75,38 +102,66 @@ NodeChain::CreateReader(const EventComposant* clip)
 	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
 	chain_node handle = Add(node);
 	fReaders.insert(handle);
-	fReaderPaths[handle] = clip->path;
+	fReaderClips[handle] = clip;
 	return handle;
+}
+
+// An effect node of the item's kind with the item's parameters, in offline
+// mode. A node that cannot be registered now (no thread for it, under load)
+// is made again for as long as the render is patient.
+chain_node
+NodeChain::CreateEffect(const EventComposant* item, bool transition)
+{
+	const effect_catalogue_entry* entry
+		= transition ? transition_entry(item->effect_type) : filter_entry(item->effect_type);
+	const char* what = transition ? "transition" : "filter";
+	if (entry == nullptr) {
+		fError = std::string("unknown ") + what + " kind " + std::to_string(item->effect_type);
+		return kNoChainNode;
+	}
+	bigtime_t giveUp = system_time() + kRenderPatience;
+	BMediaNode* made;
+	for (;;) {
+		media_node unused;
+		made = transition ? make_transition_node(item->effect_type, &unused)
+			: make_filter_node(item->effect_type, &unused);
+		if (made != nullptr && made->ID() >= 0)
+			break;
+		delete made;  // never registered
+		if (system_time() >= giveUp) {
+			fError = std::string("cannot make the ") + what + " " + entry->name;
+			return kNoChainNode;
+		}
+		snooze(kRetryPause);
+	}
+	media_node node = made->Node();
+	if (auto* shown = dynamic_cast<TransitionNode*>(made)) {
+		// The progress runs from 0 at the item's first frame to 100 at its last.
+		int64 first = fTiming.FramesBefore(item->start);
+		shown->setSpan(fTiming.FramesBefore(item_end(item)) - first, fFirstFrame - first);
+	}
+	VirtualRenderer::SetFilterParameters(node, item->parameters);
+	status_t status = patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
+	if (status != B_OK) {
+		fError = std::string("cannot run the ") + what + " " + entry->name + ": "
+			+ strerror_status(status);
+		fRoster->ReleaseNode(node);
+		return kNoChainNode;
+	}
+	return Add(node);
 }
 
 chain_node
 NodeChain::CreateFilter(const EventComposant* item)
 {
-	media_node node;
-	VirtualRenderer::FindFilter(item->effect_type, &node);
-	if (node == media_node::null)
-		return kNoChainNode;
-	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
-	return Add(node);
+	return CreateEffect(item, false);
 }
 
 // Transitions take their stored parameters like filters do.
 chain_node
 NodeChain::CreateTransition(const EventComposant* item)
 {
-	media_node node;
-	VirtualRenderer::FindTransition(item->effect_type, &node);
-	if (node == media_node::null)
-		return kNoChainNode;
-	// The progress runs from 0 at the item's first frame to 100 at its last.
-	if (auto* transition = dynamic_cast<TransitionNode*>(fRoster->NodeFor(node.node))) {
-		int64 first = fTiming.FramesBefore(item->start);
-		transition->setSpan(fTiming.FramesBefore(item_end(item)) - first, fFirstFrame - first);
-	}
-	VirtualRenderer::SetFilterParameters(node, item->parameters);
-	patiently([&] { return fRoster->SetRunModeNode(node, BMediaNode::B_OFFLINE); });
-	return Add(node);
+	return CreateEffect(item, true);
 }
 
 bool
@@ -265,6 +320,22 @@ NodeChain::Disconnect(chain_node from, chain_node to, int32)
 	fLinks.erase(link);
 }
 
+const EventComposant*
+NodeChain::NextClipOfFile(const EventComposant* clip) const
+{
+	const EventComposant* next = nullptr;
+	const bigtime_t end = item_end(clip);
+	for (int32 i = 0; i < fTimeline->CountItems(); i++) {
+		const EventComposant* item = fTimeline->ItemAt(i);
+		if (item == nullptr || item == clip || !item_is_clip(item) || item->path == nullptr
+			|| strcmp(item->path, clip->path) != 0 || item->start < end)
+			continue;
+		if (next == nullptr || item->start < next->start)
+			next = item;
+	}
+	return next;
+}
+
 void
 NodeChain::Release(chain_node node)
 {
@@ -272,14 +343,25 @@ NodeChain::Release(chain_node node)
 	if (it == fNodes.end() || node == Writer())
 		return;
 	fLinks.erase(node);
-	auto path = fReaderPaths.find(node);
-	if (fReaders.erase(node) != 0 && path != fReaderPaths.end()) {
-		// Disconnected already by the chain editor; kept for its file.
-		fIdle.push_back({path->second, it->second});
-		fReaderPaths.erase(path);
-		fNodes.erase(it);
-		ReleaseIdle(kIdleReaders);
-		return;
+	auto clip = fReaderClips.find(node);
+	if (fReaders.erase(node) != 0 && clip != fReaderClips.end()) {
+		// Disconnected already by the chain editor; kept for a later clip
+		// of its file, towards whose in-point it decodes while idle.
+		const EventComposant* ended = clip->second;
+		fReaderClips.erase(clip);
+		const EventComposant* next = fTimeline != nullptr ? NextClipOfFile(ended) : nullptr;
+		if (fTimeline == nullptr || next != nullptr) {
+			media_node reader = it->second;
+			bigtime_t position = kNoMediaTime;
+			if (next != nullptr
+				&& patiently([&] { return fRoster->SeekNode(reader, next->source_begin, 0); })
+					== B_OK)
+				position = next->source_begin;
+			fIdle.push_back({ended->path, reader, position});
+			fNodes.erase(it);
+			ReleaseIdle(kIdleReaders);
+			return;
+		}
 	}
 	patiently([&] { return fRoster->ReleaseNode(it->second); });
 	fNodes.erase(it);

@@ -14,6 +14,7 @@
 
 class BMediaRoster;
 class DecodeTally;
+class EventList;
 
 class NodeChain : public ChainBackend {
 public:
@@ -38,6 +39,10 @@ public:
 	bool FormatChanged(chain_node node) override;
 	std::string ErrorText() const override { return fError; }
 
+	// The timeline rendered: a reader whose clip ends is kept only when a
+	// later clip of its file follows, and decodes ahead to that clip's
+	// in-point while other clips render.
+	void SetTimeline(const EventList* timeline) { fTimeline = timeline; }
 	// The readers made from now on count their frames into `tally`.
 	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
 	// The first frame rolled, when the render makes frames from there on:
@@ -46,6 +51,8 @@ public:
 
 	// Nodes made and not yet released (the writer not counted).
 	int32 CountLiveNodes() const { return static_cast<int32>(fNodes.size()) - 1; }
+	// Readers kept open for a later clip of their file.
+	int32 CountIdleReaders() const { return static_cast<int32>(fIdle.size()); }
 
 private:
 	struct Link {
@@ -55,6 +62,7 @@ private:
 	};
 
 	chain_node Add(const media_node& node);
+	chain_node CreateEffect(const EventComposant* item, bool transition);
 	bool OutputFormat(chain_node node, media_format* format);
 	bool InputFormat(chain_node node, media_format* format);
 
@@ -63,13 +71,18 @@ private:
 	struct IdleReader {
 		std::string path;
 		media_node node;
+		bigtime_t position;  // the in-point it decodes ahead to, or kNoMediaTime
 	};
 	void ReleaseIdle(size_t keep);
+	// The clip of the same file that starts first once `clip` has ended.
+	const EventComposant* NextClipOfFile(const EventComposant* clip) const;
+	std::vector<IdleReader>::iterator FindIdle(const EventComposant* clip);
 
 	BMediaRoster* fRoster;
 	OutputTiming fTiming;
 	std::vector<IdleReader> fIdle;         // oldest first
-	std::map<chain_node, std::string> fReaderPaths;
+	std::map<chain_node, const EventComposant*> fReaderClips;
+	const EventList* fTimeline = nullptr;
 	output_format fFormat;
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node

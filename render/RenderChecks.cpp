@@ -208,33 +208,41 @@ check_output(const EventList* items, const output_settings* settings, bool force
 status_t
 check_clips(const EventList* items, std::string* error, const std::atomic<bool>* canceled)
 {
-	// One open file per clip path; each in-point is decoded once.
-	std::map<std::string, std::unique_ptr<BMediaFile>> files;
-	std::set<std::pair<std::string, bigtime_t>> checked;
-	std::vector<uint32> picture;
+	// Each file opens once and is decoded at its earliest and its latest
+	// in-point: decoding every in-point in turn would decode the whole file
+	// before the render starts when many clips cut from it.
+	struct InPoints {
+		bigtime_t first;
+		bigtime_t last;
+	};
+	std::vector<std::string> order;
+	std::map<std::string, InPoints> inPoints;
 	for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item == nullptr || !item_is_clip(item) || item->path == nullptr
-			|| !checked.insert({item->path, item->source_begin}).second)
+		if (item == nullptr || !item_is_clip(item) || item->path == nullptr)
 			continue;
+		auto [it, added] = inPoints.insert({item->path, {item->source_begin, item->source_begin}});
+		if (added)
+			order.push_back(item->path);
+		it->second.first = std::min(it->second.first, item->source_begin);
+		it->second.last = std::max(it->second.last, item->source_begin);
+	}
+	std::vector<uint32> picture;
+	for (const std::string& path : order) {
 		if (canceled != nullptr && *canceled) {
 			*error = "the render was canceled";
 			return B_CANCELED;
 		}
-		std::string path = item->path;
-		std::unique_ptr<BMediaFile>& file = files[path];
-		if (!file) {
-			entry_ref ref(item->path);
-			file = std::make_unique<BMediaFile>(&ref);
-		}
-		if (file->InitCheck() != B_OK) {
-			*error = "cannot open clip " + path + ": " + strerror_status(file->InitCheck());
-			return file->InitCheck();
+		entry_ref ref(path.c_str());
+		BMediaFile file(&ref);
+		if (file.InitCheck() != B_OK) {
+			*error = "cannot open clip " + path + ": " + strerror_status(file.InitCheck());
+			return file.InitCheck();
 		}
 		BMediaTrack* track = nullptr;
 		media_format format;
-		for (int32 t = 0; t < file->CountTracks() && track == nullptr; t++) {
-			BMediaTrack* candidate = file->TrackAt(t);
+		for (int32 t = 0; t < file.CountTracks() && track == nullptr; t++) {
+			BMediaTrack* candidate = file.TrackAt(t);
 			if (candidate != nullptr && candidate->EncodedFormat(&format) == B_OK
 				&& format.type == B_MEDIA_ENCODED_VIDEO)
 				track = candidate;
@@ -254,7 +262,10 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 		if (status == B_OK) {
 			picture.assign(size_t(decoded.u.raw_video.display.line_width)
 				* decoded.u.raw_video.display.line_count, 0);
-			status = track->ReadFrameAt(item->source_begin, picture.data());
+			const InPoints& points = inPoints[path];
+			status = track->ReadFrameAt(points.first, picture.data());
+			if (status == B_OK && points.last != points.first)
+				status = track->ReadFrameAt(points.last, picture.data());
 		}
 		if (status != B_OK) {
 			*error = "cannot decode clip " + path + ": " + (status == B_LAST_BUFFER_ERROR

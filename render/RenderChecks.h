@@ -34,8 +34,9 @@ status_t check_output_refusals(const EventList* items, const output_settings* se
 status_t check_output(const EventList* items, const output_settings* settings, bool force,
 	const char* projectPath, std::string* error);
 
-// Every clip opens, has a video track and decodes its first picture at its
-// in-point ("cannot decode clip PATH: reason"). Gives B_CANCELED as soon as
+// Every clip's file opens, has a video track and decodes a picture at the
+// earliest and at the latest in-point of its clips ("cannot decode clip PATH:
+// reason"). Gives B_CANCELED as soon as
 // `canceled` (may be null) becomes true.
 status_t check_clips(const EventList* items, std::string* error,
 	const std::atomic<bool>* canceled = nullptr);

@@ -32,8 +32,8 @@ public:
 	const OutputTiming& Timing() const { return fTiming; }
 	int64 TotalFrames() const;
 
-	// B_OK at the end of the walk; an error when a hook fails or a clip's
-	// reader cannot be made (the failing item is then FailedItem()).
+	// B_OK at the end of the walk; an error when a hook fails or the node of a
+	// clip or an effect cannot be made (the failing item is then FailedItem()).
 	status_t Run(ChainEditor* editor, Hooks* hooks);
 	// Rolls only frames [first, end) of the whole render, on the same frame
 	// grid; the walk ends once they are made.

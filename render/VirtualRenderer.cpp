@@ -293,6 +293,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 
 		NodeChain chain(fRoster, writerNode, walk.Timing(), fFormat);
 		chain.SetDecodeTally(fDecodeTally);
+		chain.SetTimeline(fTimeline);
 		chain.SetFirstFrame(fWindowFirst);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());

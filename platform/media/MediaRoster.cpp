@@ -166,8 +166,15 @@ status_t BMediaRoster::RegisterNode(BMediaNode* node)
 		fState->nodes[id] = NodeEntry{node, port, 1};
 	}
 	publish_port(port);
-	if (port->looper != nullptr)
-		port->looper->StartThread();
+	if (port->looper != nullptr && !port->looper->StartThread()) {
+		// No thread to run the node's hooks: it is not registered, and
+		// nothing waits for a thread that never came.
+		withdraw_port(port->ID());
+		std::lock_guard<std::mutex> lock(fState->lock);
+		fState->nodes.erase(node->fID);
+		node->fID = -1;
+		return B_NO_MORE_THREADS;
+	}
 	BControllable* controllable = port->controllable;
 	// The node's own new thread takes this first: it is waited for, so that
 	// a registered node has always run NodeRegistered.
@@ -232,23 +239,26 @@ status_t BMediaRoster::ReleaseNode(const media_node& node)
 		port = it->second.port;
 		broken = take_connections(*fState, node.node);
 	}
-	// Break the connections: the node's own hooks are waited for, the
+	// Break the connections: the node's own hooks run on its thread and are
+	// waited for however busy it is, so a disconnect never times out; once
+	// its thread is gone they run here, as nothing else can run them. The
 	// other ends are told.
-	bigtime_t timeout = Timeout();
 	for (const Connection& c : broken) {
 		if (c.producer == node.node && port->producer != nullptr) {
 			BBufferProducer* producer = port->producer;
-			call_on_port(port, [producer, c]() {
+			if (call_on_port(port, [producer, c]() {
+					producer->Disconnect(c.source, c.destination);
+					return B_OK;
+				}, B_INFINITE_TIMEOUT) != B_OK)
 				producer->Disconnect(c.source, c.destination);
-				return B_OK;
-			}, timeout);
 		}
 		if (c.consumer == node.node && port->consumer != nullptr) {
 			BBufferConsumer* consumer = port->consumer;
-			call_on_port(port, [consumer, c]() {
+			if (call_on_port(port, [consumer, c]() {
+					consumer->Disconnected(c.source, c.destination);
+					return B_OK;
+				}, B_INFINITE_TIMEOUT) != B_OK)
 				consumer->Disconnected(c.source, c.destination);
-				return B_OK;
-			}, timeout);
 		}
 	}
 	tell_other_ends(broken, node.node);

@@ -64,8 +64,10 @@ public:
 	// Adds a reference (and fills `outNode`).
 	status_t GetNodeFor(media_node_id node, media_node* outNode);
 	// Drops a reference. At none left: the node's connections are broken
-	// (its own Disconnect / Disconnected hooks are run and waited for, the
-	// other ends are told), then the node is deleted through its DeleteHook.
+	// (its own Disconnect / Disconnected hooks are run on its thread and
+	// waited for, never timing out, or on the caller once its thread is
+	// gone; the other ends are told),
+	// then the node is deleted through its DeleteHook.
 	// B_NOT_ALLOWED from the node's own thread.
 	status_t ReleaseNode(const media_node& node);
 	status_t GetLiveNodeInfo(const media_node& node, live_node_info* outInfo);

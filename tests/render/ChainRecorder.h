@@ -29,11 +29,11 @@ public:
 	}
 	chain_node CreateFilter(const EventComposant* item) override
 	{
-		return Make(CHAIN_FILTER, item);
+		return item->effect_type == fail_effect ? kNoChainNode : Make(CHAIN_FILTER, item);
 	}
 	chain_node CreateTransition(const EventComposant* item) override
 	{
-		return Make(CHAIN_TRANSITION, item);
+		return item->effect_type == fail_effect ? kNoChainNode : Make(CHAIN_TRANSITION, item);
 	}
 	chain_node CreateBlack(chain_node) override { return Make(CHAIN_BLACK, nullptr); }
 	status_t Connect(chain_node from, chain_node to, int32 input) override
@@ -58,6 +58,7 @@ public:
 	}
 
 	const char* fail_path = nullptr;
+	int32 fail_effect = -1;  // effects of this kind cannot be made
 	chain_node next = 0;
 	std::map<chain_node, chain_node_kind> kinds;
 	std::map<chain_node, const EventComposant*> items;

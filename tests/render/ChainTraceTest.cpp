@@ -392,21 +392,34 @@ TEST(ChainTrace, ZeroLengthItemsStartBeforeTheyEnd)
 	EXPECT_EQ(trace.MediaTimes(a).size(), 1u);
 }
 
-TEST(ChainTrace, UnreadableClipStopsTheWalk)
+// A clip or an effect whose node cannot be made stops the walk at that
+// item: the render fails instead of leaving the clip or the effect out.
+TEST(ChainTrace, ItemsWhoseNodeCannotBeMadeStopTheWalk)
 {
-	TestTimeline t;
-	t.Clip(1, 0, 2 * S, 0, "good.mov");
-	EventComposant* bad = t.Clip(1, 2 * S, 2 * S, 0, "missing.mov");
-	Trace trace;
-	trace.recorder.fail_path = "missing.mov";
-	trace.writer = trace.recorder.CreateWriter();
-	ChainEditor editor(&trace.recorder, trace.writer);
-	RenderWalk walk(t.List());
-	TraceHooks hooks(&walk, &editor);
-	EXPECT_NE(walk.Run(&editor, &hooks), B_OK);
-	EXPECT_EQ(walk.FailedItem(), bad);
-	editor.ReleaseAll();
-	EXPECT_EQ(trace.recorder.live.size(), 1u);  // the writer
+	for (const char* kind : {"clip", "filter", "transition"}) {
+		SCOPED_TRACE(kind);
+		TestTimeline t;
+		t.Clip(1, 0, 4 * S, 0, "good.mov");
+		t.Clip(2, 2 * S, 4 * S, 0, "other.mov");
+		EventComposant* bad = nullptr;
+		if (std::string(kind) == "clip")
+			bad = t.Clip(1, 4 * S, 2 * S, 0, "missing.mov");
+		else if (std::string(kind) == "filter")
+			bad = t.Filter(S, S, 7);
+		else
+			bad = t.Transition(3 * S, S, 7);
+		Trace trace;
+		trace.recorder.fail_path = "missing.mov";
+		trace.recorder.fail_effect = 7;
+		trace.writer = trace.recorder.CreateWriter();
+		ChainEditor editor(&trace.recorder, trace.writer);
+		RenderWalk walk(t.List());
+		TraceHooks hooks(&walk, &editor);
+		EXPECT_NE(walk.Run(&editor, &hooks), B_OK);
+		EXPECT_EQ(walk.FailedItem(), bad);
+		editor.ReleaseAll();
+		EXPECT_EQ(trace.recorder.live.size(), 1u);  // the writer
+	}
 }
 
 TEST(ChainTrace, EveryNodeIsReleasedAtTheEnd)

@@ -8,6 +8,8 @@
 
 #include "model/parameter_list.h"
 #include "platform/media/MediaRoster.h"
+#include "render/BlackSource.h"
+#include "render/NodeChain.h"
 #include "render/OutputTiming.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
@@ -255,6 +257,81 @@ TEST_F(RenderPixels, SameFramesWhenRosterCallsTimeOut)
 	ASSERT_EQ(a.frames.size(), b.frames.size());
 	for (size_t i = 0; i < a.frames.size(); i++)
 		EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+}
+
+// Two clips of one key frame each cut back and forth, each going on where
+// the timeline is, and one coming back to an earlier point: the readers kept
+// between their clips decode ahead to the next in-point while the other clip
+// shows, and every output frame still shows the source frame of its time.
+TEST_F(RenderPixels, CutsBackAndForthShowTheFrameOfEachTick)
+{
+	ClipSpec recipe;
+	recipe.fps = 30;
+	recipe.frames = 180;  // one key frame
+	const std::string a = sFolder + "/cut-a.mp4", b = sFolder + "/cut-b.mp4";
+	ASSERT_EQ(write_test_clip(a.c_str(), recipe), B_OK);
+	recipe.fps = 25;  // its frame numbers tell it from a
+	recipe.frames = 150;
+	ASSERT_EQ(write_test_clip(b.c_str(), recipe), B_OK);
+	constexpr bigtime_t step = 3 * S / 10;
+	TestTimeline t;
+	for (int i = 0; i < 12; i++) {
+		if (i % 2 == 0)
+			t.Clip(1, i * step, step, i * step, a.c_str());
+		else
+			t.Clip(1, i * step, step, i * step + S, b.c_str());  // b runs 1 s ahead
+	}
+	t.Clip(1, 12 * step, step, S / 2, a.c_str());  // a goes back
+	RenderResult result;
+	MovieFrames movie = Render(t, "cuts", &result);
+	ASSERT_EQ(movie.status, B_OK);
+	OutputTiming timing(0, frame_rate());
+	ASSERT_EQ(int64(movie.frames.size()), timing.FramesBefore(13 * step));
+	for (int64 n = 0; n < int64(movie.frames.size()); n++) {
+		const bigtime_t time = timing.FrameTime(n);
+		const EventComposant* clip = nullptr;
+		for (int32 i = 0; i < t.List()->CountItems(); i++) {
+			const EventComposant* item = t.List()->ItemAt(i);
+			if (item->start <= time && time < item->start + item->duration)
+				clip = item;
+		}
+		ASSERT_NE(clip, nullptr);
+		const int64 expected = frame_shown_at(clip->source_begin + time - clip->start,
+			clip->path == a ? 30 : 25);
+		EXPECT_EQ(read_frame_number(movie.frames[n].data(), movie.width, movie.height), expected)
+			<< "output frame " << n << " of " << clip->path;
+	}
+}
+
+// A reader whose clip ends stays open only while a later clip of its file
+// follows, and that clip takes it up again.
+TEST_F(RenderPixels, ReadersAreKeptOnlyForALaterClipOfTheirFile)
+{
+	TestTimeline t;
+	EventComposant* red1 = t.Clip(1, 0, S, 0, Clip("red").c_str());
+	EventComposant* blue = t.Clip(1, S, S, 0, Clip("blue").c_str());
+	EventComposant* red2 = t.Clip(1, 2 * S, S, S, Clip("red").c_str());
+	BMediaRoster* roster = BMediaRoster::Roster();
+	auto* writer = new BlackSource(64, 48, 25);  // stands for the writer: never connected
+	ASSERT_EQ(roster->RegisterNode(writer), B_OK);
+	{
+		NodeChain chain(roster, writer->Node());
+		chain.SetTimeline(t.List());
+		chain_node reader = chain.CreateReader(red1);
+		ASSERT_NE(reader, kNoChainNode);
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 1);  // red comes back
+		reader = chain.CreateReader(blue);
+		ASSERT_NE(reader, kNoChainNode);
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 1);  // blue does not
+		reader = chain.CreateReader(red2);
+		EXPECT_EQ(chain.CountIdleReaders(), 0);  // the kept reader serves it
+		chain.Release(reader);
+		EXPECT_EQ(chain.CountIdleReaders(), 0);
+		EXPECT_EQ(chain.CountLiveNodes(), 0);
+	}
+	EXPECT_EQ(roster->ReleaseNode(writer->Node()), B_OK);
 }
 
 // A boundary that changes nothing on screen (a clip starting and ending on

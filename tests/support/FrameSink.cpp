@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "platform/media/Buffer.h"
+#include "platform/media/BufferGroup.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
+#include "tests/support/MediaKitNodes.h"
 #include "tests/support/NodeName.h"
 #include "tools/ClipMaker.h"
 
@@ -29,6 +32,14 @@ sink_options pull_sink(int64 pulls)
 	return options;
 }
 
+sink_options counting_sink(int64 frames)
+{
+	sink_options options;
+	options.pulls = frames > 0 ? frames - 1 : 0;
+	options.copy_pixels = false;
+	return options;
+}
+
 FrameSink::FrameSink(sink_options options)
 	: BMediaNode(options.name),
 	  BBufferConsumer(B_MEDIA_RAW_VIDEO),
@@ -44,6 +55,26 @@ FrameSink::~FrameSink()
 	Quit();
 	SetKeeping(false);
 	fRoster->UnregisterNode(this);
+	delete fOwnGroup;
+}
+
+void FrameSink::Note(const char* hook)
+{
+	if (fOptions.log != nullptr)
+		fOptions.log->Add(std::string("consumer:") + hook + (IsControlThread() ? "" : "!off-thread"));
+}
+
+BBufferGroup* FrameSink::OwnGroup()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fOwnGroup;
+}
+
+status_t FrameSink::RequestCompleted(const media_request_info& info)
+{
+	if (info.what == media_request_info::B_SET_OUTPUT_BUFFERS_FOR)
+		completedStatus = info.status;
+	return B_OK;
 }
 
 void FrameSink::NodeRegistered()
@@ -53,7 +84,7 @@ void FrameSink::NodeRegistered()
 	fInput.source = media_source::null;
 	fInput.destination = media_destination(ControlPort(), 0);
 	fInput.format.type = B_MEDIA_RAW_VIDEO;
-	copy_name(fInput.name, "Test Input");
+	copy_name(fInput.name, fOptions.input_name);
 }
 
 media_input FrameSink::Input()
@@ -131,8 +162,11 @@ status_t FrameSink::HandleMessage(int32 code, const void* data, size_t size)
 	return BMediaNode::HandleMessage(code, data, size);
 }
 
-status_t FrameSink::AcceptFormat(const media_destination&, media_format* format)
+status_t FrameSink::AcceptFormat(const media_destination& dest, media_format* format)
 {
+	Note("AcceptFormat");
+	if (dest != Input().destination)
+		return B_MEDIA_BAD_DESTINATION;
 	if (format->type == B_MEDIA_NO_TYPE)
 		format->type = B_MEDIA_RAW_VIDEO;
 	return format->type == B_MEDIA_RAW_VIDEO ? B_OK : B_MEDIA_BAD_FORMAT;
@@ -152,6 +186,8 @@ void FrameSink::BufferReceived(BBuffer* buffer)
 	received_frame frame;
 	frame.header = *buffer->Header();
 	frame.size = buffer->SizeUsed();
+	if (buffer->SizeAvailable() >= sizeof(frame.words))
+		memcpy(frame.words, buffer->Data(), sizeof(frame.words));
 	if (fOptions.copy_pixels) {
 		const uint32* pixels = static_cast<const uint32*>(buffer->Data());
 		frame.pixels.assign(pixels,
@@ -187,6 +223,8 @@ void FrameSink::BufferReceived(BBuffer* buffer)
 			buffer->Recycle();
 		fChanged.notify_all();
 	}
+	if (RunMode() == B_OFFLINE)
+		SetOfflineTime(start);
 	if (pull)
 		RequestAdditionalBuffer(source, start);
 }
@@ -198,28 +236,53 @@ void FrameSink::ProducerDataStatus(const media_destination&, int32 status, bigti
 	fChanged.notify_all();
 }
 
-status_t FrameSink::GetLatencyFor(const media_destination&, bigtime_t* outLatency,
+status_t FrameSink::GetLatencyFor(const media_destination& forWhom, bigtime_t* outLatency,
 	media_node_id* outTimeSource)
 {
+	Note("GetLatencyFor");
+	if (forWhom != Input().destination)
+		return B_MEDIA_BAD_DESTINATION;
 	*outLatency = fOptions.latency;
 	*outTimeSource = TimeSource()->ID();
 	return B_OK;
 }
 
-status_t FrameSink::Connected(const media_source& producer, const media_destination&,
+status_t FrameSink::Connected(const media_source& producer, const media_destination& where,
 	const media_format& withFormat, media_input* outInput)
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	fInput.source = producer;
-	fInput.format = withFormat;
-	*outInput = fInput;
+	Note("Connected");
+	BBufferGroup* group = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (where != fInput.destination)
+			return B_MEDIA_BAD_DESTINATION;
+		if (fInput.source != media_source::null)
+			return B_MEDIA_ALREADY_CONNECTED;
+		if (refuseConnection)
+			return B_ERROR;
+		fInput.source = producer;
+		fInput.format = withFormat;
+		*outInput = fInput;
+		if (fOptions.own_buffers) {
+			delete fOwnGroup;
+			const media_video_display_info& display = withFormat.u.raw_video.display;
+			fOwnGroup = new BBufferGroup(size_t(display.line_width) * display.line_count * 4, 3);
+			group = fOwnGroup;
+		}
+	}
+	if (group != nullptr) {
+		int32 tag;
+		SetOutputBuffersFor(producer, where, group, nullptr, &tag, true);
+	}
 	return B_OK;
 }
 
-void FrameSink::Disconnected(const media_source&, const media_destination&)
+void FrameSink::Disconnected(const media_source& producer, const media_destination& where)
 {
+	Note("Disconnected");
 	std::lock_guard<std::mutex> lock(fLock);
-	fInput.source = media_source::null;
+	if (producer == fInput.source && where == fInput.destination)
+		fInput.source = media_source::null;
 }
 
 }  // namespace test_nodes

@@ -1,7 +1,9 @@
-// A consumer for the tests: keeps what it receives and, offline, can pull
-// more from its producer.
+// The consumer for the tests: keeps what it receives and, offline, can pull
+// more from its producer. It can bring its own buffers, refuse connections
+// and note its hook calls in a call log.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -10,9 +12,12 @@
 #include "platform/media/BufferConsumer.h"
 #include "platform/media/MediaEventLooper.h"
 
+class BBufferGroup;
 class BMediaRoster;
 
 namespace test_nodes {
+
+class CallLog;
 
 // What the consumer received of one buffer.
 struct received_frame {
@@ -21,6 +26,7 @@ struct received_frame {
 	int64 number = -1;           // with read_pattern: the pattern's frame number, -1 if unreadable
 	bool black = false;          // with read_pattern: every byte 0
 	size_t size = 0;
+	uint32 words[2] = {};        // the first two words (a counting source's number and filter count)
 };
 
 struct sink_options {
@@ -30,10 +36,18 @@ struct sink_options {
 	int64 pulls = 0;
 	bool copy_pixels = true;
 	bool read_pattern = false;
+	// Hands a group of its own buffers to the producer at the connection.
+	bool own_buffers = false;
+	// Hook calls are noted as "consumer:Hook" ("!off-thread" appended when
+	// not on the node's thread).
+	CallLog* log = nullptr;
+	const char* input_name = "Test Input";
 };
 
 // A sink that reads the test pattern and pulls `pulls` buffers offline.
 sink_options pull_sink(int64 pulls);
+// A sink for a counting source: offline, it pulls until `frames` frames came.
+sink_options counting_sink(int64 frames = 0);
 
 class FrameSink : public BBufferConsumer, public BMediaEventLooper {
 public:
@@ -52,6 +66,13 @@ public:
 	void SetKeeping(bool keep);
 	// Asks the producer upstream for one more buffer, from the consumer's thread.
 	void RequestMore();
+	// The buffers it brought (own_buffers), once connected.
+	BBufferGroup* OwnGroup();
+	status_t RequestCompleted(const media_request_info& info) override;
+
+	std::atomic<bool> refuseConnection{false};
+	// The outcome of handing its buffers upstream; 1 until it is known.
+	std::atomic<status_t> completedStatus{1};
 
 	status_t HandleMessage(int32 code, const void* data, size_t size) override;
 	void HandleEvent(const media_timed_event*, bigtime_t, bool) override {}
@@ -69,6 +90,8 @@ public:
 	void NodeRegistered() override;
 
 private:
+	void Note(const char* hook);
+
 	sink_options fOptions;
 	BMediaRoster* fRoster;
 	std::mutex fLock;
@@ -81,6 +104,7 @@ private:
 	std::vector<BBuffer*> fKept;
 	int64 fSyncAsked = 0;
 	int64 fSyncDone = 0;
+	BBufferGroup* fOwnGroup = nullptr;
 };
 
 }  // namespace test_nodes

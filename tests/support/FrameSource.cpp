@@ -6,6 +6,7 @@
 #include "platform/media/Buffer.h"
 #include "platform/media/BufferGroup.h"
 #include "platform/media/MediaRoster.h"
+#include "tests/support/MediaKitNodes.h"
 #include "tests/support/NodeName.h"
 #include "tools/ClipMaker.h"
 
@@ -23,6 +24,16 @@ struct status_request {
 };
 
 }  // namespace
+
+source_options counting_source(CallLog* log, bigtime_t frameDuration)
+{
+	source_options options;
+	options.use_consumer_group = true;
+	options.log = log;
+	options.counting = true;
+	options.frame_duration = frameDuration;
+	return options;
+}
 
 FrameSource::FrameSource(const char* name, uint32 width, uint32 height, source_options options)
 	: BMediaNode(name),
@@ -46,12 +57,60 @@ FrameSource::~FrameSource()
 
 void FrameSource::NodeRegistered()
 {
+	registeredOnThread = IsControlThread();
 	std::lock_guard<std::mutex> lock(fLock);
 	fOutput.node = Node();
 	fOutput.source = media_source(ControlPort(), 0);
 	fOutput.destination = media_destination::null;
 	fOutput.format = raw_rgb32_format(fWidth, fHeight, 29.97f);
-	copy_name(fOutput.name, "Test Output");
+	copy_name(fOutput.name, fOptions.output_name);
+}
+
+void FrameSource::Note(const char* hook)
+{
+	if (fOptions.log != nullptr)
+		fOptions.log->Add(std::string("producer:") + hook + (IsControlThread() ? "" : "!off-thread"));
+}
+
+void FrameSource::HandleEvent(const media_timed_event* event, bigtime_t, bool)
+{
+	if (fOptions.log != nullptr)
+		fOptions.log->Add("producer:event " + std::to_string(event->type));
+	if (fOptions.counting && event->type == BTimedEventQueue::B_START) {
+		fStart = event->event_time;
+		sent = 0;
+		sendCounted();
+	}
+}
+
+void FrameSource::sendCounted()
+{
+	media_output output;
+	BBufferGroup* group;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		output = fOutput;
+		group = fConsumerGroup != nullptr ? fConsumerGroup : fOwnGroup;
+	}
+	if (output.destination == media_destination::null)
+		return;
+	const size_t frameSize = size_t(fWidth) * fHeight * 4;
+	BBuffer* buffer = group->RequestBuffer(frameSize, 0);
+	if (buffer == nullptr)
+		return;
+	int64 number = sent++;
+	auto* words = static_cast<FrameWords*>(buffer->Data());
+	words->number = uint32(number);
+	words->filtered = 0;
+	media_header* header = buffer->Header();
+	header->type = B_MEDIA_RAW_VIDEO;
+	header->size_used = uint32(frameSize);
+	header->start_time = fStart + number * fOptions.frame_duration;
+	bigtime_t start = header->start_time;
+	if (SendBuffer(buffer, output.source, output.destination) != B_OK)
+		buffer->Recycle();
+	if (RunMode() == B_OFFLINE)
+		SetOfflineTime(start);
 }
 
 void FrameSource::Send(const test_frame& frame)
@@ -188,8 +247,11 @@ status_t FrameSource::FormatSuggestionRequested(media_type, int32, media_format*
 
 status_t FrameSource::FormatProposal(const media_source& output, media_format* format)
 {
+	Note("FormatProposal");
 	if (output != Output().source)
 		return B_MEDIA_BAD_SOURCE;
+	if (format->type != B_MEDIA_NO_TYPE && format->type != B_MEDIA_RAW_VIDEO)
+		return B_MEDIA_BAD_FORMAT;
 	*format = raw_rgb32_format(fWidth, fHeight, 29.97f);
 	return B_OK;
 }
@@ -206,9 +268,12 @@ status_t FrameSource::GetNextOutput(int32* cookie, media_output* outOutput)
 status_t FrameSource::PrepareToConnect(const media_source& what, const media_destination& where,
 	media_format*, media_source* outSource, char* outName)
 {
+	Note("PrepareToConnect");
 	std::lock_guard<std::mutex> lock(fLock);
 	if (what != fOutput.source)
 		return B_MEDIA_BAD_SOURCE;
+	if (fOutput.destination != media_destination::null)
+		return B_MEDIA_ALREADY_CONNECTED;
 	fOutput.destination = where;
 	*outSource = fOutput.source;
 	copy_name(outName, fOutput.name);
@@ -218,14 +283,22 @@ status_t FrameSource::PrepareToConnect(const media_source& what, const media_des
 void FrameSource::Connect(status_t error, const media_source&, const media_destination& destination,
 	const media_format& format, char*)
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	fOutput.destination = error == B_OK ? destination : media_destination::null;
-	if (error == B_OK)
-		fOutput.format = format;
+	Note(error == B_OK ? "Connect" : "Connect(error)");
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fOutput.destination = error == B_OK ? destination : media_destination::null;
+		if (error == B_OK)
+			fOutput.format = format;
+	}
+	bigtime_t latency = -1;
+	media_node_id timeSource = -1;
+	if (error == B_OK && FindLatencyFor(destination, &latency, &timeSource) == B_OK)
+		foundLatency = latency;
 }
 
 void FrameSource::Disconnect(const media_source&, const media_destination&)
 {
+	Note("Disconnect");
 	std::lock_guard<std::mutex> lock(fLock);
 	fOutput.destination = media_destination::null;
 	fConsumerGroup = nullptr;
@@ -233,18 +306,26 @@ void FrameSource::Disconnect(const media_source&, const media_destination&)
 
 status_t FrameSource::SetBufferGroup(const media_source& forSource, BBufferGroup* group)
 {
+	Note("SetBufferGroup");
 	if (!fOptions.use_consumer_group)
 		return BBufferProducer::SetBufferGroup(forSource, group);
+	if (forSource != Output().source)
+		return B_MEDIA_BAD_SOURCE;
+	groupsOffered++;
 	std::lock_guard<std::mutex> lock(fLock);
 	fConsumerGroup = group;
 	return B_OK;
 }
 
-void FrameSource::AdditionalBufferRequested(const media_source&, media_buffer_id, bigtime_t,
-	const media_seek_tag*)
+void FrameSource::AdditionalBufferRequested(const media_source& source, media_buffer_id,
+	bigtime_t, const media_seek_tag*)
 {
-	std::lock_guard<std::mutex> lock(fLock);
-	fRequests++;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fRequests++;
+	}
+	if (fOptions.counting && source == Output().source)
+		sendCounted();
 }
 
 void FrameSource::LatencyChanged(const media_source&, const media_destination&, bigtime_t latency,

@@ -1,7 +1,10 @@
-// A producer for the tests: sends one frame per call, from its own thread,
-// drawn by a pixel function or as the numbered test pattern.
+// The producer for the tests: sends one frame per call, from its own thread,
+// drawn by a pixel function or as the numbered test pattern; or, counting,
+// starts by itself and sends numbered frame words, one at its start and one
+// per request. It can note its hook calls in a call log.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +17,8 @@ class BBufferGroup;
 class BMediaRoster;
 
 namespace test_nodes {
+
+class CallLog;
 
 // One frame to send: pixel (x, y) is pixel(x, y), or, with `pattern` >= 0,
 // the numbered test pattern of that frame; `size_used` 0 means the whole
@@ -30,7 +35,18 @@ struct source_options {
 	int32 buffers = 8;
 	// Sends in the buffers the consumer hands over, once it does.
 	bool use_consumer_group = false;
+	// Hook calls are noted as "producer:Hook" ("!off-thread" appended when
+	// not on the node's thread), handled events as "producer:event TYPE".
+	CallLog* log = nullptr;
+	// Started, sends frame words numbered from 0, stamped start + n
+	// frame durations: one at the start, then one per request.
+	bool counting = false;
+	bigtime_t frame_duration = 1000;
+	const char* output_name = "Test Output";
 };
+
+// A counting source that uses the consumer's buffers and notes its hooks in `log`.
+source_options counting_source(CallLog* log = nullptr, bigtime_t frameDuration = 1000);
 
 class FrameSource : public BBufferProducer, public BMediaEventLooper {
 public:
@@ -52,7 +68,7 @@ public:
 	bool UsesConsumerBuffers();
 
 	status_t HandleMessage(int32 code, const void* data, size_t size) override;
-	void HandleEvent(const media_timed_event*, bigtime_t, bool) override {}
+	void HandleEvent(const media_timed_event* event, bigtime_t, bool) override;
 
 	status_t FormatSuggestionRequested(media_type type, int32 quality, media_format* format) override;
 	status_t FormatProposal(const media_source& output, media_format* format) override;
@@ -70,8 +86,15 @@ public:
 		uint32) override;
 	void NodeRegistered() override;
 
+	std::atomic<bool> registeredOnThread{false};
+	std::atomic<bigtime_t> foundLatency{-1};  // told by the consumer at the connection
+	std::atomic<int64> sent{0};               // counted frames sent since the start
+	std::atomic<int32> groupsOffered{0};
+
 private:
 	void sendNow(const test_frame& frame);
+	void sendCounted();
+	void Note(const char* hook);
 
 	uint32 fWidth;
 	uint32 fHeight;
@@ -87,6 +110,7 @@ private:
 	std::condition_variable fSynced;
 	int64 fSyncAsked = 0;
 	int64 fSyncDone = 0;
+	bigtime_t fStart = 0;  // of the counted frames
 };
 
 }  // namespace test_nodes

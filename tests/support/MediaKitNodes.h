@@ -1,7 +1,6 @@
-// Small nodes for the framework tests: a producer of numbered frames, a
-// consumer that pulls and records them, a pass-through filter, a node that
+// Small nodes for the framework tests: a pass-through filter, a node that
 // records its events, a node with parameters, and a looper that collects
-// notices.
+// notices; the producer and the consumer are FrameSource and FrameSink.
 #pragma once
 
 #include <atomic>
@@ -21,6 +20,8 @@
 #include "platform/media/MediaEventLooper.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/ParameterWeb.h"
+#include "tests/support/FrameSink.h"
+#include "tests/support/FrameSource.h"
 
 namespace test_nodes {
 
@@ -42,89 +43,11 @@ private:
 // Raw video, B_RGB32, w x h.
 media_format video_format(uint32 width = 8, uint32 height = 4);
 
-// Frame word 0: frame number; word 1: how many filters it went through.
+// Frame word 0: frame number; word 1: how many filters it went through
+// (a counting FrameSource sends them, TestFilter counts itself in).
 struct FrameWords {
 	uint32 number;
 	uint32 filtered;
-};
-
-// One output; sends numbered frames: one at start, one per request.
-class TestProducer : public BBufferProducer, public BMediaEventLooper {
-public:
-	explicit TestProducer(CallLog* log = nullptr, const char* name = "TestProducer");
-	~TestProducer() override;
-
-	status_t FormatProposal(const media_source& output, media_format* format) override;
-	status_t GetNextOutput(int32* cookie, media_output* outOutput) override;
-	status_t DisposeOutputCookie(int32 cookie) override;
-	status_t SetBufferGroup(const media_source& source, BBufferGroup* group) override;
-	status_t PrepareToConnect(const media_source& what, const media_destination& where,
-		media_format* format, media_source* outSource, char* outName) override;
-	void Connect(status_t error, const media_source& source, const media_destination& destination,
-		const media_format& format, char* ioName) override;
-	void Disconnect(const media_source& what, const media_destination& where) override;
-	void AdditionalBufferRequested(const media_source& source, media_buffer_id previousBuffer,
-		bigtime_t previousTime, const media_seek_tag* previousTag) override;
-	void HandleEvent(const media_timed_event* event, bigtime_t lateness,
-		bool realTimeEvent) override;
-	void NodeRegistered() override;
-
-	media_output output;
-	std::atomic<bool> registeredOnThread{false};
-	std::atomic<bigtime_t> foundLatency{-1};
-	std::atomic<int64> sent{0};
-	std::atomic<int32> groupsOffered{0};
-	bigtime_t frameDuration = 1000;
-
-private:
-	void Note(const char* hook);
-	void SendNext();
-
-	CallLog* fLog;
-	BBufferGroup* fOwnGroup = nullptr;
-	BBufferGroup* fGroup = nullptr;
-	bigtime_t fStart = 0;
-};
-
-// One input; records every frame and, while it wants more, asks for the next.
-class TestConsumer : public BBufferConsumer, public BMediaEventLooper {
-public:
-	explicit TestConsumer(CallLog* log = nullptr, bool ownBuffers = false,
-		const char* name = "TestConsumer");
-	~TestConsumer() override;
-
-	status_t AcceptFormat(const media_destination& dest, media_format* format) override;
-	status_t GetNextInput(int32* cookie, media_input* outInput) override;
-	void BufferReceived(BBuffer* buffer) override;
-	status_t GetLatencyFor(const media_destination& forWhom, bigtime_t* outLatency,
-		media_node_id* outTimeSource) override;
-	status_t Connected(const media_source& producer, const media_destination& where,
-		const media_format& withFormat, media_input* outInput) override;
-	void Disconnected(const media_source& producer, const media_destination& where) override;
-	status_t RequestCompleted(const media_request_info& info) override;
-	void HandleEvent(const media_timed_event* event, bigtime_t lateness,
-		bool realTimeEvent) override;
-
-	// Thread-safe views of what arrived.
-	std::vector<FrameWords> Frames();
-	size_t Count();
-	bool WaitForCount(size_t count, bigtime_t timeout = 60000000);
-
-	media_input input;
-	std::atomic<int64> wanted{0};
-	std::atomic<bool> refuseConnection{false};
-	std::atomic<status_t> completedStatus{1};
-	BBufferGroup* Group() { return fGroup; }
-
-private:
-	void Note(const char* hook);
-
-	CallLog* fLog;
-	bool fOwnBuffers;
-	BBufferGroup* fGroup = nullptr;
-	std::mutex fLock;
-	std::condition_variable fArrived;
-	std::vector<FrameWords> fFrames;
 };
 
 // One input, one output; passes every frame on, counting it in `filtered`.

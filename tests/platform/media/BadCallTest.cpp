@@ -81,7 +81,7 @@ TEST(BadCalls, UnknownNodesGiveBadNode)
 TEST(BadCalls, QuitNodeAnswersAtOnce)
 {
 	BMediaRoster* roster = BMediaRoster::Roster();
-	auto* node = new TestConsumer;
+	auto* node = new FrameSink(counting_sink());
 	media_node handle = node->Node();
 	node->Quit();  // still registered, but its thread is gone
 	for (const NodeCall& c : node_calls()) {
@@ -141,11 +141,11 @@ TEST(BadCalls, TimedOutWorkNeverRunsAndStartedWorkIsWaitedFor)
 TEST(BadCalls, WrongSourcesAndDestinations)
 {
 	BMediaRoster* roster = BMediaRoster::Roster();
-	auto* producer = new TestProducer;
-	auto* consumer = new TestConsumer;
+	auto* producer = new FrameSource("TestProducer", 8, 4, counting_source());
+	auto* consumer = new FrameSink(counting_sink());
 	media_format format = video_format();
-	media_source goodSource = producer->output.source;
-	media_destination goodDestination = consumer->input.destination;
+	media_source goodSource = producer->Output().source;
+	media_destination goodDestination = consumer->Input().destination;
 
 	EXPECT_EQ(roster->Connect(media_source::null, goodDestination, &format, nullptr, nullptr),
 		B_MEDIA_BAD_SOURCE);
@@ -189,11 +189,11 @@ TEST(BadCalls, WrongSourcesAndDestinations)
 
 TEST(BadCalls, SendingToNowhereLeavesTheBufferWithTheCaller)
 {
-	auto* producer = new TestProducer;
+	auto* producer = new FrameSource("TestProducer", 8, 4, counting_source());
 	BBufferGroup group(64, 1);
 	BBuffer* buffer = group.RequestBuffer(64, 0);
 	ASSERT_NE(buffer, nullptr);
-	EXPECT_EQ(producer->SendBuffer(buffer, producer->output.source, media_destination::null),
+	EXPECT_EQ(producer->SendBuffer(buffer, producer->Output().source, media_destination::null),
 		B_MEDIA_BAD_DESTINATION);
 	EXPECT_EQ(producer->SendBuffer(nullptr, media_destination::null), B_BAD_VALUE);
 	EXPECT_EQ(producer->SendDataStatus(B_DATA_AVAILABLE, media_destination(777777, 0), 0),
@@ -208,12 +208,12 @@ TEST(BadCalls, SendingToNowhereLeavesTheBufferWithTheCaller)
 	group.CountFreeBuffers(&free);
 	EXPECT_EQ(free, 1);
 
-	auto* consumer = new TestConsumer;
+	auto* consumer = new FrameSink(counting_sink());
 	EXPECT_EQ(consumer->RequestAdditionalBuffer(media_source::null, bigtime_t(0)),
 		B_MEDIA_BAD_SOURCE);
 	int32 tag;
 	EXPECT_EQ(consumer->SetOutputBuffersFor(media_source(consumer->ControlPort(), 0),
-		consumer->input.destination, &group, nullptr, &tag), B_MEDIA_BAD_SOURCE);
+		consumer->Input().destination, &group, nullptr, &tag), B_MEDIA_BAD_SOURCE);
 	EXPECT_EQ(BBufferConsumer::NotifyLateProducer(media_source::null, 10, 0), B_MEDIA_BAD_SOURCE);
 
 	BMediaRoster::Roster()->ReleaseNode(producer->Node());
@@ -255,7 +255,7 @@ public:
 
 TEST(BadCalls, BuffersQueuedForAQuittingNodeAreRecycled)
 {
-	auto* sender = new TestProducer;
+	auto* sender = new FrameSource("TestProducer", 8, 4, counting_source());
 	auto* consumer = new BlockingConsumer;
 	media_destination destination(consumer->ControlPort(), 0);
 	BBufferGroup group(64, 3);
@@ -289,8 +289,8 @@ TEST(BadCalls, NoVideoOutputUntilOneIsSet)
 	BMediaRoster* roster = BMediaRoster::Roster();
 	media_node output;
 	EXPECT_EQ(roster->GetVideoOutput(&output), B_NAME_NOT_FOUND);
-	auto* consumer = new TestConsumer;
-	auto* producer = new TestProducer;
+	auto* consumer = new FrameSink(counting_sink());
+	auto* producer = new FrameSource("TestProducer", 8, 4, counting_source());
 	EXPECT_EQ(roster->SetVideoOutput(producer->Node()), B_MEDIA_BAD_NODE);  // not a consumer
 	ASSERT_EQ(roster->SetVideoOutput(consumer->Node()), B_OK);
 	ASSERT_EQ(roster->GetVideoOutput(&output), B_OK);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/MediaKitNodes.h"
+#include "platform/media/NodePort.h"
 
 using namespace test_nodes;
 
@@ -10,8 +13,8 @@ struct Pair : public ::testing::Test {
 	void SetUp() override
 	{
 		roster = BMediaRoster::Roster();
-		producer = new TestProducer(&log);
-		consumer = new TestConsumer(&log);
+		producer = NewProducer();
+		consumer = new FrameSink(LoggingSink(false));
 	}
 	void TearDown() override
 	{
@@ -37,10 +40,26 @@ struct Pair : public ::testing::Test {
 		return roster->Connect(output.source, input.destination, format, outOutput, outInput);
 	}
 
+	FrameSource* NewProducer()
+	{
+		source_options options = counting_source(&log);
+		options.output_name = "test output";
+		return new FrameSource("TestProducer", 8, 4, options);
+	}
+	sink_options LoggingSink(bool ownBuffers)
+	{
+		sink_options options = counting_sink();
+		options.log = &log;
+		options.latency = 1234;
+		options.own_buffers = ownBuffers;
+		options.input_name = "test input";
+		return options;
+	}
+
 	BMediaRoster* roster = nullptr;
 	CallLog log;
-	TestProducer* producer = nullptr;
-	TestConsumer* consumer = nullptr;
+	FrameSource* producer = nullptr;
+	FrameSink* consumer = nullptr;
 };
 
 }  // namespace
@@ -77,7 +96,7 @@ TEST_F(Pair, ConnectNegotiatesInTheHookOrder)
 	EXPECT_EQ(format.type, B_MEDIA_RAW_VIDEO);
 	EXPECT_EQ(format.Width(), 8u);
 	EXPECT_EQ(format.Height(), 4u);
-	EXPECT_EQ(output.source, producer->output.source);
+	EXPECT_EQ(output.source, producer->Output().source);
 	EXPECT_EQ(output.destination, input.destination);
 	EXPECT_STREQ(output.name, "test output");
 	EXPECT_EQ(input.source, output.source);
@@ -148,7 +167,7 @@ TEST_F(Pair, FailedConnectedIsPassedToTheProducer)
 TEST_F(Pair, ConsumerBuffersAreHandedUpstream)
 {
 	delete consumer;  // replaced by one that brings its own buffers
-	consumer = new TestConsumer(&log, true);
+	consumer = new FrameSink(LoggingSink(true));
 	media_format format = video_format(16, 2);
 	ASSERT_EQ(ConnectThem(&format, nullptr, nullptr), B_OK);
 	ASSERT_TRUE(wait_for([&]() { return consumer->completedStatus == B_OK; }));
@@ -174,6 +193,57 @@ TEST_F(Pair, ReleasingANodeBreaksItsConnections)
 	std::vector<std::string> entries = log.Entries();
 	EXPECT_NE(std::find(entries.begin(), entries.end(), "producer:Disconnect"), entries.end());
 	EXPECT_NE(std::find(entries.begin(), entries.end(), "consumer:Disconnected"), entries.end());
+}
+
+// Releasing a node whose thread is busy past the roster's wait, or whose
+// thread is gone, still runs its own disconnect hook, and the other end
+// hears of it: nothing of the connection is left behind.
+TEST_F(Pair, ReleasingABusyOrThreadlessNodeDisconnectsIt)
+{
+	for (const char* state : {"busy", "no thread"}) {
+		SCOPED_TRACE(state);
+		if (producer == nullptr)
+			producer = NewProducer();
+		media_format format = video_format();
+		ASSERT_EQ(ConnectThem(&format, nullptr, nullptr), B_OK);
+		log.Clear();
+		bigtime_t saved = roster->Timeout();
+		roster->SetTimeout(20000);
+		std::thread blocker;
+		auto began = std::make_shared<std::atomic<bool>>(false);
+		if (std::string(state) == "busy") {
+			std::shared_ptr<NodePort> port = find_port(producer->ControlPort());
+			blocker = std::thread([port, began]() {
+				call_on_port(port, [began]() {
+					*began = true;
+					std::this_thread::sleep_for(std::chrono::milliseconds(200));
+					return B_OK;
+				}, B_INFINITE_TIMEOUT);
+			});
+			ASSERT_TRUE(wait_for([&]() { return began->load(); }));
+		} else {
+			producer->Quit();
+		}
+		bigtime_t before = system_time();
+		EXPECT_EQ(roster->ReleaseNode(producer->Node()), B_OK);
+		EXPECT_LT(system_time() - before, 2000000);
+		producer = nullptr;
+		roster->SetTimeout(saved);
+		if (blocker.joinable())
+			blocker.join();
+		ASSERT_TRUE(wait_for([&]() {
+			int32 count = 0;
+			media_input free;
+			roster->GetFreeInputsFor(consumer->Node(), &free, 1, &count);
+			return count == 1;
+		}));
+		// Without its thread, the node's hook runs on the releasing thread.
+		std::string hook = std::string("producer:Disconnect")
+			+ (std::string(state) == "busy" ? "" : "!off-thread");
+		std::vector<std::string> entries = log.Entries();
+		EXPECT_NE(std::find(entries.begin(), entries.end(), hook), entries.end());
+		EXPECT_NE(std::find(entries.begin(), entries.end(), "consumer:Disconnected"), entries.end());
+	}
 }
 
 TEST_F(Pair, ReferencesKeepANodeAlive)

@@ -109,7 +109,7 @@ TEST(Parameters, WebCopyAndValueRoundTripWithNotices)
 TEST(Parameters, NodeWithoutWeb)
 {
 	BMediaRoster* roster = BMediaRoster::Roster();
-	auto* node = new TestProducer;
+	auto* node = new FrameSource("TestProducer", 8, 4, counting_source());
 	BParameterWeb* web = nullptr;
 	EXPECT_EQ(roster->GetParameterWebFor(node->Node(), &web), B_MEDIA_BAD_NODE);
 	EXPECT_EQ(web, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaTrack.h"
 #include "render/VirtualRenderer.h"
+#include "tools/ClipMaker.h"
 
 namespace fs = std::filesystem;
 
@@ -177,4 +178,22 @@ colour_text(uint32 rgb)
 	char text[16];
 	snprintf(text, sizeof(text), "#%06x", rgb & 0xffffff);
 	return text;
+}
+
+status_t write_count_clips(const std::string& folder, int64 frames30)
+{
+	std::filesystem::create_directories(folder);
+	ClipSpec recipe;
+	recipe.fps = 25;
+	recipe.frames = 150;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	status_t status = write_test_clip((folder + "/count25.mkv").c_str(), recipe);
+	if (status != B_OK)
+		return status;
+	recipe.width = 160;
+	recipe.height = 120;
+	recipe.fps = 30;
+	recipe.frames = frames30;
+	return write_test_clip((folder + "/count30.mkv").c_str(), recipe);
 }

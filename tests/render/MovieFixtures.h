@@ -18,6 +18,11 @@ std::string test_folder();
 status_t write_solid_clip(const std::string& path, int32 width, int32 height, double fps,
 	int64 frames, uint32 rgb);
 
+// The preview tests' numbered lossless clips in `folder`: count25.mkv
+// (320x240, 25 fps, 150 frames) and count30.mkv (160x120, 30 fps,
+// `frames30` frames).
+status_t write_count_clips(const std::string& folder, int64 frames30);
+
 // Output settings for a lossless movie at `path` (FFV1 in Matroska).
 output_settings lossless_output(const std::string& path);
 

@@ -15,7 +15,6 @@
 #include "render/PreviewStream.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
-#include "tools/ClipMaker.h"
 
 namespace {
 
@@ -59,18 +58,7 @@ protected:
 	static void SetUpTestSuite()
 	{
 		sFolder = test_folder() + "/stream";
-		fs::create_directories(sFolder);
-		ClipSpec recipe;
-		recipe.fps = 25;
-		recipe.frames = 150;
-		recipe.format = "matroska";
-		recipe.codec = "ffv1";
-		ASSERT_EQ(write_test_clip(Clip("count25").c_str(), recipe), B_OK);
-		recipe.width = 160;
-		recipe.height = 120;
-		recipe.fps = 30;
-		recipe.frames = 180;
-		ASSERT_EQ(write_test_clip(Clip("count30").c_str(), recipe), B_OK);
+		ASSERT_EQ(write_count_clips(sFolder, 180), B_OK);
 	}
 	static std::string Clip(const char* name) { return sFolder + "/" + name + ".mkv"; }
 

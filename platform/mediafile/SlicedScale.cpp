@@ -38,6 +38,7 @@ SlicedScale::~SlicedScale()
 {
 	for (SwsContext* context : fContexts)
 		sws_freeContext(context);
+	sws_freeContext(fThreaded);
 }
 
 status_t SlicedScale::Scale(const AVFrame* src, AVFrame* dstFrame)
@@ -84,8 +85,10 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	// differently), and the scaler refuses a last band of a height that is
 	// not a multiple of the alignment: such pictures go in one pass.
 	const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(dst->format));
-	if (bands <= 1 || format == nullptr || format->log2_chroma_h != 0 || dst->height % alignment != 0)
+	if (bands <= 1 || format == nullptr)
 		return whole();
+	if (format->log2_chroma_h != 0 || dst->height % alignment != 0)
+		return threaded(src, dst, bands) ? B_OK : whole();
 	for (int32 i = 1; i < bands; i++)
 		if (context(i) == nullptr)
 			return B_MEDIA_BAD_FORMAT;
@@ -106,6 +109,33 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	if (std::find(failed.begin(), failed.end(), 1) != failed.end())
 		return whole();
 	return B_OK;
+}
+
+bool SlicedScale::threaded(const AVFrame* src, AVFrame* dst, int32 threads)
+{
+	const int key[] = {src->width, src->height, src->format, dst->width, dst->height, dst->format,
+		int(threads)};
+	if (fThreaded == nullptr || memcmp(key, fThreadedKey, sizeof key) != 0) {
+		sws_freeContext(fThreaded);
+		memcpy(fThreadedKey, key, sizeof key);
+		fThreaded = sws_alloc_context();
+		if (fThreaded == nullptr)
+			return false;
+		av_opt_set_int(fThreaded, "srcw", src->width, 0);
+		av_opt_set_int(fThreaded, "srch", src->height, 0);
+		av_opt_set_int(fThreaded, "src_format", src->format, 0);
+		av_opt_set_int(fThreaded, "dstw", dst->width, 0);
+		av_opt_set_int(fThreaded, "dsth", dst->height, 0);
+		av_opt_set_int(fThreaded, "dst_format", dst->format, 0);
+		av_opt_set_int(fThreaded, "sws_flags", SWS_BICUBIC, 0);
+		av_opt_set_int(fThreaded, "threads", threads, 0);
+		if (sws_init_context(fThreaded, nullptr, nullptr) < 0) {
+			sws_freeContext(fThreaded);
+			fThreaded = nullptr;
+			return false;
+		}
+	}
+	return sws_scale_frame(fThreaded, dst, src) >= 0;
 }
 
 void copy_in_bands(void* dst, const void* src, size_t bytes)

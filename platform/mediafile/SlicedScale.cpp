@@ -14,6 +14,20 @@ constexpr int64 kBandPixels = 65536;
 
 void free_nothing(void*, uint8_t*) {}
 
+// The scaler's flags for a conversion. YUV to RGB takes the accurate path
+// with each pixel's own chroma: the fast one rounds coarsely and repeats
+// chroma, noise that costs an encoder a third more bits and time when the
+// pictures go back to YUV.
+int flags_for(AVPixelFormat src, AVPixelFormat dst)
+{
+	const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(src);
+	const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(dst);
+	if (from != nullptr && to != nullptr && !(from->flags & AV_PIX_FMT_FLAG_RGB)
+		&& (to->flags & AV_PIX_FMT_FLAG_RGB))
+		return SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+	return SWS_BICUBIC;
+}
+
 }  // namespace
 
 AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, AVPixelFormat format)
@@ -60,14 +74,19 @@ status_t SlicedScale::Scale(const AVFrame* src, uint8* dstData, int dstStride, i
 status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 {
 	SlicePool& pool = SlicePool::Shared();
-	const int64 width = std::max(dst->width, 1);
-	int32 bands = pool.SlicesFor(uint64(dst->height), uint64((kBandPixels + width - 1) / width));
+	// A row of output costs its own pixels and its share of the source's:
+	// a picture shrunk to a few rows is still the whole source's work.
+	const int64 rows = std::max(dst->height, 1);
+	const int64 perRow = std::max<int64>((int64(src->width) * src->height
+		+ int64(dst->width) * dst->height) / rows, 1);
+	int32 bands = pool.SlicesFor(uint64(rows), uint64((kBandPixels + perRow - 1) / perRow));
 	if (fContexts.size() < size_t(bands))
 		fContexts.resize(size_t(bands), nullptr);
 	auto context = [&](int32 i) {
 		fContexts[size_t(i)] = sws_getCachedContext(fContexts[size_t(i)], src->width, src->height,
 			AVPixelFormat(src->format), dst->width, dst->height, AVPixelFormat(dst->format),
-			SWS_BICUBIC, nullptr, nullptr, nullptr);
+			flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), nullptr, nullptr,
+			nullptr);
 		return fContexts[size_t(i)];
 	};
 	if (context(0) == nullptr)
@@ -127,7 +146,8 @@ bool SlicedScale::threaded(const AVFrame* src, AVFrame* dst, int32 threads)
 		av_opt_set_int(fThreaded, "dstw", dst->width, 0);
 		av_opt_set_int(fThreaded, "dsth", dst->height, 0);
 		av_opt_set_int(fThreaded, "dst_format", dst->format, 0);
-		av_opt_set_int(fThreaded, "sws_flags", SWS_BICUBIC, 0);
+		av_opt_set_int(fThreaded, "sws_flags",
+			flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), 0);
 		av_opt_set_int(fThreaded, "threads", threads, 0);
 		if (sws_init_context(fThreaded, nullptr, nullptr) < 0) {
 			sws_freeContext(fThreaded);

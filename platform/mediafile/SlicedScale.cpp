@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/SlicePool.h"
+#include "platform/mediafile/YuvToRgb.h"
 
 namespace mediafile {
 
@@ -14,10 +15,9 @@ constexpr int64 kBandPixels = 65536;
 
 void free_nothing(void*, uint8_t*) {}
 
-// The scaler's flags for a conversion. YUV to RGB takes the accurate path
-// with each pixel's own chroma: the fast one rounds coarsely and repeats
-// chroma, noise that costs an encoder a third more bits and time when the
-// pictures go back to YUV.
+// The scaler's flags for a conversion. YUV to RGB takes the accurate path:
+// the fast one rounds coarsely, noise that costs an encoder a third more
+// bits and time when the pictures go back to YUV.
 int flags_for(AVPixelFormat src, AVPixelFormat dst)
 {
 	const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(src);
@@ -74,6 +74,22 @@ status_t SlicedScale::Scale(const AVFrame* src, uint8* dstData, int dstStride, i
 status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 {
 	SlicePool& pool = SlicePool::Shared();
+	// The decoders' 4:2:0 to B_RGB32 at the same size: our own conversion,
+	// in bands of whole chroma rows.
+	if (src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA
+		&& src->width == dst->width && src->height == dst->height) {
+		const int64 pairs = (int64(dst->height) + 1) / 2;
+		const int32 bands = pool.SlicesFor(uint64(pairs),
+			uint64(std::max<int64>(kBandPixels / std::max(2 * dst->width, 1), 1)));
+		pool.Run(bands, [&](int32 i) {
+			const int32 first = int32(pairs * i / bands) * 2;
+			const int32 end = std::min(int32(pairs * (i + 1) / bands) * 2, dst->height);
+			yuv420_to_rgb32_rows(src->data[0], src->linesize[0], src->data[1], src->linesize[1],
+				src->data[2], src->linesize[2], dst->width, first, end, dst->data[0],
+				dst->linesize[0]);
+		});
+		return B_OK;
+	}
 	// A row of output costs its own pixels and its share of the source's:
 	// a picture shrunk to a few rows is still the whole source's work.
 	const int64 rows = std::max(dst->height, 1);

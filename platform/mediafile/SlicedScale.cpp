@@ -122,8 +122,10 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(dst->format));
 	if (bands <= 1 || format == nullptr)
 		return whole();
+	// The scaler's own threads are the library's: under ThreadSanitizer,
+	// which cannot see their synchronisation, such pictures go in one pass.
 	if (format->log2_chroma_h != 0 || dst->height % alignment != 0)
-		return threaded(src, dst, bands) ? B_OK : whole();
+		return kCodecThreads != 1 && threaded(src, dst, bands) ? B_OK : whole();
 	for (int32 i = 1; i < bands; i++)
 		if (context(i) == nullptr)
 			return B_MEDIA_BAD_FORMAT;

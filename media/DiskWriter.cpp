@@ -315,6 +315,7 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 		case BTimedEventQueue::B_START:
 			diag_printf("DiskWriter::HandleEvent - START\n");
 			fStartedAt = event->event_time;
+			fFramesAhead = 0;
 			break;
 		case BTimedEventQueue::B_STOP:
 			diag_printf("DiskWriter::HandleEvent - STOP\n");
@@ -341,11 +342,31 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 						BTimedEventQueue::B_STOP)
 					: nullptr;
 				const bigtime_t stopTime = stop != nullptr ? stop->event_time : B_INFINITE_TIMEOUT;
-				const bool last = stopTime < stamp + bigtime_t(1000000.0 / rate);
-				// The next frame is asked for before this one is encoded, so
-				// that upstream makes it meanwhile: two frames in flight.
-				bool requested = offline && available && !last
-					&& RequestAdditionalBuffer(fInput.source, buffer) == B_OK;
+				const bigtime_t frame = rate > 0 ? bigtime_t(1000000.0 / rate) : 0;
+				const bool last = stopTime < stamp + frame;
+				if (fFramesAhead > 0)
+					fFramesAhead--;
+				// The next frames are asked for before this one is encoded, so
+				// that upstream makes them meanwhile: decoding, effects and
+				// encoding overlap. The next frame is asked for unless this
+				// is the last; a later one only when it and the frame after
+				// it are clearly before the stop, so that no frame past the
+				// stop is made whatever the rounding of the stamps.
+				bool requested = false;
+				if (offline && available && !last) {
+					while (fFramesAhead < kFramesAhead) {
+						const int64 ahead = fFramesAhead + 1;
+						if (ahead > 1 && (frame <= 0 || stopTime == B_INFINITE_TIMEOUT
+							|| stamp + (ahead + 1) * frame + frame > stopTime))
+							break;
+						if (RequestAdditionalBuffer(fInput.source, buffer) != B_OK)
+							break;
+						fFramesAhead++;
+						requested = true;
+					}
+					// Frames asked for earlier are on their way.
+					requested = requested || fFramesAhead > 0;
+				}
 				// A frame stamped before this start belongs to an earlier
 				// roll: it is never written.
 				if (stamp > fStartedAt)

@@ -1,7 +1,7 @@
 // The node that writes the render's output: every raw video frame it
 // receives becomes one frame of the video track of a new movie file. It
-// hands its own buffers to the producer and, offline, pulls the stream one
-// frame at a time.
+// hands its own buffers to the producer and, offline, pulls the stream a
+// few frames ahead of the one it writes.
 #pragma once
 
 #include <atomic>
@@ -113,6 +113,9 @@ private:
 	BMediaTrack* fTrack;
 	int32 fDataStatus;
 	bigtime_t fStartedAt = INT64_MIN;  // performance time of the last start
+	// Frames asked for upstream and not yet received, at most kFramesAhead.
+	static constexpr int32 kFramesAhead = 3;
+	int32 fFramesAhead = 0;
 
 	int32 fTrackWidth;
 	int32 fTrackHeight;

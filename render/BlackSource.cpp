@@ -150,7 +150,8 @@ BlackSource::Connect(status_t error, const media_source& source,
 	strcpy(ioName, fOutput.name);
 	delete fGroup;
 	size_t size = static_cast<size_t>(fWidth) * fHeight * 4;
-	fGroup = new BBufferGroup(size, 4);
+	// Enough for the frames the writer asks for ahead and the one it writes.
+	fGroup = new BBufferGroup(size, 8);
 	if (fGroup->InitCheck() != B_OK) {
 		delete fGroup;
 		fGroup = nullptr;

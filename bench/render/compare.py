@@ -2,19 +2,21 @@
 """Times kestrel-render beside the ffmpeg CLI doing the same work in one
 filtergraph: whole processes against whole processes, in the same run.
 
-    bench/render/compare.py BUILD_DIR
+    bench/render/compare.py BUILD_DIR [--source WxH] [--size WxH] [--only A,B]
 
-Both sides decode H.264 clips of KESTREL_BENCH_SOURCE pixels (default
-1280x720, 30 fps, KESTREL_BENCH_SECONDS long, default 30), take frames at
-29.97 per second, scale them to KESTREL_BENCH_SIZE (default 320x240)
-keeping the aspect ratio with black bars, apply the effect at that size
-and encode with libx264 (preset medium, crf 18, yuv420p) into MP4. Each
-timeline runs KESTREL_BENCH_RUNS times (default 3), ours and ffmpeg's
-taking turns; the medians of wall and CPU seconds and the largest peak
-memory are printed with their ratios, "missed" beside a ratio above its
-target. Then the render's own cost: the plain render beside our own
-decode-and-encode program doing the same decode and encode alone.
+Both sides decode H.264 clips of --source pixels (KESTREL_BENCH_SOURCE,
+default 1280x720, 30 fps, KESTREL_BENCH_SECONDS long, default 30), take
+frames at 29.97 per second, scale them to --size (KESTREL_BENCH_SIZE,
+default 320x240) keeping the aspect ratio with black bars, apply the effect
+at that size and encode with libx264 (preset medium, crf 18, yuv420p) into
+MP4. --only (KESTREL_BENCH_ONLY) names the timelines to run, separated by
+commas (default all). Each timeline runs KESTREL_BENCH_RUNS times (default
+3), ours and ffmpeg's taking turns; the medians of wall and CPU seconds and
+the largest peak memory are printed with their ratios, "missed" beside a
+ratio above its target. Then the render's own cost: the plain render beside
+our own decode-and-encode program doing the same decode and encode alone.
 """
+import argparse
 import json
 import os
 import statistics
@@ -83,7 +85,13 @@ def mark(ratio, target):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    parser = argparse.ArgumentParser(description="kestrel-render beside the ffmpeg CLI")
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--source", default=os.environ.get("KESTREL_BENCH_SOURCE", "1280x720"))
+    parser.add_argument("--size", default=os.environ.get("KESTREL_BENCH_SIZE", "320x240"))
+    parser.add_argument("--only", default=os.environ.get("KESTREL_BENCH_ONLY", ""))
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
     render = os.path.join(build, "cli", "kestrel-render")
     make_clip = os.path.join(build, "tools", "kestrel-make-clip")
     decode_encode = os.path.join(build, "bench", "render", "kestrel-decode-encode")
@@ -91,10 +99,10 @@ def main():
         if not os.access(tool, os.X_OK):
             sys.exit("bench: %s is missing; build first" % tool)
     runs = int(os.environ.get("KESTREL_BENCH_RUNS", "3"))
-    only = os.environ.get("KESTREL_BENCH_ONLY")
+    only = [name.strip() for name in args.only.split(",") if name.strip()]
     seconds = int(os.environ.get("KESTREL_BENCH_SECONDS", "30"))
-    source = os.environ.get("KESTREL_BENCH_SOURCE", "1280x720")
-    size = os.environ.get("KESTREL_BENCH_SIZE", "320x240")
+    source = args.source
+    size = args.size
     width, height = (int(v) for v in size.split("x"))
     half = seconds // 2
 
@@ -102,11 +110,6 @@ def main():
     os.makedirs(work, exist_ok=True)
     clips = {"c-full.mp4": seconds, "c-half-a.mp4": half, "c-half-b.mp4": half,
              "c60a.mp4": 60, "c60b.mp4": 60}
-    for name, length in clips.items():
-        path = os.path.join(work, name)
-        if not os.path.exists(path):
-            subprocess.run([make_clip, "-s", source, "-r", "30", "-t", str(length),
-                            "-c", "libx264", "-f", "mp4", path], check=True)
 
     S = 1000000
     timelines = {
@@ -133,9 +136,20 @@ def main():
     # default one.
     size_option = [] if size == "320x240" else ["--size", size]
 
+    for name in only:
+        if name not in timelines:
+            sys.exit("bench: no timeline %r (there are: %s)" % (name, ", ".join(timelines)))
+    # Only the clips of the timelines that run are made.
+    for name in (n for n in timelines if not only or n in only):
+        for clip in graphs[name][0]:
+            path = os.path.join(work, clip)
+            if not os.path.exists(path):
+                subprocess.run([make_clip, "-s", source, "-r", "30", "-t", str(clips[clip]),
+                                "-c", "libx264", "-f", "mp4", path], check=True)
+
     rows = []
     for name, items in timelines.items():
-        if only and name != only:
+        if only and name not in only:
             continue
         stem = name.replace(" ", "-")
         project = os.path.join(work, stem + ".kestrel")

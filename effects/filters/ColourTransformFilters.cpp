@@ -271,13 +271,15 @@ void rgb_intensity_band(const filter_frame&, const filter_band& band, const int3
 
 const filter_description color_filter = {
 	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS}};
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS},
+	true};
 
 const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
 	[](const filter_frame& f, int32*, filter_state&) { gray_picture(f); }, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description invert_filter = {describe_parameterless_effect("InvertFilter"),
-	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL, {BANDS_PIXELS}};
+	[](const filter_frame& f, int32*, filter_state&) { invert_picture(f); }, REACH_PIXEL, {BANDS_PIXELS},
+	true};
 
 const filter_description rgb_intensity_filter = {
 	describe_effect("RGBIntensityFilter", kRGBIntensityParameters), rgb_intensity_step, REACH_PIXEL,
@@ -297,7 +299,8 @@ const filter_description levels_filter = {
 
 const filter_description mix_filter = {
 	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS}};
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS},
+	true};
 
 // The one kind with a node of its own.
 

@@ -78,7 +78,7 @@ void run_filter_step(const filter_description& kind, const filter_frame& frame, 
 	filter_state& state)
 {
 	const filter_bands& how = kind.bands;
-	if (how.kind == BANDS_WHOLE || frame.width == 0 || frame.pixels == nullptr) {
+	if (how.kind == BANDS_WHOLE || kind.memory_bound || frame.width == 0 || frame.pixels == nullptr) {
 		kind.step(frame, values, state);
 		return;
 	}

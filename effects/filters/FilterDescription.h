@@ -77,6 +77,10 @@ struct filter_description {
 	filter_step step;
 	filter_reach reach;
 	filter_bands bands = {};
+	// A step of a few operations a pixel, bound by memory: whole on its
+	// caller's thread it is faster than in bands, which only move the
+	// frame between the cores' caches.
+	bool memory_bound = false;
 };
 
 // Runs the kind's step on `frame`, in bands on the shared slice pool where

@@ -216,12 +216,12 @@ uint32 trame_alignment(const int32* v)
 const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		mirror_picture(f, v[0], s.scratch);
-	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, nullptr, mirror_band}};
+	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, nullptr, mirror_band}, true};
 
 const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
 		offset_picture(f, v[0], v[1], s.scratch);
-	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, offset_copy, offset_band}};
+	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, offset_copy, offset_band}, true};
 
 const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
 	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }, REACH_PIXEL,
@@ -230,4 +230,4 @@ const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozai
 const filter_description trame_filter = {describe_effect("TrameFilter", kTrameParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
 		trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
-	}, REACH_PIXEL, {BANDS_PIXELS, trame_alignment}};
+	}, REACH_PIXEL, {BANDS_PIXELS, trame_alignment}, true};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "effects/common/RawVideoFormat.h"
@@ -20,6 +21,8 @@ constexpr int32 kStateParameter = 0;
 // Frames of one roll are stamped alike on both inputs; rolls lie a second
 // or more apart.
 constexpr bigtime_t kStalePairGap = 500000;
+// Frames that wait on one input, beside the one first in line.
+constexpr size_t kMostWaiting = 6;
 
 static_assert(sizeof(media_raw_video_format) <= sizeof(media_header::u),
 	"the raw video block travels in the header's type-specific area");
@@ -112,12 +115,27 @@ status_t TransitionNode::GetNextInput(int32* cookie, media_input* outInput)
 
 void TransitionNode::releaseWaiting(bool first)
 {
+	std::deque<BBuffer*>& later = first ? fFirstLater : fSecondLater;
+	for (BBuffer* buffer : later)
+		buffer->Recycle();
+	later.clear();
+	nextWaiting(first);
+}
+
+void TransitionNode::nextWaiting(bool first)
+{
 	BBuffer*& waiting = first ? first_buffer : second_buffer;
 	bool& received = first ? first_received : second_received;
+	std::deque<BBuffer*>& later = first ? fFirstLater : fSecondLater;
 	if (received && waiting != nullptr)
 		waiting->Recycle();
 	waiting = nullptr;
 	received = false;
+	if (!later.empty()) {
+		waiting = later.front();
+		later.pop_front();
+		received = true;
+	}
 }
 
 void TransitionNode::BufferReceived(BBuffer* buffer)
@@ -134,45 +152,72 @@ void TransitionNode::BufferReceived(BBuffer* buffer)
 		return;
 	}
 
-	// A newer frame replaces the one waiting on the same input; the older
-	// one goes back to its producer's pool.
+	// Frames wait in arrival order on each input, since the writer asks for
+	// a few ahead. A frame is paired with the other input's frame nearest
+	// to it in time, the newer of equally near ones: the older ones waiting
+	// on that input go back to their producer's pool. So do the oldest past
+	// kMostWaiting: their partners are not coming.
 	const bool first = destination == first_input.destination.id;
-	releaseWaiting(first);
-	if (first) {
-		first_buffer = buffer;
-		first_received = true;
+	BBuffer*& waiting = first ? first_buffer : second_buffer;
+	bool& received = first ? first_received : second_received;
+	std::deque<BBuffer*>& later = first ? fFirstLater : fSecondLater;
+	if (received) {
+		// A newer frame not later than the last one waiting replaces it.
+		BBuffer*& last = later.empty() ? waiting : later.back();
+		if (last->Header()->start_time >= buffer->Header()->start_time) {
+			last->Recycle();
+			last = buffer;
+		} else {
+			later.push_back(buffer);
+			if (later.size() >= kMostWaiting)
+				nextWaiting(first);
+		}
 	} else {
-		second_buffer = buffer;
-		second_received = true;
+		waiting = buffer;
+		received = true;
 	}
-	if (!first_received || !second_received)
-		return;
-	// A frame left waiting from an earlier roll is not paired with one of
-	// this roll: the older of two frames this far apart goes back.
-	const bigtime_t firstTime = first_buffer->Header()->start_time;
-	const bigtime_t secondTime = second_buffer->Header()->start_time;
-	if (firstTime < secondTime - kStalePairGap || secondTime < firstTime - kStalePairGap) {
-		releaseWaiting(firstTime < secondTime);
-		return;
-	}
+	// Drops the input's first frame while the next one waiting is no
+	// farther from the other input's first frame.
+	auto nearest = [&](bool which) {
+		std::deque<BBuffer*>& queue = which ? fFirstLater : fSecondLater;
+		const bigtime_t other = (which ? second_buffer : first_buffer)->Header()->start_time;
+		while (!queue.empty()) {
+			const bigtime_t front = (which ? first_buffer : second_buffer)->Header()->start_time;
+			if (std::llabs(queue.front()->Header()->start_time - other) > std::llabs(front - other))
+				break;
+			nextWaiting(which);
+		}
+	};
+	while (first_received && second_received) {
+		nearest(true);
+		nearest(false);
+		// A frame left waiting from an earlier roll is not paired with one
+		// of this roll: the older of two frames this far apart goes back.
+		const bigtime_t firstTime = first_buffer->Header()->start_time;
+		const bigtime_t secondTime = second_buffer->Header()->start_time;
+		if (firstTime < secondTime - kStalePairGap || secondTime < firstTime - kStalePairGap) {
+			nextWaiting(firstTime < secondTime);
+			continue;
+		}
 
-	output_buffer = nullptr;
-	MakeTransition(second_buffer, first_buffer);
-
-	bool sent = false;
-	bigtime_t startTime = 0;
-	if (output_buffer != nullptr) {
-		// Noted before sending: once sent, the buffer is no longer ours to read.
-		startTime = output_buffer->Header()->start_time;
-		if (SendBuffer(output_buffer, output.source, output.destination) != B_OK)
-			output_buffer->Recycle();
 		output_buffer = nullptr;
-		sent = true;
+		MakeTransition(second_buffer, first_buffer);
+
+		bool sent = false;
+		bigtime_t startTime = 0;
+		if (output_buffer != nullptr) {
+			// Noted before sending: once sent, the buffer is no longer ours to read.
+			startTime = output_buffer->Header()->start_time;
+			if (SendBuffer(output_buffer, output.source, output.destination) != B_OK)
+				output_buffer->Recycle();
+			output_buffer = nullptr;
+			sent = true;
+		}
+		nextWaiting(true);
+		nextWaiting(false);
+		if (sent && RunMode() == B_OFFLINE)
+			SetOfflineTime(startTime);
 	}
-	releaseWaiting(true);
-	releaseWaiting(false);
-	if (sent && RunMode() == B_OFFLINE)
-		SetOfflineTime(startTime);
 }
 
 status_t TransitionNode::Connected(const media_source& producer, const media_destination& where,

@@ -5,6 +5,7 @@
 // formats, latency, parameters and events are those of every effect node.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "effects/common/EffectNode.h"
@@ -71,8 +72,14 @@ protected:
 
 private:
 	media_input* inputFor(const media_destination& destination);
+	// Every frame waiting on the input goes back to its producer.
 	void releaseWaiting(bool first);
+	// The input's first waiting frame goes back; the next one moves up.
+	void nextWaiting(bool first);
 
+	// Frames received on each input behind first_buffer / second_buffer.
+	std::deque<BBuffer*> fFirstLater;
+	std::deque<BBuffer*> fSecondLater;
 	FrameFitter fFirstFitter;
 	FrameFitter fSecondFitter;
 	int64 fSpanFrames = 0;

@@ -35,14 +35,12 @@ constexpr int kCodecThreads = 0;
 constexpr int kCodecThreads = 0;
 #endif
 
-// Threads a codec context gets: 1 where kCodecThreads is 1, else its share
-// beside the slice pool (half the cores), at most `most`. A render runs a
-// decoder per clip in view and one encoder while the pool runs the picture
-// steps, so the decoders get at most kDecoderThreads each and the encoder
-// the whole share.
+// Threads a decoder gets: 1 where kCodecThreads is 1, else its share beside
+// the slice pool (half the cores), at most `most`. A render runs a decoder
+// per clip in view while the pool runs the picture steps, so the decoders
+// get at most kDecoderThreads each. The encoder chooses its own.
 int codec_threads(int most);
 constexpr int kDecoderThreads = 4;
-constexpr int kEncoderThreads = 16;
 
 // Quiets the libraries' own log (once per process).
 void init_libraries();

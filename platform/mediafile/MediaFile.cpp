@@ -276,7 +276,10 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	enc->pix_fmt = entry->pixelFormat;
 	if (raw.pixel_width_aspect > 0 && raw.pixel_height_aspect > 0)
 		enc->sample_aspect_ratio = AVRational{raw.pixel_width_aspect, raw.pixel_height_aspect};
-	enc->thread_count = codec_threads(kEncoderThreads);
+	// The encoder chooses its threads (as the ffmpeg CLI lets it): it is a
+	// render's largest share of the work, and its frame threads wait on each
+	// other, so a share of the cores leaves them idle.
+	enc->thread_count = kCodecThreads;
 	if (entry->qscale > 0) {
 		enc->flags |= AV_CODEC_FLAG_QSCALE;
 		enc->global_quality = entry->qscale * FF_QP2LAMBDA;
@@ -313,10 +316,12 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
 		// Same size, colour only: the plain (vectorised) path.
-		d.encodeConverter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt,
-			SWS_BICUBIC, nullptr, nullptr, nullptr);
-		if (d.encodeConverter == nullptr)
+		SwsContext* converter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
+			enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+		if (converter == nullptr)
 			return nullptr;
+		sws_freeContext(converter);
+		d.encodeConverts = true;
 	}
 	d.init = B_OK;
 	file.trackError = B_OK;

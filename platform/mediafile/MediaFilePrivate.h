@@ -65,7 +65,9 @@ struct MediaTrackData {
 	// Writing.
 	AVCodecContext* encoder = nullptr;
 	AVFrame* encodeFrame = nullptr;
-	SwsContext* encodeConverter = nullptr;
+	// B_RGB32 frames to the encoder's pixel format, when that is another.
+	mediafile::SlicedScale encodeConverter;
+	bool encodeConverts = false;
 	int64 nextPts = 0;
 	int32 rawWidth = 0, rawHeight = 0;
 	media_format rawFormat;

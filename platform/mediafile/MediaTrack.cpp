@@ -122,7 +122,6 @@ MediaTrackData::~MediaTrackData()
 	av_frame_free(&shrunk);
 	av_frame_free(&encodeFrame);
 	avcodec_free_context(&encoder);
-	sws_freeContext(encodeConverter);
 }
 
 double MediaTrackData::FrameRate() const
@@ -753,9 +752,15 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 			return status_for_averror(err);
 		const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
 		int strides[4] = {d.rawWidth * 4, 0, 0, 0};
-		if (d.encodeConverter != nullptr) {
-			sws_scale(d.encodeConverter, planes, strides, 0, d.rawHeight,
-				d.encodeFrame->data, d.encodeFrame->linesize);
+		if (d.encodeConverts) {
+			AVFrame* source = mediafile::wrap_packed_frame(const_cast<uint8*>(in), d.rawWidth * 4,
+				d.rawWidth, d.rawHeight, AV_PIX_FMT_BGRA);
+			if (source == nullptr)
+				return B_NO_MEMORY;
+			const status_t converted = d.encodeConverter.Scale(source, d.encodeFrame);
+			av_frame_free(&source);
+			if (converted != B_OK)
+				return converted;
 		} else {
 			av_image_copy(d.encodeFrame->data, d.encodeFrame->linesize, planes, strides,
 				AV_PIX_FMT_BGRA, d.rawWidth, d.rawHeight);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/SlicePool.h"
+#include "platform/mediafile/YuvToRgb.h"
 
 namespace mediafile {
 
@@ -13,6 +14,19 @@ namespace {
 constexpr int64 kBandPixels = 65536;
 
 void free_nothing(void*, uint8_t*) {}
+
+// The scaler's flags for a conversion. YUV to RGB takes the accurate path:
+// the fast one rounds coarsely, noise that costs an encoder a third more
+// bits and time when the pictures go back to YUV.
+int flags_for(AVPixelFormat src, AVPixelFormat dst)
+{
+	const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(src);
+	const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(dst);
+	if (from != nullptr && to != nullptr && !(from->flags & AV_PIX_FMT_FLAG_RGB)
+		&& (to->flags & AV_PIX_FMT_FLAG_RGB))
+		return SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+	return SWS_BICUBIC;
+}
 
 }  // namespace
 
@@ -38,6 +52,7 @@ SlicedScale::~SlicedScale()
 {
 	for (SwsContext* context : fContexts)
 		sws_freeContext(context);
+	sws_freeContext(fThreaded);
 }
 
 status_t SlicedScale::Scale(const AVFrame* src, AVFrame* dstFrame)
@@ -59,14 +74,35 @@ status_t SlicedScale::Scale(const AVFrame* src, uint8* dstData, int dstStride, i
 status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 {
 	SlicePool& pool = SlicePool::Shared();
-	const int64 width = std::max(dst->width, 1);
-	int32 bands = pool.SlicesFor(uint64(dst->height), uint64((kBandPixels + width - 1) / width));
+	// The decoders' 4:2:0 to B_RGB32 at the same size: our own conversion,
+	// in bands of whole chroma rows.
+	if (src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA
+		&& src->width == dst->width && src->height == dst->height) {
+		const int64 pairs = (int64(dst->height) + 1) / 2;
+		const int32 bands = pool.SlicesFor(uint64(pairs),
+			uint64(std::max<int64>(kBandPixels / std::max(2 * dst->width, 1), 1)));
+		pool.Run(bands, [&](int32 i) {
+			const int32 first = int32(pairs * i / bands) * 2;
+			const int32 end = std::min(int32(pairs * (i + 1) / bands) * 2, dst->height);
+			yuv420_to_rgb32_rows(src->data[0], src->linesize[0], src->data[1], src->linesize[1],
+				src->data[2], src->linesize[2], dst->width, first, end, dst->data[0],
+				dst->linesize[0]);
+		});
+		return B_OK;
+	}
+	// A row of output costs its own pixels and its share of the source's:
+	// a picture shrunk to a few rows is still the whole source's work.
+	const int64 rows = std::max(dst->height, 1);
+	const int64 perRow = std::max<int64>((int64(src->width) * src->height
+		+ int64(dst->width) * dst->height) / rows, 1);
+	int32 bands = pool.SlicesFor(uint64(rows), uint64((kBandPixels + perRow - 1) / perRow));
 	if (fContexts.size() < size_t(bands))
 		fContexts.resize(size_t(bands), nullptr);
 	auto context = [&](int32 i) {
 		fContexts[size_t(i)] = sws_getCachedContext(fContexts[size_t(i)], src->width, src->height,
 			AVPixelFormat(src->format), dst->width, dst->height, AVPixelFormat(dst->format),
-			SWS_BICUBIC, nullptr, nullptr, nullptr);
+			flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), nullptr, nullptr,
+			nullptr);
 		return fContexts[size_t(i)];
 	};
 	if (context(0) == nullptr)
@@ -84,8 +120,12 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	// differently), and the scaler refuses a last band of a height that is
 	// not a multiple of the alignment: such pictures go in one pass.
 	const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(dst->format));
-	if (bands <= 1 || format == nullptr || format->log2_chroma_h != 0 || dst->height % alignment != 0)
+	if (bands <= 1 || format == nullptr)
 		return whole();
+	// The scaler's own threads are the library's: under ThreadSanitizer,
+	// which cannot see their synchronisation, such pictures go in one pass.
+	if (format->log2_chroma_h != 0 || dst->height % alignment != 0)
+		return kCodecThreads != 1 && threaded(src, dst, bands) ? B_OK : whole();
 	for (int32 i = 1; i < bands; i++)
 		if (context(i) == nullptr)
 			return B_MEDIA_BAD_FORMAT;
@@ -106,6 +146,34 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	if (std::find(failed.begin(), failed.end(), 1) != failed.end())
 		return whole();
 	return B_OK;
+}
+
+bool SlicedScale::threaded(const AVFrame* src, AVFrame* dst, int32 threads)
+{
+	const int key[] = {src->width, src->height, src->format, dst->width, dst->height, dst->format,
+		int(threads)};
+	if (fThreaded == nullptr || memcmp(key, fThreadedKey, sizeof key) != 0) {
+		sws_freeContext(fThreaded);
+		memcpy(fThreadedKey, key, sizeof key);
+		fThreaded = sws_alloc_context();
+		if (fThreaded == nullptr)
+			return false;
+		av_opt_set_int(fThreaded, "srcw", src->width, 0);
+		av_opt_set_int(fThreaded, "srch", src->height, 0);
+		av_opt_set_int(fThreaded, "src_format", src->format, 0);
+		av_opt_set_int(fThreaded, "dstw", dst->width, 0);
+		av_opt_set_int(fThreaded, "dsth", dst->height, 0);
+		av_opt_set_int(fThreaded, "dst_format", dst->format, 0);
+		av_opt_set_int(fThreaded, "sws_flags",
+			flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), 0);
+		av_opt_set_int(fThreaded, "threads", threads, 0);
+		if (sws_init_context(fThreaded, nullptr, nullptr) < 0) {
+			sws_freeContext(fThreaded);
+			fThreaded = nullptr;
+			return false;
+		}
+	}
+	return sws_scale_frame(fThreaded, dst, src) >= 0;
 }
 
 void copy_in_bands(void* dst, const void* src, size_t bytes)

@@ -1,7 +1,9 @@
 // Scales and converts a picture in bands of output rows on the slice pool:
 // one scaler context per band, each given the whole source and making its
 // own rows, so the result is that of one context making them all. Pictures
-// of a format with fewer chroma rows than rows (4:2:0) are made in one pass.
+// of a format with fewer chroma rows than rows (4:2:0), whose bands made
+// that way come out differently at their edges, go to one context with
+// slice threads of its own, which gives the pixels of one pass.
 #pragma once
 
 #include <vector>
@@ -29,8 +31,13 @@ private:
 	SlicedScale& operator=(const SlicedScale&) = delete;
 
 	status_t scale(const AVFrame* src, AVFrame* dst);
+	// `src` into `dst` by the threaded context, made anew when the sizes,
+	// formats or thread count change; false when it cannot be.
+	bool threaded(const AVFrame* src, AVFrame* dst, int32 threads);
 
 	std::vector<SwsContext*> fContexts;
+	SwsContext* fThreaded = nullptr;
+	int fThreadedKey[7] = {};
 };
 
 // `frame` made to show `width` x `height` pixels of a packed `format` at

@@ -69,7 +69,10 @@ TEST_F(SlicedSteps, FiltersGiveThePixelsOfTheWholeStep)
 	std::mt19937 random(20261225);
 	for (int32 value = 0; value < kFilterTypeCount; value++) {
 		const effect_catalogue_entry* entry = filter_entry(value);
-		const filter_description& kind = *entry->filter;
+		// Memory-bound kinds run whole in a render; their bands are kept
+		// exact all the same.
+		filter_description kind = *entry->filter;
+		kind.memory_bound = false;
 		SCOPED_TRACE(entry->name);
 		for (const picture_size& size : kSizes) {
 			for (int set = 0; set < kValueSets; set++) {

@@ -315,6 +315,37 @@ TEST(TransitionNode, NewerFrameReplacesTheWaitingOne)
 	EXPECT_EQ(chain.consumer.Frames()[1].pixels[0], 0x00444444u);
 }
 
+// Frames asked for ahead arrive on one input before their partners on the
+// other: each is paired with the other input's frame of its time, in order,
+// and every buffer goes back.
+TEST(TransitionNode, FramesAheadPairByTime)
+{
+	DiagnosticsCapture diagnostics;
+	Chain chain(CROSS_FADER, 8, 4, 8, 4);
+	chain.Set(0, 100.0f);  // the output is the first input's picture
+	const int32 full = chain.first.FreeBuffers();
+	const uint32 colours[] = {0x00111111u, 0x00222222u, 0x00333333u};
+	for (int i = 0; i < 3; i++) {
+		const uint32 colour = colours[i];
+		test_frame frame{[colour](uint32, uint32) { return colour; }};
+		frame.start_time = 1000 * i;
+		chain.first.Send(frame);
+	}
+	chain.first.Sync();
+	for (int i = 0; i < 3; i++) {
+		test_frame frame{black};
+		frame.start_time = 1000 * i;
+		chain.second.Send(frame);
+	}
+	ASSERT_TRUE(chain.consumer.WaitFor(3));
+	chain.Settle();
+	ASSERT_EQ(chain.consumer.Frames().size(), 3u);
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(chain.consumer.Frames()[size_t(i)].pixels[0], colours[i]) << i;
+	EXPECT_EQ(chain.first.FreeBuffers(), full);
+	EXPECT_EQ(chain.second.FreeBuffers(), full);
+}
+
 TEST(TransitionNode, RefusedBuffersAreRecycledUnpaired)
 {
 	DiagnosticsCapture diagnostics;

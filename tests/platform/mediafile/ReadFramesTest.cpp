@@ -436,3 +436,43 @@ TEST(ReadFrames, JumpsAheadLandOnTheFrameAtThatTime)
 }
 
 }  // namespace
+
+namespace {
+
+// The writer's conversion of B_RGB32 to the encoder's 4:2:0 planes, made by
+// several threads, gives the planes of one pass: the same clip written with
+// single slices forced and without decodes to the same pictures.
+TEST(WriteFrames, ThreadedConversionGivesThePlanesOfOnePass)
+{
+	struct size_case {
+		int32 width, height;
+	} const sizes[] = {{1920, 1080}, {640, 358}};
+	for (const size_case& size : sizes) {
+		std::vector<uint32> pictures[2];
+		for (int single = 0; single < 2; single++) {
+			SlicePool::ForceSingleSlice(single == 1);
+			ClipSpec recipe;
+			recipe.width = size.width;
+			recipe.height = size.height;
+			recipe.frames = 2;
+			recipe.codec = "mpeg4";
+			recipe.format = "avi";
+			std::string path = testsupport::make_clip("converted-" + std::to_string(size.width)
+				+ "-" + std::to_string(single) + ".avi", recipe);
+			SlicePool::ForceSingleSlice(false);
+			ASSERT_FALSE(path.empty());
+			OpenClip clip = open_video(path);
+			ASSERT_NE(clip.track, nullptr);
+			ASSERT_EQ(clip.width, size.width);
+			std::vector<uint32> picture(size_t(clip.width) * clip.height);
+			for (int frame = 0; frame < 2; frame++) {
+				int64 count = 0;
+				ASSERT_EQ(clip.track->ReadFrames(picture.data(), &count), B_OK);
+				pictures[single].insert(pictures[single].end(), picture.begin(), picture.end());
+			}
+		}
+		EXPECT_TRUE(pictures[0] == pictures[1]) << size.width << "x" << size.height;
+	}
+}
+
+}  // namespace

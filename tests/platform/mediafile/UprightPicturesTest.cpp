@@ -122,8 +122,10 @@ TEST_P(UprightPictures, TurnedAsTheFileAsks)
 	std::string reference = testsupport::scratch_path(name + ".bgra");
 	ASSERT_EQ(testsupport::run_quiet("ffmpeg -y -i '" + plain + "' -c copy -metadata:s:v:0 rotate="
 		+ std::to_string(c.rotate) + " '" + turned + "'"), 0);
+	// Converted to RGB as the reader converts: accurate, chroma shared by 2 x 2 pixels.
 	ASSERT_EQ(testsupport::run_quiet("ffmpeg -y -i '" + turned
-		+ "' -frames:v 1 -f rawvideo -pix_fmt bgra '" + reference + "'"), 0);
+		+ "' -frames:v 1 -sws_flags neighbor+accurate_rnd+full_chroma_int -f rawvideo -pix_fmt bgra '"
+		+ reference + "'"), 0);
 	std::ifstream in(reference, std::ios::binary);
 	std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

@@ -8,13 +8,15 @@
 
 #include "model/EventListCopy.h"
 #include "render/OutputTiming.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "tools/ClipMaker.h"
 #include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
+
+using namespace edittest;
 
 namespace fs = std::filesystem;
 
@@ -78,7 +80,7 @@ TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
 
 	std::string clip = numbered_clip();
 	EventList* items = new EventList;
-	items->BList::AddItem(make_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	items->BList::AddItem(new_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
 	app->ReplaceTimeline(items);
 	process_gui_events();
 
@@ -124,7 +126,7 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 {
 	std::string clip = numbered_clip();
 	EventList* items = new EventList;
-	items->BList::AddItem(make_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	items->BList::AddItem(new_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
 	app->ReplaceTimeline(items);
 	process_gui_events();
 	TimeView* view = app->time_window->time_view;

@@ -26,13 +26,15 @@
 #include "platform/storage/FilePanel.h"
 #include "render/OutputChoice.h"
 #include "render/VirtualRenderer.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
 #include "ui/RenderWin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
+
+using namespace edittest;
 
 using namespace interface_testing;
 
@@ -114,7 +116,7 @@ void open_refs(DrawApp* app, const std::vector<std::string>& paths)
 // announced as the timeline does.
 void edit(DrawApp* app, const std::string& clip, bigtime_t start = 0)
 {
-	std::vector<EventComposant*> dropped{make_clip(KIND_VIDEO1, start, S, 0, clip)};
+	std::vector<EventComposant*> dropped{new_clip(KIND_VIDEO1, start, S, 0, clip)};
 	app->time_window->time_view->history->Do(std::make_unique<AddItemsCommand>("Drop", dropped));
 	post(app, MSG_EDIT_CHANGED);
 }
@@ -122,8 +124,8 @@ void edit(DrawApp* app, const std::string& clip, bigtime_t start = 0)
 // A project file holding one clip at `start`.
 std::string write_project(const std::string& path, const std::string& clip, bigtime_t start)
 {
-	OwnedItems items;
-	items.Add(make_clip(KIND_VIDEO1, start, S, 0, clip));
+	OwnedList items;
+	items.Add(new_clip(KIND_VIDEO1, start, S, 0, clip));
 	ProjectDocument document;
 	std::string error;
 	EXPECT_EQ(document.Save(path.c_str(), &items.list, {}, &error), B_OK) << error;
@@ -171,7 +173,7 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	post(app, MSG_SAVE_CURRENT);  // now without asking
 	EXPECT_FALSE(app->save_panel->IsShowing());
 	EXPECT_FALSE(app->document.IsModified());
-	OwnedItems loaded;
+	OwnedList loaded;
 	project_output output;
 	std::string error;
 	ASSERT_EQ(ProjectFile::Load(file.c_str(), &loaded.list, &output, &error), B_OK) << error;
@@ -189,12 +191,12 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	std::string folder = folder_for("open");
 	std::string clip = folder + "/here.mkv";
 	ASSERT_EQ(write_solid_clip(clip, 64, 48, 10, 10, 0x808080), B_OK);
-	OwnedItems items;
-	items.Add(make_clip(KIND_VIDEO1, 0, S, 0, clip));
-	items.Add(make_clip(KIND_VIDEO2, 0, S, 0, folder + "/gone.mkv"));
-	items.Add(make_clip(KIND_VIDEO1, S, S, 0, folder + "/gone.mkv"));
-	EventComposant* filter = make_effect(KIND_FILTER, 0, S, 2, "Brightness / Contrast");
-	add_parameter(filter, 1, 42.0f);
+	OwnedList items;
+	items.Add(new_clip(KIND_VIDEO1, 0, S, 0, clip));
+	items.Add(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/gone.mkv"));
+	items.Add(new_clip(KIND_VIDEO1, S, S, 0, folder + "/gone.mkv"));
+	EventComposant* filter = new_effect(KIND_FILTER, 0, S, 2, "Brightness / Contrast");
+	set_parameter(filter, 1, 42.0f);
 	items.Add(filter);
 	std::string project = folder + "/edit.kestrel", error;
 	ProjectDocument document;
@@ -204,7 +206,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 
 	ProjectApp* app = launch();
 	// The inspector shows an item of the edit about to be replaced.
-	EventComposant* shown = make_clip(KIND_VIDEO1, 0, S, 0, clip);
+	EventComposant* shown = new_clip(KIND_VIDEO1, 0, S, 0, clip);
 	app->TimelineItems()->AddItem(shown);
 	BMessage inspect(MSG_INSPECT_ITEM);
 	inspect.AddPointer("Composant", shown);
@@ -328,7 +330,7 @@ TEST(ProjectCommands, LeavingWithUnsavedChangesAsksFirst)
 		EXPECT_EQ(left, c.leaves);
 		if (c.answer == SAVE) {
 			// What was unsaved is in the file now.
-			OwnedItems loaded;
+			OwnedList loaded;
 			project_output output;
 			std::string error;
 			ASSERT_EQ(ProjectFile::Load(mine.c_str(), &loaded.list, &output, &error), B_OK)
@@ -365,8 +367,8 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 	std::string project = write_project(folder + "/crashed.kestrel", folder + "/c.mkv", 0);
 	{
 		// What an earlier run left when it was killed with unsaved changes.
-		OwnedItems items;
-		items.Add(make_clip(KIND_VIDEO2, 5 * S, S, 0, folder + "/c.mkv"));
+		OwnedList items;
+		items.Add(new_clip(KIND_VIDEO2, 5 * S, S, 0, folder + "/c.mkv"));
 		RecoveryCopy copy(kestrel_config_folder());
 		fs::last_write_time(project, fs::file_time_type::clock::now() - std::chrono::hours(1));
 		ASSERT_EQ(copy.Write(&items.list, {}, project, 1, 0), B_OK);
@@ -400,7 +402,7 @@ TEST(ProjectCommands, TheRecoveryCopyFollowsTheUnsavedChanges)
 	ASSERT_TRUE(fs::exists(copy));
 	{
 		RecoveryCopy reader(kestrel_config_folder());
-		OwnedItems items;
+		OwnedList items;
 		project_output output;
 		std::string owner;
 		ASSERT_TRUE(reader.Take(&items.list, &output, &owner));
@@ -439,7 +441,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 
 	// A clip that cannot be opened: the same text as kestrel-render's.
 	app->output_settings = lossless_output(folder + "/out.mkv");
-	app->TimelineItems()->AddItem(make_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
+	app->TimelineItems()->AddItem(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
 	post(app, MSG_RENDER);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 2u);
@@ -512,13 +514,13 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0), B_OK);
 		ProjectApp* app = launch();
 		EventList* items = app->TimelineItems();
-		items->AddItem(make_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
-		items->AddItem(make_clip(KIND_VIDEO2, S, S, 0, blue));
-		EventComposant* filter = make_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
-		add_parameter(filter, 1, 60.0f);
+		items->AddItem(new_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
+		items->AddItem(new_clip(KIND_VIDEO2, S, S, 0, blue));
+		EventComposant* filter = new_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
+		set_parameter(filter, 1, 60.0f);
 		items->AddItem(filter);
-		EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
-		add_parameter(wipe, 1, int32(1));
+		EventComposant* wipe = new_effect(KIND_TRANSITION, S, S, 6, "Wipe");
+		set_parameter(wipe, 1, int32(1));
 		items->AddItem(wipe);
 		post(app, MSG_EDIT_CHANGED);
 		std::string editorMovie = folder + "/editor.mkv";
@@ -529,11 +531,11 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
 		RenderWin* window = app->render_window;
 		// Editing on while it renders changes nothing in the movie.
-		add_parameter(filter, 1, 0.0f);
+		set_parameter(filter, 1, 0.0f);
 		items->ItemAt(0)->start = S;
 		ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
 		ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
-		add_parameter(filter, 1, 60.0f);
+		set_parameter(filter, 1, 60.0f);
 		items->ItemAt(0)->start = 0;
 
 		std::string project = folder + "/same.kestrel";

@@ -17,7 +17,9 @@
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
+
+using namespace edittest;
 
 extern char** environ;
 
@@ -37,17 +39,17 @@ std::string fresh_folder(const std::string& name)
 }
 
 // A clip on each track, a filter with a float and an integer value, a transition.
-void fill_edit(OwnedItems* edit, const std::string& clips)
+void fill_edit(OwnedList* edit, const std::string& clips)
 {
-	edit->Add(make_clip(KIND_VIDEO1, 0, 3 * S, S / 2, clips + "/a.mkv"));
-	EventComposant* filter = make_effect(KIND_FILTER, S / 4, S, 17, "RGB Intensity");
-	add_parameter(filter, 1, 60.5f);
-	add_parameter(filter, 4, int32(1));
+	edit->Add(new_clip(KIND_VIDEO1, 0, 3 * S, S / 2, clips + "/a.mkv"));
+	EventComposant* filter = new_effect(KIND_FILTER, S / 4, S, 17, "RGB Intensity");
+	set_parameter(filter, 1, 60.5f);
+	set_parameter(filter, 4, int32(1));
 	edit->Add(filter);
-	EventComposant* wipe = make_effect(KIND_TRANSITION, S, S, 6, "Wipe");
-	add_parameter(wipe, 1, int32(1));
+	EventComposant* wipe = new_effect(KIND_TRANSITION, S, S, 6, "Wipe");
+	set_parameter(wipe, 1, int32(1));
 	edit->Add(wipe);
-	edit->Add(make_clip(KIND_VIDEO2, S, 2 * S, 0, clips + "/b.mkv"));
+	edit->Add(new_clip(KIND_VIDEO2, S, 2 * S, 0, clips + "/b.mkv"));
 }
 
 project_output some_output(const std::string& folder)
@@ -86,7 +88,7 @@ void expect_same_edit(const EventList& a, const EventList& b)
 TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 {
 	std::string folder = fresh_folder("roundtrip");
-	OwnedItems edit;
+	OwnedList edit;
 	fill_edit(&edit, folder + "/clips");
 	ProjectDocument saved;
 	EXPECT_EQ(saved.Name(), "Untitled");
@@ -102,7 +104,7 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 	EXPECT_FALSE(fs::exists(file + ".writing"));
 
 	ProjectDocument opened;
-	OwnedItems loaded;
+	OwnedList loaded;
 	project_output output;
 	std::vector<std::string> missing;
 	ASSERT_EQ(opened.Open(file.c_str(), &loaded.list, &output, &missing, &error), B_OK) << error;
@@ -121,7 +123,7 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 TEST(ProjectDocument, UndoingBackToTheSavedVersionIsClean)
 {
 	std::string folder = fresh_folder("versions");
-	OwnedItems edit;
+	OwnedList edit;
 	ProjectDocument document;
 	document.Changed();
 	std::string error;
@@ -140,8 +142,8 @@ TEST(ProjectDocument, AFailedSaveKeepsTheOldFileAndTheUnsavedMark)
 {
 	std::string folder = fresh_folder("failed");
 	std::string file = folder + "/keep.kestrel", error;
-	OwnedItems first;
-	first.Add(make_clip(KIND_VIDEO1, 0, S, 0, folder + "/one.mkv"));
+	OwnedList first;
+	first.Add(new_clip(KIND_VIDEO1, 0, S, 0, folder + "/one.mkv"));
 	ProjectDocument document;
 	ASSERT_EQ(document.Save(file.c_str(), &first.list, {}, &error), B_OK) << error;
 	std::string before;
@@ -149,8 +151,8 @@ TEST(ProjectDocument, AFailedSaveKeepsTheOldFileAndTheUnsavedMark)
 
 	// The temporary file cannot be made: a folder has its name.
 	fs::create_directories(file + ".writing");
-	OwnedItems second;
-	second.Add(make_clip(KIND_VIDEO1, 0, 2 * S, 0, folder + "/two.mkv"));
+	OwnedList second;
+	second.Add(new_clip(KIND_VIDEO1, 0, 2 * S, 0, folder + "/two.mkv"));
 	document.Changed();
 	EXPECT_NE(document.Save(file.c_str(), &second.list, {}, &error), B_OK);
 	EXPECT_NE(error.find(file), std::string::npos) << error;
@@ -167,7 +169,7 @@ TEST(ProjectDocument, AProjectThatDoesNotLoadChangesNothing)
 	std::ofstream(file) << "{\"kestrel_project\": 1, \"items\": [{\"kind\": \"video1\"}]}";
 	ProjectDocument document;
 	document.Changed();
-	OwnedItems items;
+	OwnedList items;
 	project_output output{"/keep.mkv", "", "", "", {}};
 	EXPECT_NE(document.Open(file.c_str(), &items.list, &output, nullptr, &error), B_OK);
 	EXPECT_NE(error.find("broken.kestrel"), std::string::npos) << error;
@@ -229,7 +231,7 @@ TEST(RecoveryCopy, IsDueEveryIntervalWhileThereAreNewUnsavedChanges)
 	std::string folder = fresh_folder("due");
 	RecoveryCopy copy(folder);
 	const bigtime_t T = RecoveryCopy::kInterval;
-	OwnedItems items;
+	OwnedList items;
 	struct {
 		bool modified;
 		int64 version;
@@ -263,7 +265,7 @@ TEST(RecoveryCopy, IsOfferedOnceAndNeverWhenOlderThanTheLastSave)
 {
 	std::string folder = fresh_folder("stale");
 	std::string project = folder + "/p.kestrel", error;
-	OwnedItems edit;
+	OwnedList edit;
 	fill_edit(&edit, folder);
 	ProjectDocument document;
 	ASSERT_EQ(document.Save(project.c_str(), &edit.list, {}, &error), B_OK) << error;
@@ -273,7 +275,7 @@ TEST(RecoveryCopy, IsOfferedOnceAndNeverWhenOlderThanTheLastSave)
 		B_OK);
 	// The project is saved again after the copy (elsewhere): the copy is stale.
 	fs::last_write_time(project, fs::last_write_time(copy.File()) + std::chrono::seconds(5));
-	OwnedItems restored;
+	OwnedList restored;
 	project_output output;
 	std::string owner;
 	EXPECT_FALSE(copy.Take(&restored.list, &output, &owner));
@@ -287,7 +289,7 @@ TEST(RecoveryCopy, IsOfferedOnceAndNeverWhenOlderThanTheLastSave)
 	EXPECT_EQ(owner, project);
 	EXPECT_EQ(output.path, folder + "/out/movie.mkv");
 	expect_same_edit(edit.list, restored.list);
-	OwnedItems again;
+	OwnedList again;
 	EXPECT_FALSE(copy.Take(&again.list, &output, &owner));
 }
 
@@ -298,7 +300,7 @@ TEST(RecoveryChild, WritesACopyAndWaits)
 	const char* folder = getenv("KESTREL_RECOVERY_CHILD");
 	if (folder == nullptr)
 		GTEST_SKIP() << "run by RecoveryCopy.SurvivesAKill";
-	OwnedItems edit;
+	OwnedList edit;
 	fill_edit(&edit, folder);
 	ProjectDocument document;
 	document.Changed();
@@ -339,7 +341,7 @@ TEST(RecoveryCopy, SurvivesAKill)
 
 	// The next start finds the copy, once.
 	RecoveryCopy copy(folder + "/config");
-	OwnedItems restored, edit;
+	OwnedList restored, edit;
 	fill_edit(&edit, folder);
 	project_output output;
 	std::string owner = "unset";

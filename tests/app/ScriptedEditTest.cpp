@@ -20,7 +20,7 @@
 #include "platform/interface/TextControl.h"
 #include "platform/storage/FilePanel.h"
 #include "render/VirtualRenderer.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
 #include "tests/ui/BoxTestSupport.h"
 #include "tests/ui/InspectorFixture.h"
@@ -36,6 +36,8 @@
 #include "ui/TimelineGeometry.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
+
+using namespace edittest;
 
 namespace {
 

@@ -1,18 +1,20 @@
 // Copies of timeline items share nothing with the originals.
 #include <gtest/gtest.h>
 
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
+
+using namespace edittest;
 
 namespace {
 
 TEST(EventListCopy, SharesNoStringNoListAndNoValueWithTheOriginal)
 {
-	OwnedItems live;
-	live.Add(make_clip(KIND_VIDEO1, 10, 20, 5, "/clips/a.mkv"));
-	EventComposant* filter = make_effect(KIND_FILTER, 0, 40, 2, "Brightness / Contrast");
-	add_parameter(filter, 1, 60.0f);
+	OwnedList live;
+	live.Add(new_clip(KIND_VIDEO1, 10, 20, 5, "/clips/a.mkv"));
+	EventComposant* filter = new_effect(KIND_FILTER, 0, 40, 2, "Brightness / Contrast");
+	set_parameter(filter, 1, 60.0f);
 	live.Add(filter);
-	EventComposant* bare = make_effect(KIND_TRANSITION, 30, 5, 1, "Wipe");
+	EventComposant* bare = new_effect(KIND_TRANSITION, 30, 5, 1, "Wipe");
 	delete bare->parameters;
 	bare->parameters = nullptr;  // an effect never tuned
 	live.Add(bare);
@@ -36,8 +38,8 @@ TEST(EventListCopy, SharesNoStringNoListAndNoValueWithTheOriginal)
 	// Editing the original in place leaves the copy as it was.
 	live.list.ItemAt(0)->path[1] = 'X';
 	filter->name[0] = 'X';
-	add_parameter(filter, 1, 5.0f);
-	add_parameter(filter, 2, int32(7));
+	set_parameter(filter, 1, 5.0f);
+	set_parameter(filter, 2, int32(7));
 	EXPECT_STREQ(clip->path, "/clips/a.mkv");
 	EXPECT_STREQ(effect->name, "Brightness / Contrast");
 	ASSERT_EQ(effect->parameters->CountItems(), 1);
@@ -48,9 +50,9 @@ TEST(EventListCopy, SharesNoStringNoListAndNoValueWithTheOriginal)
 TEST(EventListCopy, KeepsTheListOrder)
 {
 	// Items not in start order (as a project file may hold them) stay as they are.
-	OwnedItems live;
+	OwnedList live;
 	for (bigtime_t start : {30, 10, 20})
-		live.Add(make_clip(KIND_VIDEO2, start, 1, 0, "/c.mkv"));
+		live.Add(new_clip(KIND_VIDEO2, start, 1, 0, "/c.mkv"));
 	EventList* copy = copy_event_list(&live.list);
 	ASSERT_EQ(copy->CountItems(), 3);
 	for (int32 i = 0; i < 3; i++)

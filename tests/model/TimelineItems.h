@@ -16,14 +16,14 @@
 namespace edittest {
 
 inline EventComposant* new_clip(int32 kind, bigtime_t start, bigtime_t duration,
-	bigtime_t begin = 0, const char* path = "/clips/a.mov")
+	bigtime_t begin = 0, const std::string& path = "/clips/a.mov")
 {
 	EventComposant* item = new EventComposant;
 	memset(static_cast<void*>(item), 0, sizeof(*item));
 	item->kind = kind;
 	item->start = start;
 	item->duration = duration;
-	item->path = strdup(path);
+	item->path = strdup(path.c_str());
 	item->source_begin = begin;
 	return item;
 }
@@ -42,9 +42,25 @@ inline EventComposant* new_effect(int32 kind, bigtime_t start, bigtime_t duratio
 	return item;
 }
 
-inline void set_parameter(EventComposant* item, int32 id, int32 value)
+// A stored value of four bytes (an int32 or a float).
+template <typename T>
+void set_parameter(EventComposant* item, int32 id, T value)
 {
+	static_assert(sizeof(T) == 4);
 	item->parameters->AddItem(make_parameter_list_elem(id, &value, sizeof(value)));
+}
+
+// The stored value of `id` read as T; T{} when there is none.
+template <typename T>
+T parameter_value(const EventComposant* item, int32 id)
+{
+	T value{};
+	for (int32 i = 0; item->parameters != nullptr && i < item->parameters->CountItems(); i++) {
+		const parameter_list_elem* elem = item->parameters->ItemAt(i);
+		if (elem->id == id && elem->size == sizeof(T))
+			memcpy(&value, elem->value, sizeof(T));
+	}
+	return value;
 }
 
 inline int32 parameter(const EventComposant* item, int32 id, int32 missing = -1)
@@ -126,11 +142,15 @@ inline std::string list_fault(const EventList* list)
 // A list on the stack that frees the items left in it.
 struct OwnedList {
 	EventList list;
-	~OwnedList()
+	~OwnedList() { Clear(); }
+	void Clear()
 	{
 		for (int32 i = 0; i < list.CountItems(); i++)
 			delete_event_item(list.ItemAt(i));
+		list.MakeEmpty();
 	}
+	// Appends in the order given, as a loaded project lists its items.
+	void Add(EventComposant* item) { list.BList::AddItem(item, list.CountItems()); }
 };
 
 }  // namespace edittest

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "model/EventListCopy.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "render/VirtualRenderer.h"
 #include "tests/render/MovieFixtures.h"
+
+using namespace edittest;
 
 namespace {
 
@@ -24,10 +26,10 @@ TEST(RenderSnapshot, EditingTheLiveItemsDuringARenderChangesNothingInIt)
 	ASSERT_EQ(write_solid_clip(red, 320, 240, 30, 60, 0xc00000), B_OK);
 	ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x0000c0), B_OK);
 
-	OwnedItems live;
-	live.Add(make_clip(KIND_VIDEO1, 0, 2 * S, 0, red));
-	EventComposant* filter = make_effect(KIND_FILTER, 0, S, 2, "Brightness / Contrast");
-	add_parameter(filter, 1, 0.0f);
+	OwnedList live;
+	live.Add(new_clip(KIND_VIDEO1, 0, 2 * S, 0, red));
+	EventComposant* filter = new_effect(KIND_FILTER, 0, S, 2, "Brightness / Contrast");
+	set_parameter(filter, 1, 0.0f);
 	live.Add(filter);
 	EventList* snapshot = copy_event_list(&live.list);
 	EventList* untouched = copy_event_list(&live.list);
@@ -42,9 +44,9 @@ TEST(RenderSnapshot, EditingTheLiveItemsDuringARenderChangesNothingInIt)
 	int edits = 0;
 	while (!done) {
 		filter->start = (edits % 7) * S / 10;
-		add_parameter(filter, 1, float(edits % 100));
+		set_parameter(filter, 1, float(edits % 100));
 		delete_event_item(live.list.ItemAt(0));
-		live.list.ReplaceItem(0, make_clip(KIND_VIDEO1, 0, S, 0, blue));
+		live.list.ReplaceItem(0, new_clip(KIND_VIDEO1, 0, S, 0, blue));
 		edits++;
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
@@ -75,8 +77,8 @@ TEST(RenderSnapshot, CancelStopsWithinASecondAndLeavesNoFile)
 	fs::create_directories(folder);
 	std::string clip = folder + "/long.mkv";
 	ASSERT_EQ(write_solid_clip(clip, 320, 240, 30, 3000, 0x00c000), B_OK);
-	OwnedItems edit;
-	edit.Add(make_clip(KIND_VIDEO1, 0, 100 * S, 0, clip));
+	OwnedList edit;
+	edit.Add(new_clip(KIND_VIDEO1, 0, 100 * S, 0, clip));
 	output_settings settings = lossless_output(folder + "/cancelled.mkv");
 	VirtualRenderer* renderer = new VirtualRenderer(&edit.list, &settings);
 	ASSERT_EQ(renderer->Start(), B_OK);

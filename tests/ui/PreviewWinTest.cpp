@@ -16,11 +16,13 @@
 #include "render/FrameGrabber.h"
 #include "render/OutputTiming.h"
 #include "render/PreviewStream.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
 #include "tools/ClipMaker.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
+
+using namespace edittest;
 
 using namespace interface_testing;
 
@@ -53,7 +55,7 @@ snapshot(int32 items)
 {
 	EventList* list = new EventList;
 	for (int32 i = 0; i < items; i++)
-		list->BList::AddItem(make_clip(KIND_VIDEO1, i * S, S, 0, "clip.mkv"));
+		list->BList::AddItem(new_clip(KIND_VIDEO1, i * S, S, 0, "clip.mkv"));
 	return list;
 }
 
@@ -142,7 +144,7 @@ std::string PreviewWinTest::folder, PreviewWinTest::clip;
 TEST_F(PreviewWinTest, ShowsThePictureOfTheLastTimeAskedFor)
 {
 	EventList items;
-	items.BList::AddItem(make_clip(KIND_VIDEO1, 0, 4 * S, 0, clip));
+	items.BList::AddItem(new_clip(KIND_VIDEO1, 0, 4 * S, 0, clip));
 	PreviewWin* window = new PreviewWin();
 	window->Show();
 	EXPECT_STREQ(window->Title(), "Preview");
@@ -184,7 +186,7 @@ TEST_F(PreviewWinTest, ShowsThePictureOfTheLastTimeAskedFor)
 TEST_F(PreviewWinTest, PlaysAStreamAndStopsAtOnce)
 {
 	EventList items;
-	items.BList::AddItem(make_clip(KIND_VIDEO1, 0, 4 * S, 0, clip));
+	items.BList::AddItem(new_clip(KIND_VIDEO1, 0, 4 * S, 0, clip));
 	PreviewWin* window = new PreviewWin();
 	window->Show();
 	window->Lock();

@@ -11,9 +11,11 @@
 #include "platform/interface/InterfaceTesting.h"
 #include "platform/storage/Path.h"
 #include "render/VirtualRenderer.h"
-#include "tests/app/EditItems.h"
+#include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
 #include "ui/RenderWin.h"
+
+using namespace edittest;
 
 using namespace interface_testing;
 
@@ -55,7 +57,7 @@ protected:
 	RenderWin* Open(double seconds, const std::string& output)
 	{
 		EventList* items = new EventList;
-		items->BList::AddItem(make_clip(KIND_VIDEO1, 0, bigtime_t(seconds * S), 0, clip));
+		items->BList::AddItem(new_clip(KIND_VIDEO1, 0, bigtime_t(seconds * S), 0, clip));
 		RenderWin* window = new RenderWin(items, lossless_output(output));
 		window->SetClosedHook([this]() { closed++; });
 		window->SetShowFolderHook([this](const char* path) {

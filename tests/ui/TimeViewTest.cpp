@@ -568,8 +568,10 @@ TEST_F(TimelineTest, TheZoomSliderAndTheWheelChangeTheScaleTogether)
 	EXPECT_EQ(view->scale, 50);
 	{
 		Pixels pixels(view);
-		EXPECT_EQ(pixels.At(100, 50), kBlack);   // left edge at 2 s
-		EXPECT_EQ(pixels.At(300, 50), kBlack);   // right edge at 6 s, twice as far
+		// Above the label, which is centred on the item and may run past its
+		// edges (it holds the clip's path, whose length varies by machine).
+		EXPECT_EQ(pixels.At(100, 33), kBlack);   // left edge at 2 s
+		EXPECT_EQ(pixels.At(300, 33), kBlack);   // right edge at 6 s, twice as far
 		EXPECT_EQ(pixels.At(250, 35), kClipGrey);
 	}
 	// The whole timeline stays scrollable at the new scale.
@@ -608,8 +610,8 @@ TEST_F(TimelineTest, TheZoomSliderAndTheWheelChangeTheScaleTogether)
 	view->ScrollBar(B_HORIZONTAL)->SetValue(0);
 	process_gui_events();
 	Pixels pixels(view);
-	EXPECT_EQ(pixels.At(X(item->start), 50), kBlack);
-	EXPECT_EQ(pixels.At(X(item->start + item->duration), 50), kBlack);
+	EXPECT_EQ(pixels.At(X(item->start), 33), kBlack);
+	EXPECT_EQ(pixels.At(X(item->start + item->duration), 33), kBlack);
 }
 
 TEST_F(TimelineTest, EdgesSnapWithinFivePixelsUnlessAltIsHeldOrSnappingIsOff)

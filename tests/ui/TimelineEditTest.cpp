@@ -231,7 +231,7 @@ TEST_F(TimelineEditTest, SKeySplitsTheClipsAndEffectsUnderThePlayhead)
 	// The cut shows as the outline between the two parts.
 	Key("\x01");  // the playhead out of the way
 	Pixels pixels(view);
-	EXPECT_EQ(pixels.At(X(4000000), 40), kBlack);
+	EXPECT_EQ(pixels.At(X(4000000), 33), kBlack);  // above the labels
 
 	Type('z');
 	EXPECT_EQ(Picture(), before);

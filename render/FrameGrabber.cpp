@@ -21,7 +21,12 @@ FrameGrabber::~FrameGrabber() = default;
 int64
 FrameGrabber::FrameIndexAt(EventList* items, bigtime_t time, frame_rate rate)
 {
-	RenderWalk walk(items, rate);
+	return FrameIndexAt(RenderWalk(items, rate), time);
+}
+
+int64
+FrameGrabber::FrameIndexAt(const RenderWalk& walk, bigtime_t time)
+{
 	if (walk.Boundaries().empty() || time < walk.Timing().Origin()
 		|| time >= walk.Boundaries().back())
 		return -1;
@@ -99,13 +104,13 @@ FrameGrabber::Grab(EventList* items, bigtime_t time, preview_frame* frame, std::
 {
 	output_format resolved = ResolvedFormat(items, OutputFormat());
 	FillBlack(frame, resolved);
-	frame->index = FrameIndexAt(items, time, resolved.rate);
+	RenderWalk walk(items, resolved.rate);
+	frame->index = FrameIndexAt(walk, time);
 	if (frame->index < 0)
 		return B_OK;
 	status_t status = fChecks.Check(items, error);
 	if (status != B_OK)
 		return status;
-	RenderWalk walk(items, resolved.rate);
 	int64 first = FirstFrameFor(items, walk.Timing(), frame->index);
 
 	// Only the last frame of the window is kept.

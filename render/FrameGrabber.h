@@ -14,6 +14,7 @@
 
 class EventList;
 class OutputTiming;
+class RenderWalk;
 
 struct preview_frame {
 	int32 width = 0;
@@ -30,6 +31,7 @@ public:
 	// The frame of a render of `items` shown at `time`: the last one whose
 	// time is not after it; -1 when `time` lies outside the edit (black).
 	static int64 FrameIndexAt(EventList* items, bigtime_t time, frame_rate rate = frame_rate());
+	static int64 FrameIndexAt(const RenderWalk& walk, bigtime_t time);
 	// The first frame the render must make for frame `index` to come out
 	// as in a whole render: a filter that keeps earlier frames runs from
 	// its item's first frame.

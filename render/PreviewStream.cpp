@@ -13,11 +13,12 @@
 namespace {
 
 // The pacer of a stream from `from`: its first frame is the one shown
-// there, or the first one for a time before the edit.
+// there, or the first one for a time before the edit. `end` gets the
+// frames of the whole render, from the same walk.
 FramePacer
-make_pacer(EventList* items, bigtime_t from, const frame_rate& rate)
+make_pacer(const RenderWalk& walk, bigtime_t from, int64* end)
 {
-	RenderWalk walk(items, rate);
+	*end = walk.TotalFrames();
 	const OutputTiming& timing = walk.Timing();
 	return FramePacer(timing, from < timing.Origin() ? 0 : timing.FramesBefore(from + 1) - 1);
 }
@@ -40,10 +41,9 @@ PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_form
 	fOptions(choice),
 	fRenderFirst(0),
 	fNextIndex(0),
-	fPacer(make_pacer(items, from, fFormat.rate))
+	fPacer(make_pacer(RenderWalk(items, fFormat.rate), from, &fEnd))
 {
 	fOptions.queue = std::max<int32>(1, fOptions.queue);
-	fEnd = RenderWalk(items, fFormat.rate).TotalFrames();
 	fRenderFirst = FrameGrabber::FirstFrameFor(items, fPacer.Timing(), fPacer.First());
 	fNextIndex = fRenderFirst;
 	fRenderThread = std::thread([this] { RenderLoop(); });

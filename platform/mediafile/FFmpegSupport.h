@@ -40,7 +40,7 @@ constexpr int kCodecThreads = 0;
 // per clip in view while the pool runs the picture steps, so the decoders
 // get at most kDecoderThreads each. The encoder chooses its own.
 int codec_threads(int most);
-constexpr int kDecoderThreads = 4;
+constexpr int kDecoderThreads = 8;
 
 // Quiets the libraries' own log (once per process).
 void init_libraries();

@@ -12,6 +12,10 @@ using namespace mediafile;
 
 namespace {
 
+// Frames a track's writer may fill ahead of its encoder: one it fills, one
+// waiting, one being encoded.
+constexpr int32 kEncoderFrames = 3;
+
 // Checks that a path names a readable, non-empty file before the libraries
 // see it, so that each case gets its own status.
 status_t check_readable(const std::string& path)
@@ -56,6 +60,7 @@ int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* u
 
 status_t MediaFileData::WritePacket(AVPacket* packet)
 {
+	std::lock_guard<std::mutex> lock(writeLock);
 	int err = av_interleaved_write_frame(context, packet);
 	// A failed write of the buffered output shows in the I/O context.
 	if (err >= 0 && context->pb != nullptr && context->pb->error < 0)
@@ -305,14 +310,6 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	d.stream->avg_frame_rate = rate;
 	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
 
-	d.encodeFrame = av_frame_alloc();
-	if (d.encodeFrame == nullptr)
-		return nullptr;
-	d.encodeFrame->format = enc->pix_fmt;
-	d.encodeFrame->width = width;
-	d.encodeFrame->height = height;
-	if (av_frame_get_buffer(d.encodeFrame, 0) < 0)
-		return nullptr;
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
 		// Same size, colour only: the plain (vectorised) path.
@@ -323,6 +320,10 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 		sws_freeContext(converter);
 		d.encodeConverts = true;
 	}
+	MediaTrackData* data = &d;
+	d.encoderThread = std::make_unique<EncoderThread>(
+		[data](AVFrame* frame) { return data->Encode(frame); }, enc->pix_fmt, width, height,
+		kEncoderFrames);
 	d.init = B_OK;
 	file.trackError = B_OK;
 	if (file.tracks.size() <= size_t(d.stream->index))
@@ -365,7 +366,9 @@ status_t BMediaFile::CloseFile()
 	if (file.headerWritten) {
 		for (const auto& track : file.tracks) {
 			if (track && track->fData->encoder != nullptr) {
-				status_t flushed = track->fData->Encode(nullptr);
+				status_t flushed = track->fData->encoderThread->Drain();
+				if (flushed == B_OK)
+					flushed = track->fData->Encode(nullptr);
 				if (status == B_OK)
 					status = flushed;
 			}

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/mediafile/EncoderThread.h"
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/SlicedScale.h"
@@ -28,6 +30,7 @@ struct MediaFileData {
 	media_file_format fileFormat{};
 	AVFormatContext* context = nullptr;
 	std::vector<std::unique_ptr<BMediaTrack>> tracks;  // index = stream index
+	std::mutex writeLock;  // tracks encode on threads of their own
 
 	status_t WritePacket(AVPacket* packet);
 };
@@ -64,7 +67,7 @@ struct MediaTrackData {
 
 	// Writing.
 	AVCodecContext* encoder = nullptr;
-	AVFrame* encodeFrame = nullptr;
+	std::unique_ptr<mediafile::EncoderThread> encoderThread;
 	// B_RGB32 frames to the encoder's pixel format, when that is another.
 	mediafile::SlicedScale encodeConverter;
 	bool encodeConverts = false;

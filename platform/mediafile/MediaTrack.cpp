@@ -120,7 +120,7 @@ MediaTrackData::~MediaTrackData()
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
 	av_frame_free(&shrunk);
-	av_frame_free(&encodeFrame);
+	encoderThread.reset();
 	avcodec_free_context(&encoder);
 }
 
@@ -747,29 +747,31 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 	const uint8* in = static_cast<const uint8*>(data);
 	size_t frameBytes = size_t(d.rawWidth) * 4 * d.rawHeight;
 	for (int32 i = 0; i < frameCount; i++, in += frameBytes) {
-		int err = av_frame_make_writable(d.encodeFrame);
-		if (err < 0)
-			return status_for_averror(err);
-		const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
-		int strides[4] = {d.rawWidth * 4, 0, 0, 0};
+		AVFrame* frame = d.encoderThread->FreeFrame();
+		if (frame == nullptr)
+			return d.encoderThread->Status() != B_OK ? d.encoderThread->Status() : B_NO_MEMORY;
+		status_t status = B_OK;
 		if (d.encodeConverts) {
 			AVFrame* source = mediafile::wrap_packed_frame(const_cast<uint8*>(in), d.rawWidth * 4,
 				d.rawWidth, d.rawHeight, AV_PIX_FMT_BGRA);
-			if (source == nullptr)
-				return B_NO_MEMORY;
-			const status_t converted = d.encodeConverter.Scale(source, d.encodeFrame);
+			status = source != nullptr ? d.encodeConverter.Scale(source, frame) : B_NO_MEMORY;
 			av_frame_free(&source);
-			if (converted != B_OK)
-				return converted;
 		} else {
-			av_image_copy(d.encodeFrame->data, d.encodeFrame->linesize, planes, strides,
-				AV_PIX_FMT_BGRA, d.rawWidth, d.rawHeight);
+			const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
+			int strides[4] = {d.rawWidth * 4, 0, 0, 0};
+			av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_BGRA,
+				d.rawWidth, d.rawHeight);
 		}
-		d.encodeFrame->pts = d.nextPts++;
-		d.encodeFrame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-		status_t status = d.Encode(d.encodeFrame);
+		if (status == B_OK) {
+			frame->pts = d.nextPts++;
+			frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+		}
+		// A frame that could not be made goes back unencoded.
+		const status_t queued = d.encoderThread->Queue(frame, status == B_OK);
 		if (status != B_OK)
 			return status;
+		if (queued != B_OK)
+			return queued;
 	}
 	return B_OK;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/SlicePool.h"
+#include "platform/mediafile/RgbToYuv.h"
 #include "platform/mediafile/YuvToRgb.h"
 
 namespace mediafile {
@@ -74,19 +75,26 @@ status_t SlicedScale::Scale(const AVFrame* src, uint8* dstData, int dstStride, i
 status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 {
 	SlicePool& pool = SlicePool::Shared();
-	// The decoders' 4:2:0 to B_RGB32 at the same size: our own conversion,
-	// in bands of whole chroma rows.
-	if (src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA
-		&& src->width == dst->width && src->height == dst->height) {
+	// The decoders' 4:2:0 to B_RGB32 and B_RGB32 to the encoders' 4:2:0 at
+	// the same size: our own conversions, one the inverse of the other, in
+	// bands of whole chroma rows.
+	const bool toRgb = src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA;
+	const bool toYuv = src->format == AV_PIX_FMT_BGRA && dst->format == AV_PIX_FMT_YUV420P;
+	if ((toRgb || toYuv) && src->width == dst->width && src->height == dst->height) {
 		const int64 pairs = (int64(dst->height) + 1) / 2;
 		const int32 bands = pool.SlicesFor(uint64(pairs),
 			uint64(std::max<int64>(kBandPixels / std::max(2 * dst->width, 1), 1)));
 		pool.Run(bands, [&](int32 i) {
 			const int32 first = int32(pairs * i / bands) * 2;
 			const int32 end = std::min(int32(pairs * (i + 1) / bands) * 2, dst->height);
-			yuv420_to_rgb32_rows(src->data[0], src->linesize[0], src->data[1], src->linesize[1],
-				src->data[2], src->linesize[2], dst->width, first, end, dst->data[0],
-				dst->linesize[0]);
+			if (toRgb)
+				yuv420_to_rgb32_rows(src->data[0], src->linesize[0], src->data[1],
+					src->linesize[1], src->data[2], src->linesize[2], dst->width, first, end,
+					dst->data[0], dst->linesize[0]);
+			else
+				rgb32_to_yuv420_rows(src->data[0], src->linesize[0], dst->width, first, end,
+					dst->data[0], dst->linesize[0], dst->data[1], dst->linesize[1], dst->data[2],
+					dst->linesize[2]);
 		});
 		return B_OK;
 	}

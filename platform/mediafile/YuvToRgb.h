@@ -7,6 +7,12 @@
 
 #include "platform/support/SupportDefs.h"
 
+// Whether these conversions (and rgb32_to_yuv420_rows) use AVX2: where the
+// processor has it, unless KESTREL_PORTABLE=1. Both paths give the same
+// pixels; use_vector_conversions(false) keeps to the portable one (tests).
+bool vector_conversions();
+void use_vector_conversions(bool vector);
+
 // One pixel: B_RGB32 word 0xFFRRGGBB of luma `y` and chroma `u`, `v`.
 uint32 yuv_to_rgb32(uint8 y, uint8 u, uint8 v);
 

@@ -80,4 +80,28 @@ TEST(YuvToRgb, RowsShareChromaByTwoByTwo)
 	}
 }
 
+// The vector path gives the portable pixels on random planes at widths
+// around its sixteen pixels.
+TEST(YuvToRgb, VectorPathGivesThePortablePixels)
+{
+	const int32 widths[] = {16, 17, 31, 48, 641, 5};
+	uint32 seed = 3;
+	auto next = [&] { return uint8((seed = seed * 1664525u + 1013904223u) >> 24); };
+	for (int32 width : widths) {
+		const int32 height = 5, cw = (width + 1) / 2;
+		std::vector<uint8> y(size_t(width) * height), u(size_t(cw) * 3), v(u.size());
+		for (auto* plane : {&y, &u, &v})
+			for (uint8& b : *plane)
+				b = next();
+		std::vector<uint32> portable(size_t(width) * height), vector(portable.size());
+		use_vector_conversions(false);
+		yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
+			reinterpret_cast<uint8*>(portable.data()), width * 4);
+		use_vector_conversions(true);
+		yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
+			reinterpret_cast<uint8*>(vector.data()), width * 4);
+		EXPECT_EQ(vector, portable) << "width " << width;
+	}
+}
+
 }  // namespace

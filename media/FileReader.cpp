@@ -533,9 +533,12 @@ void FileReader::Connect(status_t error, const media_source& source,
 		latency = 0;
 	SetEventLatency(latency + 1000);
 
+	// Room for the one decode that measures the latency, at the first
+	// connection only.
 	std::vector<uint8> scratch;
 	try {
-		scratch.resize(FrameBytes());
+		if (!fLatencyMeasured)
+			scratch.resize(FrameBytes());
 	} catch (...) {
 		diag_printf("Connect: Out of memory\n");
 		fOutput.destination = media_destination::null;

@@ -266,7 +266,7 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	const float fieldRate = float(fFormat.rate.PerSecond());
 	media_format format = output.format;
 	media_format received;
-	if (InputFormat(from, &received) && received.type == B_MEDIA_RAW_VIDEO)
+	if (!fReaders.count(from) && InputFormat(from, &received) && received.type == B_MEDIA_RAW_VIDEO)
 		format = received;
 	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
 		format.u.raw_video.field_rate = fieldRate;

@@ -509,9 +509,12 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 			height = int32(asked.line_count);
 		}
 	}
+	// The picture converted last serves again unless the size changes (a
+	// reader connected anew at a cut asks for the same size).
+	if (width != fData->outWidth || height != fData->outHeight)
+		fData->convertedSerial = 0;
 	fData->outWidth = width;
 	fData->outHeight = height;
-	fData->convertedSerial = 0;
 	status_t status = fData->OpenDecoder();
 	if (status != B_OK)
 		return status;

@@ -25,7 +25,8 @@ import sys
 import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
-TARGETS = {"one clip": 1.0, "blur": 1.0, "cross fade": 1.0, "100 cuts": 1.0, "500 cuts": 1.0}
+TARGETS = {"one clip": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
+           "500 cuts": 1.0}
 MEMORY_TARGET = 1.5
 # The cut timelines last this long (60 s by default; shorter keeps a run
 # within a minute on a busy machine); their cuts keep the same spacing.
@@ -60,6 +61,9 @@ def ffmpeg_graphs(width, height, seconds):
         "one clip": (["c-full.mp4"], "[0:v]%s[v]" % f),
         # The Blur filter (range 2) is a 5x5 box over the output frames.
         "blur": (["c-full.mp4"], "[0:v]%s,boxblur=2:1[v]" % f),
+        # The same box over RGB pictures, as our Blur works: like with like,
+        # since an encoder spends more on pictures blurred in RGB.
+        "blur rgb": (["c-full.mp4"], "[0:v]%s,format=bgra,boxblur=2:1,format=yuv420p[v]" % f),
         # The Cross Fader over the last 2 s of the first clip.
         "cross fade": (["c-half-a.mp4", "c-half-b.mp4"],
                        "[0:v]%s,settb=AVTB[a];[1:v]%s,settb=AVTB[b];"
@@ -117,12 +121,15 @@ def main():
         "blur": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S},
                  {"kind": "filter", "effect_type": 0, "start": 0, "duration": seconds * S,
                   "parameters": [{"id": 0, "float": 2}]}],
+    }
+    timelines["blur rgb"] = timelines["blur"]
+    timelines.update({
         "cross fade": [{"kind": "video1", "path": "c-half-a.mp4", "start": 0, "duration": half * S},
                        {"kind": "transition", "effect_type": 0, "start": (half - 2) * S,
                         "duration": 2 * S},
                        {"kind": "video2", "path": "c-half-b.mp4", "start": (half - 2) * S,
                         "duration": half * S}],
-    }
+    })
     # A 60 s timeline of 100 or 500 items alternating between the two
     # clips, each clip going on where the timeline is.
     for cuts in (100, 500):

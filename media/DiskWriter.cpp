@@ -187,6 +187,14 @@ status_t DiskWriter::AcceptFormat(const media_destination& dest, media_format* f
 		case B_NO_COLOR_SPACE:
 			space = B_RGB32;
 			break;
+		// 4:2:0 planes of the track's size go to an encoder that takes them
+		// as they are, unconverted; a preview wants B_RGB32.
+		case B_YCbCr420:
+			if (fTrack != nullptr && fTrack->TakesYCbCr420() && !fFrameHook
+				&& format->u.raw_video.display.line_width == uint32(fTrackWidth)
+				&& format->u.raw_video.display.line_count == uint32(fTrackHeight))
+				break;
+			return B_MEDIA_BAD_FORMAT;
 		default:
 			diag_printf("AcceptFormat - not a format we know about!\n");
 			return B_MEDIA_BAD_FORMAT;
@@ -442,7 +450,17 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	// The encoder always gets exactly one track-sized B_RGB32 frame; frames
 	// of another size or colour space are converted and scaled, and a
 	// buffer smaller than its format says is refused.
-	if (width <= 0 || height <= 0 || bpp == 0 || used < needed || buffer->SizeAvailable() < needed) {
+	if (space == B_YCbCr420) {
+		// Planes of the track's size only (AcceptFormat saw to that).
+		needed = size_t(width) * height + 2 * (size_t(width / 2) * (height / 2));
+		if (width == fTrackWidth && height == fTrackHeight && fTrack != nullptr && used >= needed
+			&& buffer->SizeAvailable() >= needed) {
+			status = fTrack->WriteYCbCr420Frames(buffer->Data(), 1, flags);
+			NoteWrite(status);
+		} else {
+			status = B_BAD_VALUE;
+		}
+	} else if (width <= 0 || height <= 0 || bpp == 0 || used < needed || buffer->SizeAvailable() < needed) {
 		status = B_BAD_VALUE;
 	} else if (space == B_RGB32 && width == fTrackWidth && height == fTrackHeight) {
 		status = WriteFrame(buffer->Data(), flags);

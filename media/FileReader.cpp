@@ -224,7 +224,20 @@ int32 FileReader::FrameHeight() const
 
 size_t FileReader::FrameBytes() const
 {
-	return size_t(FrameWidth()) * 4 * size_t(FrameHeight());
+	const size_t width = size_t(FrameWidth()), height = size_t(FrameHeight());
+	if (fConnectedFormat.display.format == B_YCbCr420)
+		return width * height + 2 * ((width / 2) * (height / 2));
+	return width * 4 * height;
+}
+
+void FileReader::FillBlack(void* data) const
+{
+	memset(data, 0, FrameBytes());
+	if (fConnectedFormat.display.format == B_YCbCr420) {
+		const size_t luma = size_t(FrameWidth()) * size_t(FrameHeight());
+		memset(data, 16, luma);
+		memset(static_cast<uint8*>(data) + luma, 128, FrameBytes() - luma);
+	}
 }
 
 double FileReader::FieldRate() const
@@ -266,7 +279,7 @@ status_t FileReader::DecodeNextFrame(void* data)
 	fLastDecodeCount = status == B_OK ? 1 : 0;
 	NoteDecode(mediaTime, status);
 	if (status != B_OK)
-		memset(data, 0, FrameBytes());  // black, never stale bytes
+		FillBlack(data);  // never stale bytes
 	return status;
 }
 
@@ -338,8 +351,15 @@ bool FileReader::Offer(const media_format& format, media_format* offered) const
 			|| height > uint32(kMaxMediaFrameHeight)
 			|| int64(width) * height > kMaxMediaFramePixels)
 			return false;
-		if (asked.display.bytes_per_row != 0 && asked.display.bytes_per_row != width * 4)
+		// 4:2:0 planes where the track decodes to them, else B_RGB32.
+		const bool planar = asked.display.format == B_YCbCr420;
+		if (planar && (fTrack == nullptr || !fTrack->DecodesYCbCr420(int32(width), int32(height))))
 			return false;
+		if (asked.display.bytes_per_row != 0
+			&& asked.display.bytes_per_row != width * (planar ? 1 : 4))
+			return false;
+		if (planar)
+			video.display.format = B_YCbCr420;
 		bool encodedSize = width == video.display.line_width && height == video.display.line_count;
 		video.display.line_width = width;
 		video.display.line_count = height;

@@ -88,6 +88,8 @@ private:
 	int32 FrameWidth() const;
 	int32 FrameHeight() const;
 	size_t FrameBytes() const;
+	// Black in the connected format.
+	void FillBlack(void* data) const;
 	double FieldRate() const;
 	bigtime_t StampFor(int64 frameCounter) const;
 	void FillHeader(media_header* header, bigtime_t startTime);

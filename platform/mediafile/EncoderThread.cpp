@@ -1,8 +1,10 @@
 #include "platform/mediafile/EncoderThread.h"
 
+#include "platform/mediafile/FFmpegSupport.h"
+
 namespace mediafile {
 
-EncoderThread::EncoderThread(std::function<status_t(AVFrame*)> encode, AVPixelFormat format,
+EncoderThread::EncoderThread(std::function<status_t(AVFrame*)> encode, int32 format,
 	int32 width, int32 height, int32 frames)
 	: fEncode(std::move(encode)),
 	  fFormat(format),

@@ -10,16 +10,19 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mediafile/FFmpegSupport.h"
+#include "platform/support/SupportDefs.h"
+
+struct AVFrame;
 
 namespace mediafile {
 
 class EncoderThread {
 public:
 	// `encode` is called on the thread, one frame at a time, in the order the
-	// frames were queued. Frames are `format` pictures of width x height;
-	// at most `frames` of them exist (filled, queued or being encoded).
-	EncoderThread(std::function<status_t(AVFrame*)> encode, AVPixelFormat format, int32 width,
+	// frames were queued. Frames are pictures of the library's pixel format
+	// `pixelFormat` and width x height; at most `frames` of them exist
+	// (filled, queued or being encoded).
+	EncoderThread(std::function<status_t(AVFrame*)> encode, int32 pixelFormat, int32 width,
 		int32 height, int32 frames);
 	// Frames still waiting are dropped.
 	~EncoderThread();
@@ -42,7 +45,7 @@ private:
 	void Run();
 
 	std::function<status_t(AVFrame*)> fEncode;
-	const AVPixelFormat fFormat;
+	const int32 fFormat;
 	const int32 fWidth, fHeight;
 	const int32 fFrames;
 	std::mutex fLock;

@@ -53,13 +53,14 @@ struct MediaTrackData {
 	bigtime_t frameDuration = 40000;
 	int64 synthesized = 0;   // pictures without timestamps so far
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
+	bool outPlanar = false;  // decoding to B_YCbCr420, else B_RGB32
 	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
 	std::vector<uint32> unturned;  // a picture before its turn
 	mediafile::SlicedScale converter;
 	uint64 decodedCount = 0;
 	// The last picture converted (its serial, 0 for none) at the decoded size.
 	uint64 convertedSerial = 0;
-	std::vector<uint32> converted;
+	std::vector<uint8> converted;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.
 	mediafile::SlicedScale shrinker;
@@ -83,6 +84,9 @@ struct MediaTrackData {
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
 	status_t ConvertPicture(const DecodedPicture& picture, void* buffer);
+	status_t ConvertPlanar(const DecodedPicture& picture, void* buffer);
+	// Bytes of one decoded frame.
+	size_t OutBytes() const;
 	status_t SeekStream(bigtime_t time);
 	// Whether the stream's index has a key frame after `from` and at or
 	// before `to`.
@@ -96,4 +100,8 @@ struct MediaTrackData {
 	double FrameRate() const;
 
 	status_t Encode(AVFrame* frame);
+	// Writes the file's header first; B_OK when frames may be written.
+	status_t ReadyToWrite();
+	// Queues a frame from the encoder thread, made with `made`.
+	status_t QueueFrame(AVFrame* frame, status_t made, int32 flags);
 };

@@ -267,18 +267,25 @@ bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
 
 // A picture shown again (a source slower than the output) is copied from
 // its first conversion rather than converted again.
+size_t MediaTrackData::OutBytes() const
+{
+	const size_t pixels = size_t(outWidth) * size_t(outHeight);
+	return outPlanar ? pixels + 2 * (size_t(outWidth / 2) * size_t(outHeight / 2)) : pixels * 4;
+}
+
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 {
-	const size_t bytes = size_t(outWidth) * outHeight * 4;
-	if (bytes > 0 && picture.serial == convertedSerial && converted.size() * 4 == bytes) {
+	const size_t bytes = OutBytes();
+	if (bytes > 0 && picture.serial == convertedSerial && converted.size() == bytes) {
 		copy_in_bands(buffer, converted.data(), bytes);
 		return B_OK;
 	}
 	convertedSerial = 0;
-	const status_t status = ConvertPicture(picture, buffer);
+	const status_t status = outPlanar ? ConvertPlanar(picture, buffer)
+		: ConvertPicture(picture, buffer);
 	if (status != B_OK)
 		return status;
-	converted.resize(bytes / 4);
+	converted.resize(bytes);
 	copy_in_bands(converted.data(), buffer, bytes);
 	convertedSerial = picture.serial;
 	return B_OK;
@@ -345,6 +352,51 @@ status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buf
 	if (w != outWidth || h != outHeight)
 		fill_black_outside(out, outWidth, outHeight, x, y, w, h);
 	return B_OK;
+}
+
+// The picture in 4:2:0 planes, fitted with its aspect kept at an even place
+// and size, black (luma 16, chroma 128) around. A 4:2:0 picture of the
+// output size is copied as it is.
+status_t MediaTrackData::ConvertPlanar(const DecodedPicture& picture, void* buffer)
+{
+	const AVFrame* frame = picture.frame;
+	if (!size_ok(frame->width, frame->height) || frame->format < 0)
+		return B_BAD_DATA;
+	double par = 1.0;
+	AVRational sar = av_guess_sample_aspect_ratio(file->context, stream, const_cast<AVFrame*>(frame));
+	if (sar.num > 0 && sar.den > 0)
+		par = av_q2d(sar);
+	int32 x = 0, y = 0, w = outWidth, h = outHeight;
+	fit_frame_rect(frame->width, frame->height, par, outWidth, outHeight, &x, &y, &w, &h);
+	x &= ~1;
+	y &= ~1;
+	w = std::max(w & ~1, 2);
+	h = std::max(h & ~1, 2);
+	const size_t lumaBytes = size_t(outWidth) * outHeight;
+	const size_t chromaBytes = size_t(outWidth / 2) * (outHeight / 2);
+	uint8* luma = static_cast<uint8*>(buffer);
+	uint8* cb = luma + lumaBytes;
+	uint8* cr = cb + chromaBytes;
+	if (x != 0 || y != 0 || w != outWidth || h != outHeight) {
+		memset(luma, 16, lumaBytes);
+		memset(cb, 128, chromaBytes * 2);
+	}
+	uint8* planes[4] = {luma + size_t(outWidth) * y + x,
+		cb + size_t(outWidth / 2) * (y / 2) + x / 2, cr + size_t(outWidth / 2) * (y / 2) + x / 2,
+		nullptr};
+	int strides[4] = {outWidth, outWidth / 2, outWidth / 2, 0};
+	if (frame->format == AV_PIX_FMT_YUV420P && frame->width == w && frame->height == h) {
+		av_image_copy(planes, strides, const_cast<const uint8_t**>(frame->data), frame->linesize,
+			AV_PIX_FMT_YUV420P, w, h);
+		return B_OK;
+	}
+	AVFrame* place = mediafile::wrap_planar_frame(luma, lumaBytes + 2 * chromaBytes, planes,
+		strides, w, h, AV_PIX_FMT_YUV420P);
+	if (place == nullptr)
+		return B_NO_MEMORY;
+	const status_t status = converter.Scale(frame, place);
+	av_frame_free(&place);
+	return status;
 }
 
 // The stream time of a track time, rounded down so that a frame that
@@ -417,7 +469,7 @@ void MediaTrackData::Deliver(const DecodedPicture& picture, media_header* header
 		return;
 	header->type = B_MEDIA_RAW_VIDEO;
 	header->start_time = picture.time;
-	header->size_used = uint32(size_t(outWidth) * 4 * outHeight);
+	header->size_used = uint32(OutBytes());
 }
 
 BMediaTrack::BMediaTrack()
@@ -509,12 +561,16 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 			height = int32(asked.line_count);
 		}
 	}
+	// 4:2:0 planes where the stream has them and nothing needs turning.
+	const bool planar = format->type == B_MEDIA_RAW_VIDEO && asked.format == B_YCbCr420
+		&& DecodesYCbCr420(width, height);
 	// The picture converted last serves again unless the size changes (a
 	// reader connected anew at a cut asks for the same size).
-	if (width != fData->outWidth || height != fData->outHeight)
+	if (width != fData->outWidth || height != fData->outHeight || planar != fData->outPlanar)
 		fData->convertedSerial = 0;
 	fData->outWidth = width;
 	fData->outHeight = height;
+	fData->outPlanar = planar;
 	status_t status = fData->OpenDecoder();
 	if (status != B_OK)
 		return status;
@@ -531,10 +587,10 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	// The pixel aspect is applied in decoding: decoded pixels are square.
 	video.pixel_width_aspect = 1;
 	video.pixel_height_aspect = 1;
-	video.display.format = B_RGB32;
+	video.display.format = planar ? B_YCbCr420 : B_RGB32;
 	video.display.line_width = uint32(width);
 	video.display.line_count = uint32(height);
-	video.display.bytes_per_row = uint32(width) * 4;
+	video.display.bytes_per_row = uint32(width) * (planar ? 1 : 4);
 	video.display.pixel_offset = 0;
 	video.display.line_offset = 0;
 	video.display.flags = 0;
@@ -732,21 +788,9 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 	if (data == nullptr || frameCount < 0)
 		return B_BAD_VALUE;
 	MediaTrackData& d = *fData;
-	if (d.init != B_OK)
-		return d.init;
-	if (d.encoder == nullptr)
-		return B_NOT_ALLOWED;
-	if (!d.file->headerWritten) {
-		status_t status = d.file->init == B_OK ? B_OK : d.file->init;
-		if (status != B_OK)
-			return status;
-		int err = avformat_write_header(d.file->context, nullptr);
-		if (err < 0)
-			return status_for_averror(err);
-		d.file->headerWritten = true;
-	}
-	if (d.file->closed)
-		return B_NOT_ALLOWED;
+	const status_t ready = d.ReadyToWrite();
+	if (ready != B_OK)
+		return ready;
 	const uint8* in = static_cast<const uint8*>(data);
 	size_t frameBytes = size_t(d.rawWidth) * 4 * d.rawHeight;
 	for (int32 i = 0; i < frameCount; i++, in += frameBytes) {
@@ -765,16 +809,79 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 			av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_BGRA,
 				d.rawWidth, d.rawHeight);
 		}
-		if (status == B_OK) {
-			frame->pts = d.nextPts++;
-			frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-		}
-		// A frame that could not be made goes back unencoded.
-		const status_t queued = d.encoderThread->Queue(frame, status == B_OK);
+		status = d.QueueFrame(frame, status, flags);
 		if (status != B_OK)
 			return status;
-		if (queued != B_OK)
-			return queued;
+	}
+	return B_OK;
+}
+
+status_t MediaTrackData::ReadyToWrite()
+{
+	if (init != B_OK)
+		return init;
+	if (encoder == nullptr)
+		return B_NOT_ALLOWED;
+	if (!file->headerWritten) {
+		if (file->init != B_OK)
+			return file->init;
+		int err = avformat_write_header(file->context, nullptr);
+		if (err < 0)
+			return status_for_averror(err);
+		file->headerWritten = true;
+	}
+	return file->closed ? B_NOT_ALLOWED : B_OK;
+}
+
+status_t MediaTrackData::QueueFrame(AVFrame* frame, status_t made, int32 flags)
+{
+	if (made == B_OK) {
+		frame->pts = nextPts++;
+		frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+	}
+	// A frame that could not be made goes back unencoded.
+	const status_t queued = encoderThread->Queue(frame, made == B_OK);
+	return made != B_OK ? made : queued;
+}
+
+bool BMediaTrack::DecodesYCbCr420(int32 width, int32 height) const
+{
+	const MediaTrackData& d = *fData;
+	return d.init == B_OK && d.encoder == nullptr && is_video(d.stream)
+		&& d.stream->codecpar->format == AV_PIX_FMT_YUV420P && width > 0 && height > 0
+		&& width % 2 == 0 && height % 2 == 0 && stream_turns(d.stream) == 0;
+}
+
+bool BMediaTrack::TakesYCbCr420() const
+{
+	const MediaTrackData& d = *fData;
+	return d.init == B_OK && d.encoder != nullptr && d.encoder->pix_fmt == AV_PIX_FMT_YUV420P
+		&& d.rawWidth % 2 == 0 && d.rawHeight % 2 == 0;
+}
+
+status_t BMediaTrack::WriteYCbCr420Frames(const void* data, int32 frameCount, int32 flags)
+{
+	if (data == nullptr || frameCount < 0)
+		return B_BAD_VALUE;
+	MediaTrackData& d = *fData;
+	const status_t ready = d.ReadyToWrite();
+	if (ready != B_OK)
+		return ready;
+	if (!TakesYCbCr420())
+		return B_NOT_ALLOWED;
+	const int32 w = d.rawWidth, h = d.rawHeight;
+	const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(w / 2) * (h / 2);
+	const uint8* in = static_cast<const uint8*>(data);
+	for (int32 i = 0; i < frameCount; i++, in += lumaBytes + 2 * chromaBytes) {
+		AVFrame* frame = d.encoderThread->FreeFrame();
+		if (frame == nullptr)
+			return d.encoderThread->Status() != B_OK ? d.encoderThread->Status() : B_NO_MEMORY;
+		const uint8* planes[4] = {in, in + lumaBytes, in + lumaBytes + chromaBytes, nullptr};
+		const int strides[4] = {w, w / 2, w / 2, 0};
+		av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
+		const status_t status = d.QueueFrame(frame, B_OK, flags);
+		if (status != B_OK)
+			return status;
 	}
 	return B_OK;
 }

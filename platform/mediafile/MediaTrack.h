@@ -27,8 +27,13 @@ public:
 	// Negotiates the decoded format. Video decodes to B_RGB32 with rows of
 	// 4 x width bytes, at the encoded size or at the size `format` asks for
 	// (the picture fitted with its aspect kept, black around, in one pass
-	// from the decoded picture); `format` is filled with that.
+	// from the decoded picture); `format` is filled with that. A format
+	// asking for B_YCbCr420 gets it where the stream is 4:2:0, needs no
+	// turn and the size is even: planes Y (width x height), Cb and Cr (half
+	// the width and height) one after the other, bytes_per_row the width.
 	status_t DecodedFormat(media_format* format, uint32 flags = 0);
+	// Whether a B_YCbCr420 format of this size would be granted.
+	bool DecodesYCbCr420(int32 width, int32 height) const;
 
 	// Decodes the next frame straight into `buffer` (4 x width x height
 	// bytes of B_RGB32). `frameCount` gets 1, or 0 with B_LAST_BUFFER_ERROR
@@ -54,6 +59,10 @@ public:
 
 	// Encodes `frameCount` B_RGB32 frames of the track's raw format.
 	status_t WriteFrames(const void* data, int32 frameCount, int32 flags = 0);
+	// Whether the encoder takes B_YCbCr420 frames of the track's size as
+	// they are (its own pixel format), and encodes `frameCount` of them.
+	bool TakesYCbCr420() const;
+	status_t WriteYCbCr420Frames(const void* data, int32 frameCount, int32 flags = 0);
 
 private:
 	friend class BMediaFile;

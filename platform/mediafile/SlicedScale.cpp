@@ -49,6 +49,27 @@ AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, A
 	return frame;
 }
 
+AVFrame* wrap_planar_frame(uint8* base, size_t bytes, uint8* const planes[4], const int strides[4],
+	int32 width, int32 height, AVPixelFormat format)
+{
+	AVFrame* frame = av_frame_alloc();
+	if (frame == nullptr)
+		return nullptr;
+	frame->buf[0] = av_buffer_create(base, bytes, free_nothing, nullptr, 0);
+	if (frame->buf[0] == nullptr) {
+		av_frame_free(&frame);
+		return nullptr;
+	}
+	for (int i = 0; i < 4; i++) {
+		frame->data[i] = planes[i];
+		frame->linesize[i] = strides[i];
+	}
+	frame->width = width;
+	frame->height = height;
+	frame->format = format;
+	return frame;
+}
+
 SlicedScale::~SlicedScale()
 {
 	for (SwsContext* context : fContexts)

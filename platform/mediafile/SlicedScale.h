@@ -45,6 +45,11 @@ private:
 // frees nothing. Null when no memory is left.
 AVFrame* wrap_packed_frame(uint8* data, int stride, int32 width, int32 height, AVPixelFormat format);
 
+// The same for a planar `format` whose planes start at `planes` with rows
+// `strides` apart, all within the `bytes` at `base`.
+AVFrame* wrap_planar_frame(uint8* base, size_t bytes, uint8* const planes[4], const int strides[4],
+	int32 width, int32 height, AVPixelFormat format);
+
 // memcpy in bands on the slice pool.
 void copy_in_bands(void* dst, const void* src, size_t bytes);
 

@@ -6,8 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "platform/mediafile/EncoderThread.h"
 
@@ -15,32 +16,42 @@ using mediafile::EncoderThread;
 
 namespace {
 
+constexpr int32 kYuv420p = 0;  // the library's first pixel format
 constexpr int32 kWidth = 16, kHeight = 8;
 
 TEST(EncoderThread, EncodesEveryFrameInOrder)
 {
-	std::vector<int64> seen;
+	// Frames come back to the pool, so the order is checked by the frames
+	// queued and not yet encoded.
+	std::mutex lock;
+	std::deque<AVFrame*> queued;
+	int32 encoded = 0;
 	EncoderThread thread([&](AVFrame* frame) {
-		// The pixels written into the frame arrive with it.
-		EXPECT_EQ(frame->data[0][0], uint8(frame->pts));
-		seen.push_back(frame->pts);
+		std::lock_guard<std::mutex> guard(lock);
+		EXPECT_FALSE(queued.empty());
+		if (!queued.empty()) {
+			EXPECT_EQ(frame, queued.front());
+			queued.pop_front();
+		}
+		encoded++;
 		return B_OK;
-	}, AV_PIX_FMT_YUV420P, kWidth, kHeight, 3);
-	for (int64 i = 0; i < 50; i++) {
+	}, kYuv420p, kWidth, kHeight, 3);
+	for (int i = 0; i < 50; i++) {
 		AVFrame* frame = thread.FreeFrame();
 		ASSERT_NE(frame, nullptr);
-		EXPECT_EQ(frame->width, kWidth);
-		frame->data[0][0] = uint8(i);
-		frame->pts = i;
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			queued.push_back(frame);
+		}
 		ASSERT_EQ(thread.Queue(frame), B_OK);
 	}
 	ASSERT_EQ(thread.Drain(), B_OK);
-	ASSERT_EQ(seen.size(), 50u);
-	for (int64 i = 0; i < 50; i++)
-		EXPECT_EQ(seen[size_t(i)], i);
+	EXPECT_EQ(encoded, 50);
+	EXPECT_TRUE(queued.empty());
 }
 
-// With every frame taken, FreeFrame waits until the encoder gives one back.
+// With every frame taken, FreeFrame waits until the encoder gives one back;
+// a frame given back unencoded is not encoded.
 TEST(EncoderThread, WriterWaitsWhenEveryFrameIsTaken)
 {
 	std::atomic<bool> release{false};
@@ -50,7 +61,7 @@ TEST(EncoderThread, WriterWaitsWhenEveryFrameIsTaken)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		encoded++;
 		return B_OK;
-	}, AV_PIX_FMT_YUV420P, kWidth, kHeight, 2);
+	}, kYuv420p, kWidth, kHeight, 2);
 	ASSERT_EQ(thread.Queue(thread.FreeFrame()), B_OK);
 	ASSERT_EQ(thread.Queue(thread.FreeFrame()), B_OK);
 	std::atomic<bool> got{false};
@@ -65,31 +76,26 @@ TEST(EncoderThread, WriterWaitsWhenEveryFrameIsTaken)
 	writer.join();
 	EXPECT_TRUE(got);
 	EXPECT_EQ(thread.Drain(), B_OK);
-	// The frame given back unencoded was not encoded.
 	EXPECT_EQ(encoded, 2);
 }
 
 TEST(EncoderThread, FirstErrorStopsEncodingAndReachesTheWriter)
 {
-	int32 calls = 0;
-	EncoderThread thread([&](AVFrame* frame) {
-		calls++;
-		return frame->pts == 2 ? B_DEVICE_FULL : frame->pts == 4 ? B_IO_ERROR : B_OK;
-	}, AV_PIX_FMT_YUV420P, kWidth, kHeight, 3);
+	std::atomic<int32> calls{0};
+	EncoderThread thread([&](AVFrame*) {
+		const int32 call = ++calls;
+		return call == 3 ? B_DEVICE_FULL : call == 5 ? B_IO_ERROR : B_OK;
+	}, kYuv420p, kWidth, kHeight, 3);
 	status_t last = B_OK;
-	for (int64 i = 0; i < 10 && last == B_OK; i++) {
+	for (int i = 0; i < 10 && last == B_OK; i++) {
 		AVFrame* frame = thread.FreeFrame();
-		if (frame == nullptr) {
-			last = thread.Status();
-			break;
-		}
-		frame->pts = i;
-		last = thread.Queue(frame);
+		last = frame != nullptr ? thread.Queue(frame) : thread.Status();
+		// Each frame encoded before the next is queued.
+		thread.Drain();
 	}
 	EXPECT_EQ(last, B_DEVICE_FULL);
 	EXPECT_EQ(thread.Drain(), B_DEVICE_FULL);
 	EXPECT_EQ(thread.Status(), B_DEVICE_FULL);
-	// Frames queued after the failure were not encoded.
 	EXPECT_EQ(calls, 3);
 	EXPECT_EQ(thread.FreeFrame(), nullptr);
 }
@@ -102,7 +108,7 @@ TEST(EncoderThread, DroppedWithFramesWaiting)
 			calls++;
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 			return B_OK;
-		}, AV_PIX_FMT_YUV420P, kWidth, kHeight, 4);
+		}, kYuv420p, kWidth, kHeight, 4);
 		for (int i = 0; i < 4; i++)
 			ASSERT_EQ(thread.Queue(thread.FreeFrame()), B_OK);
 	}

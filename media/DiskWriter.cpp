@@ -447,9 +447,10 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	size_t used = buffer->SizeUsed();
 	int32 flags = int32(buffer->Header()->u.encoded_video.field_flags);
 	status_t status = B_ERROR;
-	// The encoder always gets exactly one track-sized B_RGB32 frame; frames
-	// of another size or colour space are converted and scaled, and a
-	// buffer smaller than its format says is refused.
+	// The encoder always gets exactly one track-sized frame: 4:2:0 planes as
+	// they are, else B_RGB32; frames of another size or colour space are
+	// converted and scaled, and a buffer smaller than its format says is
+	// refused.
 	if (space == B_YCbCr420) {
 		// Planes of the track's size only (AcceptFormat saw to that).
 		needed = size_t(width) * height + 2 * (size_t(width / 2) * (height / 2));

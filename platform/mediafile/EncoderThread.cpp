@@ -59,12 +59,20 @@ AVFrame* EncoderThread::FreeFrame()
 			return nullptr;
 		}
 	}
-	// The encoder may still hold the pixels of a frame it took earlier.
-	if (av_frame_make_writable(frame) < 0) {
-		av_frame_free(&frame);
-		std::lock_guard<std::mutex> lock(fLock);
-		fMade--;
-		return nullptr;
+	// The encoder may still hold the pixels of a frame it took earlier: the
+	// frame then gets pixels of its own (the old ones are not copied, they
+	// are all written anew).
+	if (!av_frame_is_writable(frame)) {
+		av_frame_unref(frame);
+		frame->format = fFormat;
+		frame->width = fWidth;
+		frame->height = fHeight;
+		if (av_frame_get_buffer(frame, 0) < 0) {
+			av_frame_free(&frame);
+			std::lock_guard<std::mutex> lock(fLock);
+			fMade--;
+			return nullptr;
+		}
 	}
 	return frame;
 }

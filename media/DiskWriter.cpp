@@ -453,7 +453,7 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	// refused.
 	if (space == B_YCbCr420) {
 		// Planes of the track's size only (AcceptFormat saw to that).
-		needed = size_t(width) * height + 2 * (size_t(width / 2) * (height / 2));
+		needed = ycbcr420_bytes(width, height);
 		if (width == fTrackWidth && height == fTrackHeight && fTrack != nullptr && used >= needed
 			&& buffer->SizeAvailable() >= needed) {
 			status = fTrack->WriteYCbCr420Frames(buffer->Data(), 1, flags);

@@ -224,10 +224,9 @@ int32 FileReader::FrameHeight() const
 
 size_t FileReader::FrameBytes() const
 {
-	const size_t width = size_t(FrameWidth()), height = size_t(FrameHeight());
 	if (fConnectedFormat.display.format == B_YCbCr420)
-		return width * height + 2 * ((width / 2) * (height / 2));
-	return width * 4 * height;
+		return ycbcr420_bytes(FrameWidth(), FrameHeight());
+	return size_t(FrameWidth()) * 4 * size_t(FrameHeight());
 }
 
 void FileReader::FillBlack(void* data) const

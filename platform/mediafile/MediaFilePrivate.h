@@ -85,6 +85,7 @@ struct MediaTrackData {
 	status_t Convert(const DecodedPicture& picture, void* buffer);
 	status_t ConvertPicture(const DecodedPicture& picture, void* buffer);
 	status_t ConvertPlanar(const DecodedPicture& picture, void* buffer);
+	double PixelAspect(const AVFrame* frame) const;
 	// Bytes of one decoded frame.
 	size_t OutBytes() const;
 	status_t SeekStream(bigtime_t time);

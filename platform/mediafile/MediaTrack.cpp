@@ -269,8 +269,7 @@ bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
 // its first conversion rather than converted again.
 size_t MediaTrackData::OutBytes() const
 {
-	const size_t pixels = size_t(outWidth) * size_t(outHeight);
-	return outPlanar ? pixels + 2 * (size_t(outWidth / 2) * size_t(outHeight / 2)) : pixels * 4;
+	return outPlanar ? ycbcr420_bytes(outWidth, outHeight) : size_t(outWidth) * outHeight * 4;
 }
 
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
@@ -291,16 +290,19 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 	return B_OK;
 }
 
+// The container's pixel aspect, or the picture's own; 1 when neither says.
+double MediaTrackData::PixelAspect(const AVFrame* frame) const
+{
+	AVRational sar = av_guess_sample_aspect_ratio(file->context, stream, const_cast<AVFrame*>(frame));
+	return sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+}
+
 status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buffer)
 {
 	const AVFrame* frame = picture.frame;
 	if (!size_ok(frame->width, frame->height) || frame->format < 0)
 		return B_BAD_DATA;
-	// The container's pixel aspect, or the picture's own.
-	double par = 1.0;
-	AVRational sar = av_guess_sample_aspect_ratio(file->context, stream, const_cast<AVFrame*>(frame));
-	if (sar.num > 0 && sar.den > 0)
-		par = av_q2d(sar);
+	const double par = PixelAspect(frame);
 	// The picture is turned upright and fitted with its aspect kept, at
 	// any size: (x, y, w, h) is its place in the frame, shown; (tw, th)
 	// its size before the turn.
@@ -362,10 +364,7 @@ status_t MediaTrackData::ConvertPlanar(const DecodedPicture& picture, void* buff
 	const AVFrame* frame = picture.frame;
 	if (!size_ok(frame->width, frame->height) || frame->format < 0)
 		return B_BAD_DATA;
-	double par = 1.0;
-	AVRational sar = av_guess_sample_aspect_ratio(file->context, stream, const_cast<AVFrame*>(frame));
-	if (sar.num > 0 && sar.den > 0)
-		par = av_q2d(sar);
+	const double par = PixelAspect(frame);
 	int32 x = 0, y = 0, w = outWidth, h = outHeight;
 	fit_frame_rect(frame->width, frame->height, par, outWidth, outHeight, &x, &y, &w, &h);
 	x &= ~1;
@@ -390,7 +389,7 @@ status_t MediaTrackData::ConvertPlanar(const DecodedPicture& picture, void* buff
 			AV_PIX_FMT_YUV420P, w, h);
 		return B_OK;
 	}
-	AVFrame* place = mediafile::wrap_planar_frame(luma, lumaBytes + 2 * chromaBytes, planes,
+	AVFrame* place = mediafile::wrap_planar_frame(luma, ycbcr420_bytes(outWidth, outHeight), planes,
 		strides, w, h, AV_PIX_FMT_YUV420P);
 	if (place == nullptr)
 		return B_NO_MEMORY;
@@ -872,7 +871,7 @@ status_t BMediaTrack::WriteYCbCr420Frames(const void* data, int32 frameCount, in
 	const int32 w = d.rawWidth, h = d.rawHeight;
 	const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(w / 2) * (h / 2);
 	const uint8* in = static_cast<const uint8*>(data);
-	for (int32 i = 0; i < frameCount; i++, in += lumaBytes + 2 * chromaBytes) {
+	for (int32 i = 0; i < frameCount; i++, in += ycbcr420_bytes(w, h)) {
 		AVFrame* frame = d.encoderThread->FreeFrame();
 		if (frame == nullptr)
 			return d.encoderThread->Status() != B_OK ? d.encoderThread->Status() : B_NO_MEMORY;

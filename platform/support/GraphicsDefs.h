@@ -19,6 +19,13 @@ enum color_space : uint32 {
 	B_YCbCr420 = 0x4004,
 };
 
+// Bytes of a B_YCbCr420 picture: planes Y (width x height), then Cb and Cr
+// (half the width and height each), one after the other.
+inline size_t ycbcr420_bytes(int32 width, int32 height)
+{
+	return size_t(width) * size_t(height) + 2 * (size_t(width / 2) * size_t(height / 2));
+}
+
 struct rgb_color {
 	uint8 red;
 	uint8 green;

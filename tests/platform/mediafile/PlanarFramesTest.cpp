@@ -15,9 +15,26 @@
 
 namespace {
 
-size_t planar_bytes(int32 w, int32 h)
+// A w x h B_RGB32 track of `codec` in a new file of `format` at `out`.
+BMediaTrack* create_track(std::unique_ptr<BMediaFile>& out, const std::string& path,
+	const char* format, const char* codecName, int32 w, int32 h)
 {
-	return size_t(w) * h + 2 * (size_t(w / 2) * (h / 2));
+	entry_ref ref(path.c_str());
+	media_file_format fileFormat;
+	media_codec_info codec;
+	if (get_file_format_by_name(format, &fileFormat) != B_OK
+		|| get_encoder_by_name(codecName, &codec) != B_OK)
+		return nullptr;
+	out = std::make_unique<BMediaFile>(&ref, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
+	media_format raw;
+	raw.type = B_MEDIA_RAW_VIDEO;
+	raw.u.raw_video = media_raw_video_format::wildcard;
+	raw.u.raw_video.field_rate = 25.0f;
+	raw.u.raw_video.display.format = B_RGB32;
+	raw.u.raw_video.display.line_width = uint32(w);
+	raw.u.raw_video.display.line_count = uint32(h);
+	raw.u.raw_video.display.bytes_per_row = uint32(w) * 4;
+	return out->CreateTrack(&raw, &codec);
 }
 
 // Opens the first track of `path` decoded at w x h in `space`; the granted
@@ -86,7 +103,7 @@ TEST(PlanarFrames, AreThePixelsOfTheRgbPath)
 		ASSERT_NE(rgb, nullptr);
 		ASSERT_EQ(planarSpace, B_YCbCr420);
 		ASSERT_EQ(rgbSpace, B_RGB32);
-		std::vector<uint8> planes(planar_bytes(s.w, s.h));
+		std::vector<uint8> planes(ycbcr420_bytes(s.w, s.h));
 		std::vector<uint32> want(size_t(s.w) * s.h), got(want.size());
 		for (int frame = 0; frame < recipe.frames; frame++) {
 			int64 count = 0;
@@ -110,25 +127,12 @@ TEST(PlanarFrames, WrittenPlanesGoIntoTheMovie)
 	const int32 w = 320, h = 240;
 	const std::string path = testsupport::scratch_path("planar-written.mp4");
 	{
-		entry_ref ref(path.c_str());
-		media_file_format fileFormat;
-		media_codec_info codec;
-		ASSERT_EQ(get_file_format_by_name("mp4", &fileFormat), B_OK);
-		ASSERT_EQ(get_encoder_by_name("libx264", &codec), B_OK);
-		BMediaFile out(&ref, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
-		media_format raw;
-		raw.type = B_MEDIA_RAW_VIDEO;
-		raw.u.raw_video = media_raw_video_format::wildcard;
-		raw.u.raw_video.field_rate = 25.0f;
-		raw.u.raw_video.display.format = B_RGB32;
-		raw.u.raw_video.display.line_width = w;
-		raw.u.raw_video.display.line_count = h;
-		raw.u.raw_video.display.bytes_per_row = w * 4;
-		BMediaTrack* track = out.CreateTrack(&raw, &codec);
+		std::unique_ptr<BMediaFile> out;
+		BMediaTrack* track = create_track(out, path, "mp4", "libx264", w, h);
 		ASSERT_NE(track, nullptr);
 		ASSERT_TRUE(track->TakesYCbCr420());
 		std::vector<uint32> picture(size_t(w) * h);
-		std::vector<uint8> planes(planar_bytes(w, h));
+		std::vector<uint8> planes(ycbcr420_bytes(w, h));
 		for (int64 i = 0; i < 10; i++) {
 			draw_test_frame(picture.data(), w, h, i);
 			uint8* y = planes.data();
@@ -137,7 +141,7 @@ TEST(PlanarFrames, WrittenPlanesGoIntoTheMovie)
 				u, w / 2, u + size_t(w / 2) * (h / 2), w / 2);
 			ASSERT_EQ(track->WriteYCbCr420Frames(planes.data(), 1), B_OK);
 		}
-		ASSERT_EQ(out.CloseFile(), B_OK);
+		ASSERT_EQ(out->CloseFile(), B_OK);
 	}
 	std::unique_ptr<BMediaFile> file;
 	color_space space;
@@ -163,27 +167,14 @@ TEST(PlanarFrames, RefusedByEncodersOfOtherFormats)
 	} rows[] = {{"matroska", "ffv1", "planar-ffv1-out.mkv", 320, 240, false},
 		{"mp4", "mpeg4", "planar-mpeg4-out.mp4", 320, 240, true}};
 	for (const auto& r : rows) {
-		const std::string path = testsupport::scratch_path(r.name);
-		entry_ref ref(path.c_str());
-		media_file_format fileFormat;
-		media_codec_info codec;
-		ASSERT_EQ(get_file_format_by_name(r.format, &fileFormat), B_OK);
-		ASSERT_EQ(get_encoder_by_name(r.codec, &codec), B_OK);
-		BMediaFile out(&ref, &fileFormat, B_MEDIA_FILE_REPLACE_MODE);
-		media_format raw;
-		raw.type = B_MEDIA_RAW_VIDEO;
-		raw.u.raw_video = media_raw_video_format::wildcard;
-		raw.u.raw_video.field_rate = 25.0f;
-		raw.u.raw_video.display.format = B_RGB32;
-		raw.u.raw_video.display.line_width = uint32(r.w);
-		raw.u.raw_video.display.line_count = uint32(r.h);
-		raw.u.raw_video.display.bytes_per_row = uint32(r.w) * 4;
-		BMediaTrack* track = out.CreateTrack(&raw, &codec);
+		std::unique_ptr<BMediaFile> out;
+		BMediaTrack* track = create_track(out, testsupport::scratch_path(r.name), r.format, r.codec,
+			r.w, r.h);
 		ASSERT_NE(track, nullptr) << r.codec;
 		EXPECT_EQ(track->TakesYCbCr420(), r.takes) << r.codec;
-		std::vector<uint8> planes(planar_bytes(r.w, r.h), 128);
+		std::vector<uint8> planes(ycbcr420_bytes(r.w, r.h), 128);
 		EXPECT_EQ(track->WriteYCbCr420Frames(planes.data(), 1) == B_OK, r.takes) << r.codec;
-		out.CloseFile();
+		out->CloseFile();
 	}
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/mediafile/FrameRotation.h"
+#include "platform/mediafile/KeyFrameSeek.h"
 #include "platform/mediafile/MediaFilePrivate.h"
 
 extern "C" {
@@ -410,14 +411,24 @@ static bool stream_time(const AVStream* stream, bigtime_t time, int64* out)
 
 bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
 {
-	int64 fromStream, toStream;
-	if (to <= from || !stream_time(stream, from, &fromStream) || !stream_time(stream, to, &toStream))
+	int64 toStream;
+	if (to <= from || !stream_time(stream, to, &toStream))
 		return false;
 	const int index = av_index_search_timestamp(stream, toStream, AVSEEK_FLAG_BACKWARD);
 	if (index < 0)
 		return false;
 	const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
-	return entry != nullptr && (entry->flags & AVINDEX_KEYFRAME) != 0 && entry->timestamp > fromStream;
+	if (entry == nullptr || (entry->flags & AVINDEX_KEYFRAME) == 0)
+		return false;
+	const int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	int64 offset;
+	if (__builtin_sub_overflow(entry->timestamp, start, &offset))
+		return false;
+	const bigtime_t keyTime = av_rescale_q(offset, stream->time_base, kMicroseconds);
+	// H.264 and HEVC hold back at most 16 pictures.
+	const bigtime_t reorder = clamp_to_int64(
+		double(std::clamp(stream->codecpar->video_delay, 0, 16)) * double(frameDuration));
+	return seek_to_key_frame(keyTime, from, to, reorder);
 }
 
 status_t MediaTrackData::SeekStream(bigtime_t time)

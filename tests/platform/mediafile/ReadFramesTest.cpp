@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/mediafile/FrameScaler.h"
+#include "platform/mediafile/KeyFrameSeek.h"
 #include "platform/kernel/SlicePool.h"
 #include "platform/mediafile/MediaFile.h"
 #include "tests/support/TestSupport.h"
@@ -433,6 +435,32 @@ TEST(ReadFrames, JumpsAheadLandOnTheFrameAtThatTime)
 				frame_shown_at(time, recipe.fps)) << time;
 		}
 	}
+}
+
+// A read ahead seeks only to a key frame past the next picture that is
+// shown at or before the target even when it shows as late as the B-frame
+// delay allows (an index lists decode times): one shown after the target
+// makes the demuxer fall back to the key frame before and decode it all
+// again. Times in frames of 1000 here.
+TEST(ReadFrames, SeeksOnlyToAKeyFrameShownByTheTarget)
+{
+	struct seek_case {
+		bigtime_t key, next, target, reorder;
+		bool seek;
+	} const cases[] = {
+		{5000, 1000, 9000, 0, true},      // all-intra or no B-frames
+		{9000, 1000, 9000, 0, true},      // the key frame is the target
+		{1000, 1000, 9000, 0, false},     // the key frame is the next picture
+		{500, 1000, 9000, 0, false},      // behind the decoder
+		{5000, 1000, 9000, 2000, true},   // shown by 7000 at the latest
+		{7000, 1000, 9000, 2000, true},
+		{8000, 1000, 9000, 2000, false},  // may show at 10000, after the target
+		{9000, 1000, 9000, 2000, false},
+		{0, -1000, INT64_MIN + 10, 2000, false},  // no overflow below
+	};
+	for (const seek_case& c : cases)
+		EXPECT_EQ(seek_to_key_frame(c.key, c.next, c.target, c.reorder), c.seek)
+			<< c.key << " " << c.next << " " << c.target << " " << c.reorder;
 }
 
 }  // namespace

@@ -5,16 +5,17 @@ filtergraph: whole processes against whole processes, in the same run.
     bench/render/compare.py BUILD_DIR [--source WxH] [--size WxH] [--only A,B]
 
 Both sides decode H.264 clips of --source pixels (KESTREL_BENCH_SOURCE,
-default 1280x720, 30 fps, KESTREL_BENCH_SECONDS long, default 30), take
-frames at 29.97 per second, scale them to --size (KESTREL_BENCH_SIZE,
-default 320x240) keeping the aspect ratio with black bars, apply the effect
-at that size and encode with libx264 (preset medium, crf 18, yuv420p) into
-MP4. --only (KESTREL_BENCH_ONLY) names the timelines to run, separated by
-commas (default all). Each timeline runs KESTREL_BENCH_RUNS times (default
-3), ours and ffmpeg's taking turns; the medians of wall and CPU seconds and
-the largest peak memory are printed with their ratios, "missed" beside a
-ratio above its target. Then the render's own cost: the plain render beside
-our own decode-and-encode program doing the same decode and encode alone.
+default 1280x720, 30 fps, 60 for "one clip 60", KESTREL_BENCH_SECONDS long,
+default 30), take frames at 29.97 per second, scale them to --size
+(KESTREL_BENCH_SIZE, default 320x240) keeping the aspect ratio with black
+bars, apply the effect at that size and encode with libx264 (preset medium,
+crf 18, yuv420p) into MP4. --only (KESTREL_BENCH_ONLY) names the timelines
+to run, separated by commas (default all). Each timeline runs
+KESTREL_BENCH_RUNS times (default 3), ours and ffmpeg's taking turns; the
+medians of wall and CPU seconds and the largest peak memory are printed with
+their ratios, "missed" beside a ratio above its target. Then the render's
+own cost: the plain render beside our own decode-and-encode program doing
+the same decode and encode alone.
 """
 import argparse
 import json
@@ -25,7 +26,7 @@ import sys
 import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
-TARGETS = {"one clip": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
+TARGETS = {"one clip": 1.0, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
            "500 cuts": 1.0}
 MEMORY_TARGET = 1.5
 # The cut timelines last this long (60 s by default; shorter keeps a run
@@ -59,6 +60,9 @@ def ffmpeg_graphs(width, height, seconds):
         "100 cuts": cut_graph(f, 100),
         "500 cuts": cut_graph(f, 500),
         "one clip": (["c-full.mp4"], "[0:v]%s[v]" % f),
+        # A clip at 60 frames per second (as phones film), every other frame
+        # dropped: the reader skips frames and passes key frames.
+        "one clip 60": (["c-full-60.mp4"], "[0:v]%s[v]" % f),
         # The Blur filter (range 2) is a 5x5 box over the output frames.
         "blur": (["c-full.mp4"], "[0:v]%s,boxblur=2:1[v]" % f),
         # The same box over RGB pictures, as our Blur works: like with like,
@@ -112,12 +116,15 @@ def main():
 
     work = os.path.join(build, "bench-render", "%s-%ds" % (source, seconds))
     os.makedirs(work, exist_ok=True)
-    clips = {"c-full.mp4": seconds, "c-half-a.mp4": half, "c-half-b.mp4": half,
-             "c60a.mp4": 60, "c60b.mp4": 60}
+    # Each clip's length in seconds and frame rate.
+    clips = {"c-full.mp4": (seconds, 30), "c-full-60.mp4": (seconds, 60), "c-half-a.mp4": (half, 30),
+             "c-half-b.mp4": (half, 30), "c60a.mp4": (60, 30), "c60b.mp4": (60, 30)}
 
     S = 1000000
     timelines = {
         "one clip": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S}],
+        "one clip 60": [{"kind": "video1", "path": "c-full-60.mp4", "start": 0,
+                         "duration": seconds * S}],
         "blur": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S},
                  {"kind": "filter", "effect_type": 0, "start": 0, "duration": seconds * S,
                   "parameters": [{"id": 0, "float": 2}]}],
@@ -151,7 +158,8 @@ def main():
         for clip in graphs[name][0]:
             path = os.path.join(work, clip)
             if not os.path.exists(path):
-                subprocess.run([make_clip, "-s", source, "-r", "30", "-t", str(clips[clip]),
+                length, rate = clips[clip]
+                subprocess.run([make_clip, "-s", source, "-r", str(rate), "-t", str(length),
                                 "-c", "libx264", "-f", "mp4", path], check=True)
 
     rows = []

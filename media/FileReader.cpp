@@ -231,12 +231,13 @@ size_t FileReader::FrameBytes() const
 
 void FileReader::FillBlack(void* data) const
 {
-	memset(data, 0, FrameBytes());
-	if (fConnectedFormat.display.format == B_YCbCr420) {
-		const size_t luma = size_t(FrameWidth()) * size_t(FrameHeight());
-		memset(data, 16, luma);
-		memset(static_cast<uint8*>(data) + luma, 128, FrameBytes() - luma);
+	if (fConnectedFormat.display.format != B_YCbCr420) {
+		memset(data, 0, FrameBytes());
+		return;
 	}
+	const size_t luma = size_t(FrameWidth()) * size_t(FrameHeight());
+	memset(data, 16, luma);
+	memset(static_cast<uint8*>(data) + luma, 128, FrameBytes() - luma);
 }
 
 double FileReader::FieldRate() const

@@ -289,6 +289,11 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	}
 	media_output madeOutput;
 	media_input madeInput;
+	auto connect = [&](media_format* asked) {
+		return patiently([&] {
+			return fRoster->Connect(output.source, in.destination, asked, &madeOutput, &madeInput);
+		});
+	};
 	status_t status = B_ERROR;
 	// A reader straight into the writer hands over 4:2:0 planes where both
 	// take them: the pictures go to the encoder as decoded.
@@ -297,17 +302,12 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 		media_format planar = format;
 		planar.u.raw_video.display.format = B_YCbCr420;
 		planar.u.raw_video.display.bytes_per_row = outputWidth;
-		status = patiently([&] {
-			return fRoster->Connect(output.source, in.destination, &planar, &madeOutput, &madeInput);
-		});
+		status = connect(&planar);
 		if (status == B_OK)
 			format = planar;
 	}
-	if (status != B_OK) {
-		status = patiently([&] {
-			return fRoster->Connect(output.source, in.destination, &format, &madeOutput, &madeInput);
-		});
-	}
+	if (status != B_OK)
+		status = connect(&format);
 	if (status != B_OK) {
 		format = media_format();
 		format.type = B_MEDIA_RAW_VIDEO;

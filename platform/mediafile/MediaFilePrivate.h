@@ -1,6 +1,7 @@
 // The inner state of BMediaFile and BMediaTrack.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +104,9 @@ struct MediaTrackData {
 	status_t Encode(AVFrame* frame);
 	// Writes the file's header first; B_OK when frames may be written.
 	status_t ReadyToWrite();
-	// Queues a frame from the encoder thread, made with `made`.
-	status_t QueueFrame(AVFrame* frame, status_t made, int32 flags);
+	// Fills a free frame of the encoder thread from each of `count`
+	// pictures of `bytes` bytes at `in` and queues it for encoding; a frame
+	// that `fill` could not make goes back unencoded and ends the writing.
+	status_t EncodeEach(const uint8* in, int32 count, size_t bytes, int32 flags,
+		const std::function<status_t(const uint8* picture, AVFrame* frame)>& fill);
 };

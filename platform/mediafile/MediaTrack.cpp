@@ -266,13 +266,13 @@ bool MediaTrackData::ShrinkFirst(const AVFrame* frame, int32 w, int32 h)
 			| AV_PIX_FMT_FLAG_BITSTREAM));
 }
 
-// A picture shown again (a source slower than the output) is copied from
-// its first conversion rather than converted again.
 size_t MediaTrackData::OutBytes() const
 {
 	return outPlanar ? ycbcr420_bytes(outWidth, outHeight) : size_t(outWidth) * outHeight * 4;
 }
 
+// A picture shown again (a source slower than the output) is copied from
+// its first conversion rather than converted again.
 status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 {
 	const size_t bytes = OutBytes();
@@ -801,29 +801,23 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 	const status_t ready = d.ReadyToWrite();
 	if (ready != B_OK)
 		return ready;
-	const uint8* in = static_cast<const uint8*>(data);
-	size_t frameBytes = size_t(d.rawWidth) * 4 * d.rawHeight;
-	for (int32 i = 0; i < frameCount; i++, in += frameBytes) {
-		AVFrame* frame = d.encoderThread->FreeFrame();
-		if (frame == nullptr)
-			return d.encoderThread->Status() != B_OK ? d.encoderThread->Status() : B_NO_MEMORY;
-		status_t status = B_OK;
-		if (d.encodeConverts) {
+	const size_t frameBytes = size_t(d.rawWidth) * 4 * d.rawHeight;
+	return d.EncodeEach(static_cast<const uint8*>(data), frameCount, frameBytes, flags,
+		[&d](const uint8* in, AVFrame* frame) -> status_t {
+			if (!d.encodeConverts) {
+				const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
+				int strides[4] = {d.rawWidth * 4, 0, 0, 0};
+				av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_BGRA,
+					d.rawWidth, d.rawHeight);
+				return B_OK;
+			}
 			AVFrame* source = mediafile::wrap_packed_frame(const_cast<uint8*>(in), d.rawWidth * 4,
 				d.rawWidth, d.rawHeight, AV_PIX_FMT_BGRA);
-			status = source != nullptr ? d.encodeConverter.Scale(source, frame) : B_NO_MEMORY;
+			const status_t status = source != nullptr ? d.encodeConverter.Scale(source, frame)
+				: B_NO_MEMORY;
 			av_frame_free(&source);
-		} else {
-			const uint8* planes[4] = {in, nullptr, nullptr, nullptr};
-			int strides[4] = {d.rawWidth * 4, 0, 0, 0};
-			av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_BGRA,
-				d.rawWidth, d.rawHeight);
-		}
-		status = d.QueueFrame(frame, status, flags);
-		if (status != B_OK)
 			return status;
-	}
-	return B_OK;
+		});
 }
 
 status_t MediaTrackData::ReadyToWrite()
@@ -843,15 +837,25 @@ status_t MediaTrackData::ReadyToWrite()
 	return file->closed ? B_NOT_ALLOWED : B_OK;
 }
 
-status_t MediaTrackData::QueueFrame(AVFrame* frame, status_t made, int32 flags)
+status_t MediaTrackData::EncodeEach(const uint8* in, int32 count, size_t bytes, int32 flags,
+	const std::function<status_t(const uint8* picture, AVFrame* frame)>& fill)
 {
-	if (made == B_OK) {
-		frame->pts = nextPts++;
-		frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+	for (int32 i = 0; i < count; i++, in += bytes) {
+		AVFrame* frame = encoderThread->FreeFrame();
+		if (frame == nullptr)
+			return encoderThread->Status() != B_OK ? encoderThread->Status() : B_NO_MEMORY;
+		const status_t made = fill(in, frame);
+		if (made == B_OK) {
+			frame->pts = nextPts++;
+			frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+		}
+		const status_t queued = encoderThread->Queue(frame, made == B_OK);
+		if (made != B_OK)
+			return made;
+		if (queued != B_OK)
+			return queued;
 	}
-	// A frame that could not be made goes back unencoded.
-	const status_t queued = encoderThread->Queue(frame, made == B_OK);
-	return made != B_OK ? made : queued;
+	return B_OK;
 }
 
 bool BMediaTrack::DecodesYCbCr420(int32 width, int32 height) const
@@ -881,17 +885,11 @@ status_t BMediaTrack::WriteYCbCr420Frames(const void* data, int32 frameCount, in
 		return B_NOT_ALLOWED;
 	const int32 w = d.rawWidth, h = d.rawHeight;
 	const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(w / 2) * (h / 2);
-	const uint8* in = static_cast<const uint8*>(data);
-	for (int32 i = 0; i < frameCount; i++, in += ycbcr420_bytes(w, h)) {
-		AVFrame* frame = d.encoderThread->FreeFrame();
-		if (frame == nullptr)
-			return d.encoderThread->Status() != B_OK ? d.encoderThread->Status() : B_NO_MEMORY;
-		const uint8* planes[4] = {in, in + lumaBytes, in + lumaBytes + chromaBytes, nullptr};
-		const int strides[4] = {w, w / 2, w / 2, 0};
-		av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
-		const status_t status = d.QueueFrame(frame, B_OK, flags);
-		if (status != B_OK)
-			return status;
-	}
-	return B_OK;
+	return d.EncodeEach(static_cast<const uint8*>(data), frameCount, ycbcr420_bytes(w, h), flags,
+		[=](const uint8* in, AVFrame* frame) -> status_t {
+			const uint8* planes[4] = {in, in + lumaBytes, in + lumaBytes + chromaBytes, nullptr};
+			const int strides[4] = {w, w / 2, w / 2, 0};
+			av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
+			return B_OK;
+		});
 }

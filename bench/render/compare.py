@@ -13,9 +13,10 @@ crf 18, yuv420p) into MP4. --only (KESTREL_BENCH_ONLY) names the timelines
 to run, separated by commas (default all). Each timeline runs
 KESTREL_BENCH_RUNS times (default 3), ours and ffmpeg's taking turns; the
 medians of wall and CPU seconds and the largest peak memory are printed with
-their ratios, "missed" beside a ratio above its target. Then the render's
-own cost: the plain render beside our own decode-and-encode program doing
-the same decode and encode alone.
+their ratios, "missed" beside a ratio above its target. With "blur", the
+encoder's share: the encoder alone on the pictures each side made. Then the
+render's own cost: the plain render beside our own decode-and-encode program
+doing the same decode and encode alone.
 """
 import argparse
 import json
@@ -86,6 +87,42 @@ def timed(command, cwd=None):
         sys.exit("bench: failed: %s\n%s" % (" ".join(command), result.stderr[-2000:]))
     peak_kb, user, system = result.stderr.strip().splitlines()[-1].split()
     return seconds, float(user) + float(system), int(peak_kb) / 1024.0
+
+
+def encoder_share(render, size_option, work, graph, runs):
+    """The encoder alone on the pictures each side's blur makes: both kept
+    losslessly (FFV1, 4:2:0) and encoded again by the ffmpeg CLI with the
+    same settings. The ratio is what the pictures cost the encoder, apart
+    from any work of ours."""
+    project = os.path.join(work, "blur-lossless.kestrel")
+    with open(os.path.join(work, "blur.kestrel")) as f:
+        data = json.load(f)
+    data["output"] = {"path": "ours-lossless.mkv", "file_format": "matroska", "video_codec": "ffv1"}
+    with open(project, "w") as f:
+        json.dump(data, f)
+    # Version 3 in slices decodes on every core, keeping the reading out of the
+    # way.
+    ffv1 = ["-an", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-level", "3", "-slices", "24"]
+    steps = [[render] + size_option + [project],
+             ["ffmpeg", "-v", "error", "-y", "-i", "ours-lossless.mkv"] + ffv1 + ["ours-420.mkv"],
+             ["ffmpeg", "-v", "error", "-y", "-i", "c-full.mp4", "-filter_complex", graph,
+              "-map", "[v]"] + ffv1 + ["ffmpeg-420.mkv"]]
+    for step in steps:
+        timed(step, cwd=work)
+    times = {"ours-420.mkv": [], "ffmpeg-420.mkv": []}
+    for _ in range(runs):
+        for source in times:
+            times[source].append(timed(["ffmpeg", "-v", "error", "-y", "-i", source, "-an"] + ENCODE
+                                       + ["again.mp4"], cwd=work))
+    ours = statistics.median(r[0] for r in times["ours-420.mkv"])
+    theirs = statistics.median(r[0] for r in times["ffmpeg-420.mkv"])
+    cpu = statistics.median(r[1] for r in times["ours-420.mkv"])
+    cpu_ff = statistics.median(r[1] for r in times["ffmpeg-420.mkv"])
+    print("encoder alone on each blur's pictures (kept losslessly, encoded again by the ffmpeg CLI):"
+          " ours %.2f s, boxblur's %.2f s, ratio %.2fx (CPU %.2f / %.2f s, %.2fx)"
+          % (ours, theirs, ours / theirs, cpu, cpu_ff, cpu / cpu_ff))
+    for name in ("ours-lossless.mkv", "ours-420.mkv", "ffmpeg-420.mkv", "again.mp4"):
+        os.remove(os.path.join(work, name))
 
 
 def mark(ratio, target):
@@ -203,6 +240,9 @@ def main():
           % " ".join(ENCODE))
     for name in (row[0] for row in rows):
         print("  %-10s %s" % (name, graphs[name][1]))
+
+    if any(row[0] == "blur" for row in rows):
+        encoder_share(render, size_option, work, graphs["blur"][1], runs)
 
     # The render's own cost on top of decoding and encoding, both measured
     # as our own whole processes.

@@ -89,7 +89,7 @@ def timed(command, cwd=None):
     return seconds, float(user) + float(system), int(peak_kb) / 1024.0
 
 
-def encoder_share(render, size_option, work, graph, runs):
+def encoder_share(render, size_option, work, inputs, graph, runs):
     """The encoder alone on the pictures each side's blur makes: both kept
     losslessly (FFV1, 4:2:0) and encoded again by the ffmpeg CLI with the
     same settings. The ratio is what the pictures cost the encoder, apart
@@ -105,8 +105,8 @@ def encoder_share(render, size_option, work, graph, runs):
     ffv1 = ["-an", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-level", "3", "-slices", "24"]
     steps = [[render] + size_option + [project],
              ["ffmpeg", "-v", "error", "-y", "-i", "ours-lossless.mkv"] + ffv1 + ["ours-420.mkv"],
-             ["ffmpeg", "-v", "error", "-y", "-i", "c-full.mp4", "-filter_complex", graph,
-              "-map", "[v]"] + ffv1 + ["ffmpeg-420.mkv"]]
+             ["ffmpeg", "-v", "error", "-y"] + [a for path in inputs for a in ("-i", path)]
+             + ["-filter_complex", graph, "-map", "[v]"] + ffv1 + ["ffmpeg-420.mkv"]]
     for step in steps:
         timed(step, cwd=work)
     times = {"ours-420.mkv": [], "ffmpeg-420.mkv": []}
@@ -114,13 +114,13 @@ def encoder_share(render, size_option, work, graph, runs):
         for source in times:
             times[source].append(timed(["ffmpeg", "-v", "error", "-y", "-i", source, "-an"] + ENCODE
                                        + ["again.mp4"], cwd=work))
-    ours = statistics.median(r[0] for r in times["ours-420.mkv"])
-    theirs = statistics.median(r[0] for r in times["ffmpeg-420.mkv"])
-    cpu = statistics.median(r[1] for r in times["ours-420.mkv"])
-    cpu_ff = statistics.median(r[1] for r in times["ffmpeg-420.mkv"])
+    wall = {source: statistics.median(r[0] for r in t) for source, t in times.items()}
+    cpu = {source: statistics.median(r[1] for r in t) for source, t in times.items()}
+    ours, theirs = "ours-420.mkv", "ffmpeg-420.mkv"
     print("encoder alone on each blur's pictures (kept losslessly, encoded again by the ffmpeg CLI):"
           " ours %.2f s, boxblur's %.2f s, ratio %.2fx (CPU %.2f / %.2f s, %.2fx)"
-          % (ours, theirs, ours / theirs, cpu, cpu_ff, cpu / cpu_ff))
+          % (wall[ours], wall[theirs], wall[ours] / wall[theirs], cpu[ours], cpu[theirs],
+             cpu[ours] / cpu[theirs]))
     for name in ("ours-lossless.mkv", "ours-420.mkv", "ffmpeg-420.mkv", "again.mp4"):
         os.remove(os.path.join(work, name))
 
@@ -242,7 +242,7 @@ def main():
         print("  %-10s %s" % (name, graphs[name][1]))
 
     if any(row[0] == "blur" for row in rows):
-        encoder_share(render, size_option, work, graphs["blur"][1], runs)
+        encoder_share(render, size_option, work, *graphs["blur"], runs)
 
     # The render's own cost on top of decoding and encoding, both measured
     # as our own whole processes.

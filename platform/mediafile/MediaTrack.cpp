@@ -112,6 +112,18 @@ int64 add_saturated(int64 a, int64 b)
 	return sum;
 }
 
+// The track time of a stream timestamp (from the stream's start); false
+// when there is none or it does not fit.
+bool track_time(const AVStream* stream, int64 timestamp, bigtime_t* out)
+{
+	const int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+	int64 offset;
+	if (timestamp == AV_NOPTS_VALUE || __builtin_sub_overflow(timestamp, start, &offset))
+		return false;
+	*out = av_rescale_q(offset, stream->time_base, kMicroseconds);
+	return true;
+}
+
 }  // namespace
 
 MediaTrackData::~MediaTrackData()
@@ -230,14 +242,9 @@ status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
 	}
 
 	AVFrame* frame = picture->frame;
-	int64 pts = frame->best_effort_timestamp;
-	int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-	int64 offset;
-	if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, start, &offset)) {
+	if (!track_time(stream, frame->best_effort_timestamp, &picture->time)) {
 		picture->time = add_saturated(firstTime, clamp_to_int64(double(synthesized) * double(frameDuration)));
 		synthesized++;
-	} else {
-		picture->time = av_rescale_q(offset, stream->time_base, kMicroseconds);
 	}
 	picture->duration = frame->pkt_duration > 0
 		? av_rescale_q(frame->pkt_duration, stream->time_base, kMicroseconds) : frameDuration;
@@ -418,13 +425,10 @@ bool MediaTrackData::KeyFrameBetween(bigtime_t from, bigtime_t to) const
 	if (index < 0)
 		return false;
 	const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
-	if (entry == nullptr || (entry->flags & AVINDEX_KEYFRAME) == 0)
+	bigtime_t keyTime;
+	if (entry == nullptr || (entry->flags & AVINDEX_KEYFRAME) == 0
+		|| !track_time(stream, entry->timestamp, &keyTime))
 		return false;
-	const int64 start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-	int64 offset;
-	if (__builtin_sub_overflow(entry->timestamp, start, &offset))
-		return false;
-	const bigtime_t keyTime = av_rescale_q(offset, stream->time_base, kMicroseconds);
 	// H.264 and HEVC hold back at most 16 pictures.
 	const bigtime_t reorder = clamp_to_int64(
 		double(std::clamp(stream->codecpar->video_delay, 0, 16)) * double(frameDuration));

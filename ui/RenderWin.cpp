@@ -137,7 +137,9 @@ void RenderWin::Finish()
 		clock_text(elapsed).c_str(), elapsed > 0 ? renderer->TotalFrames() / elapsed : 0.0);
 	if (status == B_OK)
 		speed_text = text;
+	// Disabled while a cancel was under way.
 	cancel_button->SetLabel("Close");
+	cancel_button->SetEnabled(true);
 }
 
 void RenderWin::MessageReceived(BMessage* message)

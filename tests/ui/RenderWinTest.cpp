@@ -104,8 +104,11 @@ TEST_F(RenderWinTest, CancelStopsWithinASecondAndLeavesNoFile)
 	EXPECT_FALSE(fs::exists(output));
 	EXPECT_FALSE(fs::exists(output + ".partial"));
 	EXPECT_TRUE(window->play_button->IsHidden());
-	Close(window);
-	EXPECT_EQ(closed, 1);
+	// The button that was disabled while cancelling now closes the window.
+	EXPECT_STREQ(window->cancel_button->Label(), "Close");
+	ASSERT_TRUE(window->cancel_button->IsEnabled());
+	window->cancel_button->Click();
+	ASSERT_TRUE(process_gui_events_until([&] { return closed == 1; }, 5 * S));
 }
 
 TEST_F(RenderWinTest, AtTheEndSaysWhereTheMovieIsAndOffersPlayAndTheFolder)

@@ -165,7 +165,8 @@ TEST_F(TimelineTest, TheRulerTicksEverySecondAndLabelsEveryFifth)
 	const char* texts[] = {"0:00", "0:05", "0:10", "0:15", "0:20", "0:25", "0:30"};
 	int checked = 0;
 	for (int i = 0; i < 7 && i * 125 + 15 < right; i++)
-		reference->texts.push_back({texts[i], BPoint(i * 125 - reference->StringWidth(texts[i]) / 2, 20)});
+		reference->texts.push_back(
+			{texts[i], BPoint(std::max(0.0f, i * 125 - reference->StringWidth(texts[i]) / 2), 20)});
 	other->AddChild(reference);
 	other->Show();
 	process_gui_events();

@@ -230,6 +230,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	if (file.init != B_OK || !file.writing || file.headerWritten || file.closed
 		|| format == nullptr || codec == nullptr)
 		return nullptr;
+	if (format->type == B_MEDIA_RAW_AUDIO)
+		return CreateSoundTrack(format, codec);
 	if (format->type != B_MEDIA_RAW_VIDEO)
 		return nullptr;
 	const media_raw_video_format& raw = format->u.raw_video;
@@ -369,6 +371,11 @@ status_t BMediaFile::CloseFile()
 				status_t flushed = track->fData->encoderThread->Drain();
 				if (flushed == B_OK)
 					flushed = track->fData->Encode(nullptr);
+				if (status == B_OK)
+					status = flushed;
+			}
+			if (track && track->fData->sound != nullptr) {
+				status_t flushed = track->fData->sound->Finish();
 				if (status == B_OK)
 					status = flushed;
 			}

@@ -16,7 +16,7 @@
 #include "platform/kernel/OS.h"
 #include "media/DiskWriter.h"
 #include "platform/media/MediaDefs.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class BMediaRoster;
 class DecodeTally;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/interface/Window.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class BButton;
 class EventList;

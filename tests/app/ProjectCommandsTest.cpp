@@ -24,7 +24,6 @@
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/InterfaceTesting.h"
 #include "platform/storage/FilePanel.h"
-#include "render/OutputChoice.h"
 #include "render/VirtualRenderer.h"
 #include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"

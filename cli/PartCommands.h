@@ -7,7 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/RenderPlan.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class EventList;
 

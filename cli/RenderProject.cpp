@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "model/ProjectFile.h"
-#include "render/OutputChoice.h"
+#include "model/OutputSettings.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "model/EventList.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 struct RenderProject {
 	EventList timeline;

@@ -146,7 +146,7 @@ void DrawApp::Splash()
 	splash->Show();
 	bigtime_t shown = system_time();
 	// Start-up waits here; the window is drawn meanwhile.
-	while (system_time() - shown < 1000000) {
+	while (system_time() - shown < SplashScreen::ShowingTime()) {
 		splash->UpdateIfNeeded();
 		snooze(10000);
 	}

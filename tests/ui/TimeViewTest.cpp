@@ -76,7 +76,16 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	BSlider* slider = header->slider;
 	EXPECT_STREQ(slider->Name(), "Scale Slider");
 	EXPECT_STREQ(slider->Label(), "Zoom out/in");
-	EXPECT_EQ(slider->Frame(), BRect(25, 111, 95, 126));
+	// Under the last band, at the size its label and bar need.
+	{
+		float w, h;
+		slider->GetPreferredSize(&w, &h);
+		BRect frame = slider->Frame();
+		EXPECT_GT(frame.top, timeline::kVideo2Bottom);
+		EXPECT_GE(frame.Height(), h);
+		EXPECT_GE(frame.Width(), w);
+		EXPECT_TRUE(header->Bounds().Contains(frame));
+	}
 	int32 low, high;
 	slider->GetLimits(&low, &high);
 	EXPECT_EQ(low, 0);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "model/EventList.h"
+#include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
 #include "render/OutputChoice.h"

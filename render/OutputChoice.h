@@ -22,6 +22,3 @@ status_t output_settings_from_project(const project_output& output, output_setti
 	std::string* error);
 project_output project_output_from_settings(const output_settings& settings);
 
-// Whether an effect parameter takes whole numbers, from the kind's
-// description (false for an id it does not have).
-bool effect_parameter_is_discrete(int32 kind, int32 effectType, int32 id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/MediaDuration.h"
 #include "model/EditClipboard.h"
 #include "model/EditHistory.h"
 #include "model/EditOperations.h"
@@ -776,6 +777,11 @@ void TimeView::MessageReceived(BMessage* message)
 			if (message->WasDropped())
 				Drop(message);
 			break;
+		case B_SIMPLE_DATA:
+			// Files from the file manager: imported, and placed where they fell.
+			if (message->WasDropped())
+				DropFiles(message);
+			break;
 		case MSG_TIMELINE_GROW:
 			UpdateLength();
 			break;
@@ -794,6 +800,9 @@ void TimeView::MessageReceived(BMessage* message)
 			break;
 		case MSG_ZOOM_TO_FIT:
 			ZoomToFit();
+			break;
+		case MSG_TOGGLE_PLAYBACK:
+			TogglePlayback();
 			break;
 		case MSG_SPLIT:
 			Split();
@@ -855,6 +864,45 @@ void TimeView::Drop(BMessage* message)
 	}
 	FinishGesture();
 	Perform(std::make_unique<AddItemsCommand>("Drop", std::vector<EventComposant*>{item}));
+}
+
+void TimeView::DropFiles(BMessage* message)
+{
+	BPoint where;
+	if (!find_point(message, "_drop_point_", &where))
+		return;
+	where = ConvertFromScreen(where);
+	// One after another from the drop point, on the track under it; what
+	// is no movie is left to the clip bin's import to refuse.
+	std::vector<EventComposant*> placed;
+	bigtime_t start = std::max<bigtime_t>(0, x_to_time(where.x, scale));
+	entry_ref ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		int64 length = 0;
+		BPath resolved;
+		if (BEntry(&ref, true).GetPath(&resolved) != B_OK || resolved.Path() == nullptr
+			|| MediaDuration(ref, &length) != B_OK || length <= 0)
+			continue;
+		EventComposant* item = new EventComposant;
+		std::memset(static_cast<void*>(item), 0, sizeof(*item));
+		item->kind = clip_kind_for_drop(where.y);
+		item->start = start;
+		item->duration = length;
+		item->path = strdup(resolved.Path());
+		placed.push_back(item);
+		start += length;
+	}
+	BMessage import(*message);
+	import.what = MSG_IMPORT_FILES;
+	if (be_app != nullptr)
+		be_app->PostMessage(&import);
+	if (placed.empty())
+		return;
+	FinishGesture();
+	for (int32 i = 0; i < event_list->CountItems(); i++)
+		event_list->ItemAt(i)->selected = false;
+	new_item = placed.back();
+	Perform(std::make_unique<AddItemsCommand>("Drop", placed));
 }
 
 void TimeView::ReplaceItems(EventList* items)

@@ -94,6 +94,7 @@ public:
 
 private:
 	void Drop(BMessage* message);
+	void DropFiles(BMessage* message);
 	void ScrollToX(float x);
 	// Plays at `speed` (0 stops), from the playhead when not playing yet.
 	void Play(double speed);

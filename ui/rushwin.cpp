@@ -9,6 +9,7 @@
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/ScrollView.h"
 #include "ui/ClipLoader.h"
+#include "platform/interface/Application.h"
 #include "ui/RushListItem.h"
 #include "ui/RushListView.h"
 
@@ -38,6 +39,7 @@ rushwin::rushwin()
 	AddChild(new BScrollView("scroll_rushes", list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
 		B_FANCY_BORDER));
 	loader = new ClipLoader(BMessenger(this), MSG_CLIPS_LOADED);
+	list_view->SetInvocationMessage(new BMessage(MSG_CLIP_INVOKED));
 }
 
 rushwin::~rushwin()
@@ -55,6 +57,18 @@ void rushwin::MessageReceived(BMessage* message)
 		case MSG_CLIPS_LOADED:
 			ClipsLoaded();
 			break;
+		case MSG_CLIP_INVOKED: {
+			// A double click: the clip in the Preview.
+			auto* item = dynamic_cast<RushListItem*>(list_view->ItemAt(list_view->CurrentSelection()));
+			if (item == nullptr || be_app == nullptr)
+				break;
+			BMessage show(MSG_PREVIEW_CLIP);
+			show.AddRef("ref", item->ref);
+			if (item->HasLength())
+				show.AddInt64("length", item->Length());
+			be_app->PostMessage(&show);
+			break;
+		}
 		default:
 			BWindow::MessageReceived(message);
 			break;

@@ -144,6 +144,7 @@ bool type_shortcut(BWindow* window, char key, uint32 mods)
 	if (window->Private()->widget == nullptr)
 		return false;
 	int sequence = key == B_ESCAPE ? int(Qt::Key_Escape)
+		: key == ' '               ? int(Qt::Key_Space)
 		: int(Qt::CTRL) | (std::isalpha(uchar(key)) ? Qt::Key_A + (std::tolower(key) - 'a')
 													: int(uchar(key)));
 	if (mods & B_SHIFT_KEY)

@@ -9,6 +9,7 @@
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/Slider.h"
+#include "tests/render/MovieFixtures.h"
 #include "ui/TimeControlView.h"
 
 TimelineApp* TimelineTest::app = nullptr;
@@ -833,4 +834,31 @@ TEST_F(TimelineTest, ItemsOverEachOtherAreHatchedAndClicksCycleThroughThem)
 	Click(BPoint(X(3000000), 70));
 	EXPECT_TRUE(blur->selected);
 	EXPECT_FALSE(fader->selected);
+}
+
+TEST_F(TimelineTest, FilesDroppedFromTheFileManagerArePlacedWhereTheyFall)
+{
+	std::string movie = test_folder() + "/dropped.mkv";
+	ASSERT_EQ(write_solid_clip(movie, 64, 48, 25, 50, 0x4080c0), B_OK);  // 2 s
+	std::string notes = Clip("notes.txt");  // no movie
+	int before = view->event_list->CountItems();
+	ASSERT_TRUE(drop_files(view, BPoint(X(3000000), 95), {notes, movie, movie}));
+	process_gui_events();
+	std::vector<EventComposant*> items = Items();
+	ASSERT_EQ(int(items.size()), before + 2);
+	// On the second track, one after the other from the drop point; the
+	// clip bin is asked to import all three (it refuses what is no movie).
+	bigtime_t start = timeline::x_to_time(X(3000000), Scale());
+	int placed = 0;
+	for (EventComposant* item : items) {
+		if (item->path == nullptr || std::string(item->path) != movie)
+			continue;
+		EXPECT_EQ(item->kind, KIND_VIDEO2);
+		EXPECT_EQ(item->start, start + placed * 2000000);
+		EXPECT_EQ(item->duration, 2000000);
+		placed++;
+	}
+	EXPECT_EQ(placed, 2);
+	EXPECT_EQ(app->Count(MSG_IMPORT_FILES), 1);
+	EXPECT_GE(app->Count(MSG_EDIT_CHANGED), 1);
 }

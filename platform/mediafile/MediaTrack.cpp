@@ -1047,6 +1047,11 @@ status_t MediaTrackData::EncodeEach(const uint8* in, int32 count, size_t bytes, 
 			return encoderThread->Status() != B_OK ? encoderThread->Status() : B_NO_MEMORY;
 		const status_t made = fill(in, frame);
 		if (made == B_OK) {
+			// Some encoders (ProRes) tag each picture from the picture.
+			frame->colorspace = encoder->colorspace;
+			frame->color_primaries = encoder->color_primaries;
+			frame->color_trc = encoder->color_trc;
+			frame->color_range = encoder->color_range;
 			frame->pts = nextPts++;
 			frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
 		}

@@ -215,7 +215,10 @@ status_t MediaTrackData::OpenDecoder()
 	std::swap(shown, peek);
 	status = FillPeek();
 	shownPending = true;
-	if (status == B_OK && timedByRate && frameRate.num == 0) {
+	// A rate that is only the inverse of the time base says nothing.
+	const bool rateKnown = frameRate.num > 0
+		&& av_cmp_q(frameRate, av_inv_q(stream->time_base)) != 0;
+	if (status == B_OK && timedByRate && !rateKnown) {
 		// Nothing says when the pictures show.
 		decoderEnded = true;
 		return B_MEDIA_NO_FRAME_TIMES;

@@ -239,6 +239,44 @@ status_t open_and_decode(const std::string& path)
 	return B_MEDIA_BAD_FORMAT;
 }
 
+// Stamps that are all 0: the pictures in order at the stream's rate, or
+// refused where the file gives no rate either.
+TEST(OtherFiles, RepeatedStampsAreTimedByTheRateOrRefused)
+{
+	std::string zero = transcode("zero.mkv", "-frames:v 10 -c:v ffv1 -bsf:v setts=ts=0");
+	ASSERT_FALSE(zero.empty());
+	{
+		entry_ref ref(zero.c_str());
+		BMediaFile file(&ref);
+		BMediaTrack* track = file.TrackAt(0);
+		ASSERT_NE(track, nullptr);
+		media_format format;
+		ASSERT_EQ(track->DecodedFormat(&format), B_OK);
+		EXPECT_TRUE(track->FramesTimedByRate());
+		std::vector<uint32> frame(320 * 240);
+		for (int n : {3, 7, 1}) {
+			ASSERT_EQ(track->ReadFrameAt(n * 40000, frame.data()), B_OK);
+			EXPECT_EQ(read_frame_number(frame.data(), 320, 240), n);
+		}
+	}
+	// Without its default duration the file has no rate of its own.
+	std::vector<char> bytes = slurp(zero);
+	const std::string text(bytes.begin(), bytes.end());
+	const size_t at = text.find("\x23\xe3\x83");
+	ASSERT_NE(at, std::string::npos);
+	const size_t length = 4 + (uint8(bytes[at + 3]) & 0x7f);
+	bytes[at] = char(0xec);  // a Void element of the same length
+	bytes[at + 1] = char(0x80 | (length - 2));
+	std::fill(bytes.begin() + long(at + 2), bytes.begin() + long(at + length), 0);
+	std::string noRate = testsupport::write_file("zero-no-rate.mkv", bytes.data(), bytes.size());
+	entry_ref ref(noRate.c_str());
+	BMediaFile file(&ref);
+	BMediaTrack* track = file.TrackAt(0);
+	ASSERT_NE(track, nullptr);
+	media_format format;
+	EXPECT_EQ(track->DecodedFormat(&format), B_MEDIA_NO_FRAME_TIMES);
+}
+
 TEST(BadInput, EachFileGivesAClearError)
 {
 	ClipSpec recipe;

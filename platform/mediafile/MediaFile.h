@@ -50,7 +50,10 @@ public:
 	status_t ReleaseAllTracks();
 
 	// Writing: adds a video track for the raw B_RGB32 format `format`
-	// (line width, line count, field rate), encoded with `codec`.
+	// (line width, line count, field rate), encoded with `codec`; or a sound
+	// track for a raw audio format (frame rate, channel count; float
+	// samples), whose WriteFrames takes planar float: for n frames, n
+	// samples of each channel, the channels one after the other.
 	BMediaTrack* CreateTrack(media_format* format, const media_codec_info* codec, uint32 flags = 0);
 	// Why the last CreateTrack gave null: B_MEDIA_BAD_FORMAT when the format
 	// or the codec is refused, else the system's reason (B_NO_MEMORY, ...).
@@ -64,6 +67,8 @@ public:
 	status_t CloseFile();
 
 private:
+	friend struct SoundReaderData;  // reads the sound of an opened file
+	BMediaTrack* CreateSoundTrack(const media_format* format, const media_codec_info* codec);
 	BMediaFile(const BMediaFile&) = delete;
 	BMediaFile& operator=(const BMediaFile&) = delete;
 

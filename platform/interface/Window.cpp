@@ -232,7 +232,8 @@ void WindowPrivate::RegisterShortcut(BWindow* window, uint32 key, uint32 mods)
 		if (combo.first == key && combo.second == mods)
 			return;
 	registered.push_back({key, mods});
-	int sequence = int(Qt::CTRL) | qt_key_for(key);
+	// Escape is heard alone (Cancel); every other key with the command key.
+	int sequence = key == B_ESCAPE ? int(Qt::Key_Escape) : int(Qt::CTRL) | qt_key_for(key);
 	if (mods & B_SHIFT_KEY)
 		sequence |= int(Qt::SHIFT);
 	if (mods & B_OPTION_KEY)

@@ -805,3 +805,32 @@ TEST_F(TimelineTest, ZoomToFitShowsTheWholeEditAndHomeAndEndBringThePlayheadInto
 	EXPECT_EQ(window->control_view->slider->Value(), timeline::slider_for_scale(view->scale));
 	view->ZoomTo(timeline::kInitialScale, 0);
 }
+
+TEST_F(TimelineTest, ItemsOverEachOtherAreHatchedAndClicksCycleThroughThem)
+{
+	// A Blur from 2 s to 8 s, then a Cross Fader over its middle, 4 s to 6 s.
+	EventComposant* blur = DropAt(EffectDrag(MSG_FX_DROP, KIND_FILTER, "Blur", 6000000), 2000000, 70);
+	EventComposant* fader =
+		DropAt(EffectDrag(MSG_TRANSITION_DROP, KIND_TRANSITION, "Cross Fader", 2000000), 4000000, 70);
+	ASSERT_NE(blur, nullptr);
+	ASSERT_NE(fader, nullptr);
+	{
+		// The shared part is crossed by dark lines; the Blur's own part is not.
+		Pixels pixels(view);
+		int darkShared = pixels.Count(BRect(X(4000000) + 2, 62, X(6000000) - 2, 78), kBlack);
+		int darkOwn = pixels.Count(BRect(X(2000000) + 2, 62, X(4000000) - 12, 78), kBlack);
+		EXPECT_GT(darkShared, 20);
+		EXPECT_EQ(darkOwn, 0);
+	}
+	BPoint shared(X(5000000), 70);
+	const EventComposant* expected[] = {fader, blur, fader, blur};
+	for (const EventComposant* item : expected) {
+		Click(shared);
+		EXPECT_TRUE(item->selected) << item->name;
+		EXPECT_FALSE((item == fader ? blur : fader)->selected) << item->name;
+	}
+	// Outside the shared part a click picks the one item there.
+	Click(BPoint(X(3000000), 70));
+	EXPECT_TRUE(blur->selected);
+	EXPECT_FALSE(fader->selected);
+}

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mediafile/FileInput.h"
 #include "platform/mediafile/MediaFilePrivate.h"
 #include "platform/mediafile/PictureColour.h"
 
@@ -49,16 +50,6 @@ status_t check_readable(const std::string& path)
 	if (S_ISREG(info.st_mode) && info.st_size == 0)
 		return B_MEDIA_UNSUPPORTED_FILE;
 	return B_OK;
-}
-
-// A movie file may name other files or addresses (playlists, references):
-// the reader opens no file but the one it was given.
-int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* url, int flags,
-	AVDictionary** options)
-{
-	if ((flags & AVIO_FLAG_WRITE) || context->url == nullptr || strcmp(url, context->url) != 0)
-		return AVERROR(EPERM);
-	return avio_open2(pb, url, flags, &context->interrupt_callback, options);
 }
 
 bool is_mp4_family(const AVOutputFormat* format)
@@ -117,17 +108,34 @@ BMediaFile::BMediaFile(const entry_ref* ref)
 		fData->init = status;
 		return;
 	}
+	// The file protocol named outright: a path with a colon is still a path.
+	std::string url = "file:" + fData->path;
+	status = open_file_input(fData->path, &fData->input);
+	if (status != B_OK) {
+		fData->init = status;
+		return;
+	}
+	const AVInputFormat* probed = nullptr;
+	if (av_probe_input_buffer2(fData->input, &probed, url.c_str(), nullptr, 0, 0) < 0
+		|| probed == nullptr) {
+		fData->init = B_MEDIA_UNSUPPORTED_FILE;
+		return;
+	}
+	// A list names other files to read: never followed.
+	if (is_list_format(probed)) {
+		fData->init = B_MEDIA_FILE_IS_A_LIST;
+		return;
+	}
 	AVFormatContext* context = avformat_alloc_context();
 	if (context == nullptr) {
 		fData->init = B_NO_MEMORY;
 		return;
 	}
-	context->io_open = open_only_the_file;
+	fData->confinement.url = url;
+	confine_to_file(context, fData->input, &fData->confinement);
 	AVDictionary* options = nullptr;
 	av_dict_set(&options, "protocol_whitelist", "file", 0);
-	// The file protocol named outright: a path with a colon is still a path.
-	std::string url = "file:" + fData->path;
-	int err = avformat_open_input(&context, url.c_str(), nullptr, &options);
+	int err = avformat_open_input(&context, url.c_str(), probed, &options);
 	av_dict_free(&options);
 	if (err < 0) {
 		status = status_for_averror(err);
@@ -226,6 +234,7 @@ BMediaFile::~BMediaFile()
 			avformat_close_input(&fData->context);
 		}
 	}
+	close_file_input(&fData->input);
 }
 
 status_t BMediaFile::InitCheck() const

@@ -10,6 +10,7 @@
 
 #include "platform/mediafile/EncoderThread.h"
 #include "platform/mediafile/FFmpegSupport.h"
+#include "platform/mediafile/FileInput.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/SlicedScale.h"
 #include "platform/mediafile/SoundEncoder.h"
@@ -35,6 +36,8 @@ struct MediaFileData {
 	std::string path;
 	media_file_format fileFormat{};
 	AVFormatContext* context = nullptr;
+	AVIOContext* input = nullptr;  // reading: the file, read through our own descriptor
+	mediafile::FileConfinement confinement;
 	std::vector<std::unique_ptr<BMediaTrack>> tracks;  // index = stream index
 	std::mutex writeLock;  // tracks encode on threads of their own
 

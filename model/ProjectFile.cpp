@@ -601,8 +601,7 @@ relative_to(const std::string& path, const fs::path& folder)
 }
 
 std::string
-ProjectFile::Format(const EventList* list, const project_output& output, const char* folder,
-	const ParameterIsDiscrete& isDiscrete)
+ProjectFile::Format(const EventList* list, const project_output& output, const char* folder)
 {
 	fs::path base = folder != nullptr ? fs::path(folder) : fs::path();
 	json root = json::object();
@@ -660,12 +659,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				int32 k;
 				memcpy(&f, elem->value, 4);
 				memcpy(&k, elem->value, 4);
-				// The kind's description decides; for an id it does not know, the
-				// caller's rule, and a value that is no number as a float can
-				// only be an integer.
+				// The kind's description decides; for an id it does not know, a
+				// value that is no number as a float can only be an integer.
 				const parameter_description* described = described_parameter(kind, type, elem->id);
-				const bool discrete = described != nullptr ? described->discrete
-					: (isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f);
+				const bool discrete = described != nullptr ? described->discrete : !std::isfinite(f);
 				if (discrete)
 					p["int"] = k;
 				else
@@ -683,10 +680,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 
 status_t
 ProjectFile::Save(const char* path, const EventList* list, const project_output& output,
-	const ParameterIsDiscrete& isDiscrete, std::string* error)
+	std::string* error)
 {
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	std::string text = Format(list, output, folder.string().c_str(), isDiscrete);
+	std::string text = Format(list, output, folder.string().c_str());
 	// Write beside the file and move it over, so a failed save keeps the old one.
 	std::string temporary = std::string(path) + ".saving";
 	{

@@ -3,7 +3,6 @@
 // Project..." and kestrel-render read and write it through this code.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "model/OutputFormat.h"
@@ -22,12 +21,6 @@ struct project_output {
 	std::string audio_codec;
 	output_format picture;
 };
-
-// Tells whether parameter `id` of the effect of `kind` (KIND_FILTER or
-// KIND_TRANSITION) and `effectType` is discrete (its value is an int32) or
-// continuous (a float). Saving asks the kind's description; this is asked
-// only for an id the description does not have, and may be null.
-using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
 
 // Project files larger than this are refused unread.
 constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
@@ -60,9 +53,9 @@ public:
 	// Writes the list and the output to `path` (replacing the file; paths are
 	// written relative to the project's folder).
 	static status_t Save(const char* path, const EventList* list, const project_output& output,
-		const ParameterIsDiscrete& isDiscrete, std::string* error);
+		std::string* error);
 	static std::string Format(const EventList* list, const project_output& output,
-		const char* folder, const ParameterIsDiscrete& isDiscrete = nullptr);
+		const char* folder);
 
 	// Frees an item made by Load, with its strings and parameter list.
 	static void DeleteItem(EventComposant* item);

@@ -247,6 +247,8 @@ VirtualRenderer::DecodeWarnings() const
 				+ " could not be decoded (shown black)");
 		}
 	}
+	for (const std::string& warning : fDecodeTally->Warnings())
+		lines.push_back(warning);
 	return lines;
 }
 

@@ -200,7 +200,8 @@ void TimeView::Draw(BRect updateRect)
 	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
 		std::string text = ruler_label(t, steps.label);
 		float x = float(time_to_x(t, scale));
-		DrawString(text.c_str(), BPoint(x - StringWidth(text.c_str()) / 2, 20));
+		// Centred on its tick; the first one starts at the edge rather than half outside.
+		DrawString(text.c_str(), BPoint(std::max(0.0f, x - StringWidth(text.c_str()) / 2), 20));
 	}
 
 	for (float y : kBandLines)
@@ -216,6 +217,15 @@ void TimeView::Draw(BRect updateRect)
 				SetHighColor(high);
 			}
 		}
+	}
+
+	// Where items lie over each other, hatching shows the one underneath.
+	SetHighColor(kBlack);
+	for (BRect shared : band_overlaps(event_list, scale)) {
+		if (!shared.Intersects(updateRect))
+			continue;
+		for (const auto& line : hatch_lines(shared, 6))
+			StrokeLine(line.first, line.second);
 	}
 
 	DrawPlayhead(updateRect);
@@ -353,18 +363,34 @@ void TimeView::MouseDown(BPoint where)
 	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
 
+	// Of items over each other, one is picked: the top one, then on each
+	// click the next one under it. A double click opens the one the first
+	// click picked.
+	std::vector<int32> hits;
+	std::vector<bool> selected;
 	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
+		if (item_hit(*event_list->ItemAt(i), scale, where)) {
+			hits.push_back(i);
+			selected.push_back(event_list->ItemAt(i)->selected);
+		}
+	}
+	int32 picked = -1;
+	if (clicks == 1) {
+		picked = pick_under_click(hits, selected);
+	} else if (!hits.empty()) {
+		picked = hits.back();
+		for (size_t i = 0; i < hits.size(); i++)
+			if (selected[i])
+				picked = hits[i];
+	}
+	EventComposant* item = picked >= 0 ? event_list->ItemAt(picked) : nullptr;
+	if (item != nullptr) {
 		hit = true;
 		if (clicks == 1) {
 			if (in_resize_zone(*item, scale, where.x))
 				resizing = true;
 			else
 				moving = true;
-			item->selected = true;
-			Invalidate();
 		} else if (clicks == 2) {
 			BMessage* message = new BMessage(MSG_INSPECT_ITEM);
 			message->AddPointer("Composant", item);
@@ -377,16 +403,9 @@ void TimeView::MouseDown(BPoint where)
 	if (!shift_held)
 		for (int32 i = 0; i < event_list->CountItems(); i++)
 			event_list->ItemAt(i)->selected = false;
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
-		hit = true;
-		if (clicks == 1 || clicks == 2) {
-			item->selected = true;
-			Invalidate();
-		}
-	}
+	if (item != nullptr && (clicks == 1 || clicks == 2))
+		item->selected = true;
+	Invalidate();
 
 	gesture.clear();
 	std::vector<EventComposant*> chosen;

@@ -50,12 +50,11 @@ void EffectNode::bindParameters(const effect_description& kind, int32* values, u
 	parameters.clear();
 	for (int32 i = 0; i < kind.count; i++) {
 		const parameter_description& p = kind.parameters[i];
-		void* member = &values[i];
+		void* member = &values[p.id];
 		if (state != nullptr && p.id == stateID)
 			member = state;
 		memcpy(member, &p.default_value, 4);
-		parameters.push_back({p.id, p.name, p.kind, p.discrete, p.sign == SIGNED_VALUE, p.minimum,
-			p.maximum, p.items, p.item_count, member});
+		parameters.push_back({&p, member});
 	}
 }
 

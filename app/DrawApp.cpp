@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/LeftoverTemporaries.h"
 #include "app/ConfigFolder.h"
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
@@ -163,6 +164,7 @@ void DrawApp::Splash()
 
 void DrawApp::ReadyToRun()
 {
+	remove_leftover_temporaries(kestrel_config_folder());
 	media_roster = BMediaRoster::Roster();
 	// Playback runs on the media system's time source.
 	media_node clock;

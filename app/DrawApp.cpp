@@ -718,10 +718,21 @@ void DrawApp::NewProject()
 	// No output chosen, no file: as at the first start.
 	output_settings = {};
 	ReplaceTimeline(new EventList);
+	ListClipsInBin();
 	ShowOutputSettings();
 	document = ProjectDocument();
 	recovery.Discard(system_time());
 	UpdateTitle();
+}
+
+void DrawApp::ListClipsInBin()
+{
+	if (clip_bin == nullptr)
+		return;
+	BMessage clips(MSG_PROJECT_CLIPS);
+	for (const std::string& path : TimelineClipPaths())
+		clips.AddString("path", path.c_str());
+	clip_bin->PostMessage(&clips);
 }
 
 void DrawApp::ShowRecent()
@@ -781,6 +792,7 @@ status_t DrawApp::LoadProject(const char* path)
 	// The output first: the preview of the new edit is made at its size.
 	output_settings = settings;
 	ReplaceTimeline(items);
+	ListClipsInBin();
 	ShowOutputSettings();
 	document = opened;
 	recent_projects.Add(document.Path());
@@ -817,6 +829,7 @@ void DrawApp::OfferRecovery()
 	editor_output_from_project(output, &settings, &error);
 	output_settings = settings;
 	ReplaceTimeline(items);
+	ListClipsInBin();
 	ShowOutputSettings();
 	document = restored;
 	UpdateTitle();

@@ -115,6 +115,8 @@ private:
 	void NewProject();
 	// The "Open Recent" submenu after a change of the list.
 	void ShowRecent();
+	// The clip bin lists the clips of the edit just opened, restored or begun.
+	void ListClipsInBin();
 
 	void Toggle(BWindow* window);
 	// The alert for a file that cannot be played.

@@ -38,6 +38,7 @@ enum : uint32 {
 	MSG_SAVE_PANEL = 'save',          // save panel answer -> DrawApp::Save
 	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
 	MSG_IMPORT_FILES = 'ImFl',        // TimeView -> DrawApp -> rushwin: files dropped on the timeline, "refs"
+	MSG_PROJECT_CLIPS = 'RuPj',       // DrawApp -> rushwin: an opened project's clips, "path" each
 	MSG_CLIP_INVOKED = 'RuIv',        // a double click on a clip bin entry -> rushwin
 	MSG_PREVIEW_CLIP = 'PvCl',        // rushwin -> DrawApp: show the clip "ref" ("length") in the Preview
 

@@ -32,6 +32,9 @@
 #include "tests/render/MovieFixtures.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
+#include "ui/RushListItem.h"
+#include "ui/RushListView.h"
+#include "ui/rushwin.h"
 #include "ui/RenderWin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
@@ -251,6 +254,17 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "
 		"timeline:\n" + folder + "/gone.mkv");
+	// The clip bin lists the project's clips, the missing one marked.
+	RushListView* bin = app->clip_bin->list_view;
+	ASSERT_TRUE(process_gui_events_until(
+		[&] { return bin->CountItems() == 2 && app->clip_bin->CountLoading() == 0; }, 10 * S));
+	auto* here = static_cast<RushListItem*>(bin->ItemAt(0));
+	auto* gone = static_cast<RushListItem*>(bin->ItemAt(1));
+	EXPECT_EQ(here->ref->path(), clip);
+	EXPECT_FALSE(here->IsMissing());
+	EXPECT_TRUE(here->HasLength());
+	EXPECT_EQ(gone->ref->path(), folder + "/gone.mkv");
+	EXPECT_TRUE(gone->IsMissing());
 
 	// "Open Recent Project..." starts in that folder with the recent projects at hand.
 	post(app, MSG_OPEN_RECENT);

@@ -26,6 +26,8 @@ enum : uint32 {
 	MSG_UNDO = 'EdUn',                // "Undo", Ctrl+Z
 	MSG_REDO = 'EdRe',                // "Redo", Ctrl+Shift+Z
 	MSG_SPLIT = 'EdSp',               // "Split", S on the timeline
+	MSG_SPLIT_AT = 'EdSt',            // "Split" of an item's menu: at "time"
+	MSG_DELETE_SELECTED = 'EdDl',     // "Delete" of an item's menu (Delete on the timeline)
 	MSG_ZOOM_TO_FIT = 'ZFit',         // "Zoom to Fit", \ on the timeline -> DrawApp -> TimeView
 	MSG_TOGGLE_TIMELINE = 'time',     // "TimeLine BoX"
 	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"

@@ -14,6 +14,8 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Application.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Slider.h"
 #include "platform/interface/Window.h"
@@ -361,8 +363,15 @@ void TimeView::MouseDown(BPoint where)
 	resizing = false;
 	moving = false;
 	int32 clicks = 1;
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	}
+	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0 && !(buttons & B_PRIMARY_MOUSE_BUTTON)) {
+		ItemMenu(where);
+		return;
+	}
 
 	// Of items over each other, one is picked: the top one, then on each
 	// click the next one under it. A double click opens the one the first
@@ -419,6 +428,62 @@ void TimeView::MouseDown(BPoint where)
 			}
 		}
 	gesture_changes = ItemChangeRecorder(chosen);
+}
+
+void TimeView::ItemMenu(BPoint where)
+{
+	// The item under the pointer joins the selection, picked as a click picks.
+	std::vector<int32> hits;
+	std::vector<bool> selected;
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		if (item_hit(*event_list->ItemAt(i), scale, where)) {
+			hits.push_back(i);
+			selected.push_back(event_list->ItemAt(i)->selected);
+		}
+	}
+	if (hits.empty())
+		return;
+	// The release keeps the selection.
+	hit = true;
+	int32 picked = hits.back();
+	for (size_t i = 0; i < hits.size(); i++)
+		if (selected[i])
+			picked = hits[i];
+	EventComposant* item = event_list->ItemAt(picked);
+	if (!item->selected) {
+		for (int32 i = 0; i < event_list->CountItems(); i++)
+			event_list->ItemAt(i)->selected = false;
+		item->selected = true;
+		Invalidate();
+	}
+	BPopUpMenu menu("item", false, false);
+	const struct {
+		const char* label;
+		uint32 what;
+	} rows[] = {
+		{"Copy", MSG_COPY}, {"Cut", MSG_CUT}, {"Delete", MSG_DELETE_SELECTED},
+		{"Split", MSG_SPLIT_AT}, {nullptr, 0}, {"Inspector", MSG_INSPECT_ITEM},
+	};
+	for (const auto& row : rows) {
+		if (row.label == nullptr) {
+			menu.AddSeparatorItem();
+			continue;
+		}
+		BMessage* message = new BMessage(row.what);
+		if (row.what == MSG_INSPECT_ITEM)
+			message->AddPointer("Composant", item);
+		if (row.what == MSG_SPLIT_AT)
+			message->AddInt64("time", x_to_time(where.x, scale));
+		BMenuItem* entry = new BMenuItem(row.label, message);
+		if (row.what == MSG_INSPECT_ITEM)
+			entry->SetTarget(be_app);
+		else
+			entry->SetTarget(this);
+		menu.AddItem(entry);
+	}
+	BPoint screen = where;
+	ConvertToScreen(&screen);
+	menu.Go(screen, true);
 }
 
 void TimeView::ApplyMotion(float dx, bool snap)
@@ -801,6 +866,18 @@ void TimeView::MessageReceived(BMessage* message)
 		case MSG_ZOOM_TO_FIT:
 			ZoomToFit();
 			break;
+		case MSG_DELETE_SELECTED:
+			FinishGesture();
+			Perform(make_remove_selected(event_list, "Delete"));
+			break;
+		case MSG_SPLIT_AT: {
+			// Where the menu was opened.
+			bigtime_t time = 0;
+			if (message->FindInt64("time", &time) == B_OK)
+				SetPlayhead(time);
+			Split();
+			break;
+		}
 		case MSG_TOGGLE_PLAYBACK:
 			TogglePlayback();
 			break;

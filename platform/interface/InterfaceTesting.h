@@ -11,6 +11,7 @@
 #include "platform/kernel/OS.h"
 
 class BMessage;
+class BPopUpMenu;
 class BView;
 class BWindow;
 
@@ -58,6 +59,14 @@ void drag_leave(BView* target);
 bool drop_files(BView* target, BPoint where, const std::vector<std::string>& paths);
 // Forgets the last drag.
 void clear_last_drag();
+
+// A press and release of the secondary (right) button.
+void right_click(BView* view, BPoint where);
+// While set, a pop-up menu's Go asks this which item the user picks (its
+// index; -1: none) instead of showing the menu. Empty: shown as usual.
+using popup_choice = std::function<int32(const BPopUpMenu& menu)>;
+void set_popup_chooser(popup_choice chooser);
+const popup_choice& popup_chooser();
 
 // Every Show and Hide that changed a window's visibility, in order.
 struct window_event {

@@ -202,6 +202,10 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 		d.init = B_MEDIA_BAD_FORMAT;
 		return;
 	}
+	if (prepare_output_file(d.context, d.path) != B_OK) {
+		d.init = B_NO_MEMORY;
+		return;
+	}
 	d.stream = avformat_new_stream(d.context, nullptr);
 	if (d.stream == nullptr || avcodec_parameters_copy(d.stream->codecpar, source.stream->codecpar) < 0) {
 		d.init = B_NO_MEMORY;
@@ -217,6 +221,7 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 	d.stream->time_base = d.frameBase;
 	d.stream->avg_frame_rate = av_inv_q(d.frameBase);
 	d.stream->sample_aspect_ratio = source.stream->codecpar->sample_aspect_ratio;
+	prepare_output_stream(d.context, d.stream, d.stream->avg_frame_rate);
 	if (!(d.context->oformat->flags & AVFMT_NOFILE)) {
 		std::string url = "file:" + d.path;
 		err = avio_open(&d.context->pb, url.c_str(), AVIO_FLAG_WRITE);

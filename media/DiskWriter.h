@@ -21,6 +21,7 @@ class BBuffer;
 class BBufferGroup;
 class BMediaFile;
 class BMediaTrack;
+class SoundMixer;
 
 class DiskWriter : public BMediaEventLooper, public BBufferConsumer, public BFileInterface {
 public:
@@ -76,6 +77,8 @@ public:
 		std::atomic<status_t> write{B_OK};
 		std::atomic<status_t> close{B_OK};
 		std::atomic<bool> closed{false};
+		// The audio encoder refused the sound's rate or channels.
+		std::atomic<bool> sound_refused{false};
 	};
 	std::shared_ptr<write_result> Result() const { return fResult; }
 
@@ -85,10 +88,19 @@ public:
 	using frame_hook = std::function<status_t(const uint32* bits, int32 width, int32 height)>;
 	void SetFrameHook(frame_hook hook) { fFrameHook = std::move(hook); }
 
+	// Gives the file a sound track, encoded with the audio codec, of the
+	// mixer's sound: after each frame the sound up to the frame's end is
+	// written, so that the file interleaves and the sound lasts as long as
+	// the picture. Set before SetRef.
+	void SetSound(std::shared_ptr<SoundMixer> mixer) { fSound = std::move(mixer); }
+
 private:
 	status_t CreateBuffers(const media_format& format);
 	void DeleteBuffers();
 	void WriteBuffer(BBuffer* buffer);
+	status_t CreateSoundTrack();
+	// Writes the sound up to the end of `frames` frames.
+	void WriteSoundFor(int64 frames);
 	void NoteWrite(status_t status);
 	status_t WriteFrame(const void* bits, int32 flags);
 	void HandleStopEvent(const media_timed_event* event);
@@ -126,4 +138,9 @@ private:
 
 	std::shared_ptr<write_result> fResult;
 	frame_hook fFrameHook;
+
+	std::shared_ptr<SoundMixer> fSound;
+	BMediaTrack* fSoundTrack = nullptr;
+	int64 fFramesWritten = 0;
+	std::vector<float> fSoundBlock;
 };

@@ -22,6 +22,7 @@
 #include "render/RenderChecks.h"
 #include "render/PatientCall.h"
 #include "render/RenderWalk.h"
+#include "render/SoundPlan.h"
 #include "render/TemporaryOutput.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +235,8 @@ std::vector<std::string>
 VirtualRenderer::DecodeWarnings() const
 {
 	std::vector<std::string> lines;
+	if (fSound != nullptr && fDone)
+		lines = fSound->Warnings();
 	if (fDecodeTally == nullptr)
 		return lines;
 	for (const auto& [path, counts] : fDecodeTally->Counts()) {
@@ -265,6 +268,15 @@ status_t
 VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
+	// The sound is planned first: its walk over the timeline uses the items'
+	// render marks, which the render's own walk sets afresh.
+	fSound = nullptr;
+	if (!fFrameHook && fWindowFirst == 0 && fWindowEnd == INT64_MAX && fSettings->HasSound()) {
+		sound_plan plan = plan_timeline_sound(fTimeline, fFormat.rate, fSettings->sample_rate,
+			fSettings->channels);
+		if (plan_has_sound(plan))
+			fSound = std::make_shared<SoundMixer>(std::move(plan));
+	}
 	RenderWalk walk(fTimeline, fFormat.rate);
 	walk.SetFrameWindow(fWindowFirst, fWindowEnd);
 	fRoster = BMediaRoster::Roster();
@@ -272,11 +284,17 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
 		fSettings->audio_codec, 0, fFormat);
 	fWriter->SetFrameHook(fFrameHook);
+	fWriter->SetSound(fSound);
 	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
 	status_t status = patiently([&] { return fRoster->SetRefFor(writerNode, partial, true, &length); });
-	if (status != B_OK) {
+	if (status != B_OK && result->sound_refused) {
+		status = Fail(status, "cannot create the output file " + finalPath + ": the encoder "
+			+ fSettings->audio_codec.short_name + " cannot write sound of "
+			+ std::to_string(fSettings->sample_rate) + " Hz in " + std::to_string(fSettings->channels)
+			+ " channels in the format " + fSettings->file_format.short_name);
+	} else if (status != B_OK) {
 		status = Fail(status, "cannot create the output file " + finalPath + ": "
 			+ (status == B_MEDIA_BAD_FORMAT
 				? std::string("the encoder ") + fSettings->video_codec.short_name

@@ -31,6 +31,7 @@ struct RenderResult {
 	std::string error;
 	int64 total_frames = 0;
 	double seconds = 0;  // wall time
+	std::vector<std::string> warnings;  // the render's lines on damaged clips
 };
 
 // Renders `timeline` and waits for the end, at most `timeout` µs (the

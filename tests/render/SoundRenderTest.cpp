@@ -69,6 +69,41 @@ int64 ms_samples(double ms)
 	return int64(std::llround(ms * kRate / 1000.0));
 }
 
+// The plan follows the chain: pieces trimmed like the pictures, a fade
+// wherever a transition mixes the tracks, from the main track (which
+// switches at every transition's end) to the other.
+TEST(SoundPlan, PiecesAndFadesFollowTheChain)
+{
+	OwnedTimeline timeline;
+	timeline.Clip(KIND_VIDEO1, 1000000, 3000000, 500000, "/a.mkv");
+	timeline.list.AddItem(edittest::new_effect(KIND_TRANSITION, 3000000, 1000000, 0, "Cross Fader"));
+	EventComposant* muted = timeline.Clip(KIND_VIDEO2, 3000000, 3000000, 0, "/b.mkv");
+	muted->mute = true;
+	timeline.list.AddItem(edittest::new_effect(KIND_TRANSITION, 5000000, 1000000, 0, "Cross Fader"));
+	EventComposant* quiet = timeline.Clip(KIND_VIDEO1, 5000000, 2000000, 0, "/c.mkv");
+	set_clip_volume(quiet, 40);
+	const sound_plan plan = plan_timeline_sound(&timeline.list, frame_rate{25, 1}, kRate, 2);
+	EXPECT_EQ(plan.length, 6 * kRate);  // from 1 s to 7 s
+	ASSERT_EQ(plan.pieces.size(), 3u);
+	EXPECT_EQ(plan.pieces[0].first, 0);
+	EXPECT_EQ(plan.pieces[0].end, 3 * kRate);
+	EXPECT_EQ(plan.pieces[0].source_begin, 500000);
+	EXPECT_EQ(plan.pieces[1].volume, 0.0f);
+	EXPECT_NEAR(plan.pieces[2].volume, 0.4f, 1e-6);
+	ASSERT_EQ(plan.fades.size(), 2u);
+	// 2 s to 3 s of the render (frames 50 to 74), main track 1; then 4 s to
+	// 5 s with track 2 main.
+	EXPECT_EQ(plan.fades[0].first, 2 * kRate);
+	EXPECT_EQ(plan.fades[0].end, 3 * kRate);
+	EXPECT_EQ(plan.fades[0].zero, 2 * kRate);
+	EXPECT_EQ(plan.fades[0].full, 2 * kRate + 24 * kRate / 25);
+	EXPECT_EQ(plan.fades[0].main_track, 1);
+	EXPECT_EQ(plan.fades[1].first, 4 * kRate);
+	EXPECT_EQ(plan.fades[1].main_track, 2);
+	EXPECT_NEAR(sound_piece_gain(plan, plan.pieces[0], plan.fades[0].zero + 12 * kRate / 25), 0.5f, 1e-3);
+	EXPECT_NEAR(sound_piece_gain(plan, plan.pieces[2], 4 * kRate + 6 * kRate / 25), 0.4f * 0.25f, 1e-3);
+}
+
 // A timeline cut into pieces every fraction of a second for 60 s, from four
 // sources of other frame and sample rates, one of them silent: every beep
 // that a piece holds sounds where the timeline puts it, within 1 ms; no

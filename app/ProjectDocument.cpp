@@ -6,7 +6,6 @@
 #include "app/AtomicFile.h"
 #include "model/EventList.h"
 #include "render/ItemFields.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +38,7 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 	}
 	std::string absolute = fs::absolute(file).lexically_normal().string();
 	std::string folder = fs::path(absolute).parent_path().string();
-	std::string text = ProjectFile::Format(items, output, folder.c_str(),
-		effect_parameter_is_discrete);
+	std::string text = ProjectFile::Format(items, output, folder.c_str());
 	status_t status = write_file_atomically(absolute, text, error);
 	if (status != B_OK)
 		return status;

@@ -304,12 +304,15 @@ TEST(SoundRender, Mp4KeepsPictureAndSoundTogether)
 	MovieFrames frames = read_movie(out);
 	ASSERT_EQ(frames.status, B_OK);
 	for (int64 onset : onsets) {
-		// The flash is the frame that starts with the beep (to a fraction
-		// of a frame: the clip's and the output's grids are both 29.97).
-		const size_t frame = size_t(std::llround(double(onset) / kRate * 29.97));
-		ASSERT_LT(frame, frames.frames.size());
-		EXPECT_TRUE(colour_near(frames.Centre(frame), 0xFFFFFF, 24)) << "frame " << frame;
-		EXPECT_FALSE(colour_near(frames.Centre(frame + 2), 0xFFFFFF, 24)) << "frame " << frame + 2;
+		// The flash is the frame showing the beep's start (the clip's and
+		// the output's grids are both 29.97): the one showing the beep's
+		// start, or the next where the in-point falls between the clip's
+		// frames.
+		const size_t frame = size_t(frame_shown_at(onset * 1000000 / kRate, 29.97));
+		ASSERT_LT(frame + 3, frames.frames.size());
+		EXPECT_TRUE(colour_near(frames.Centre(frame), 0xFFFFFF, 24)
+			|| colour_near(frames.Centre(frame + 1), 0xFFFFFF, 24)) << "frame " << frame;
+		EXPECT_FALSE(colour_near(frames.Centre(frame + 3), 0xFFFFFF, 24)) << "frame " << frame + 3;
 	}
 	AudioProbe probe = probe_audio(out);
 	EXPECT_NEAR(double(probe.samples), 2.5 * kRate, 1024.0 + kRate / 29.97);
@@ -360,7 +363,8 @@ TEST(SoundRender, DamagedSoundPlaysWhatDecodesAndIsCounted)
 	const auto size = std::filesystem::file_size(whole);
 	std::string bytes(size, '\0');
 	std::ifstream(whole, std::ios::binary).read(bytes.data(), std::streamsize(size));
-	for (size_t i = size * 2 / 5; i < size * 3 / 5; i += 3)
+	// Past the first beep's packets (the index comes first, then the data).
+	for (size_t i = size * 3 / 5; i < size * 4 / 5; i += 3)
 		bytes[i] = char(0x5A ^ bytes[i]);
 	const std::string hurt = write_file("hurt-damaged.mp4", bytes.data(), bytes.size());
 	OwnedTimeline timeline;

@@ -385,3 +385,50 @@ TEST(SoundRender, DamagedSoundPlaysWhatDecodesAndIsCounted)
 }
 
 }  // namespace
+
+namespace {
+
+// A sound-only file is a clip like any: its sound plays, and its track
+// shows no picture (the other track's clip shows, or black).
+TEST(SoundRender, SoundOnlyClipsPlayWithTheOtherTrackShowing)
+{
+	const std::string folder = test_folder();
+	const std::string video = make_clip("only-video.mkv", beeping(25.0, 48000, 1.0, {300000}));
+	ClipSpec music = beeping(25.0, 44100, 1.0, {600000});
+	music.no_picture = true;
+	const std::string sound = make_clip("only-music.mka", music);
+	ASSERT_FALSE(sound.empty());
+	std::vector<std::vector<uint32>> alone;
+	for (int musicTrack : {0, 1, 2}) {
+		OwnedTimeline timeline;
+		timeline.Clip(musicTrack == 1 ? KIND_VIDEO2 : KIND_VIDEO1, 0, 1000000, 0, video);
+		if (musicTrack != 0)
+			timeline.Clip(musicTrack == 1 ? KIND_VIDEO1 : KIND_VIDEO2, 0, 1000000, 0, sound);
+		const std::string out = folder + "/only-" + std::to_string(musicTrack) + ".mkv";
+		RenderResult result = render_timeline(&timeline.list, sound_output(out));
+		ASSERT_EQ(result.status, B_OK) << result.error;
+		MovieFrames frames = read_movie(out);
+		ASSERT_EQ(frames.status, B_OK);
+		if (musicTrack == 0) {
+			alone = frames.frames;
+			continue;
+		}
+		EXPECT_TRUE(frames.frames == alone) << "music on track " << musicTrack;
+		const std::vector<int64> onsets = find_onsets(read_sound(out, kRate, 0, 1000000));
+		ASSERT_EQ(onsets.size(), 2u);
+		EXPECT_NEAR(double(onsets[0]), 0.3 * kRate, 2.0);
+		EXPECT_NEAR(double(onsets[1]), 0.6 * kRate, 2.0);
+	}
+	// Alone on the timeline: black.
+	OwnedTimeline timeline;
+	timeline.Clip(KIND_VIDEO1, 0, 1000000, 0, sound);
+	const std::string out = folder + "/only-music.mkv";
+	RenderResult result = render_timeline(&timeline.list, sound_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames frames = read_movie(out);
+	ASSERT_FALSE(frames.frames.empty());
+	EXPECT_EQ(frames.Centre(10), 0x000000u);
+	EXPECT_EQ(find_onsets(read_sound(out, kRate, 0, 1000000)).size(), 1u);
+}
+
+}  // namespace

@@ -6,7 +6,6 @@
 #include "app/AtomicFile.h"
 #include "model/EventList.h"
 #include "render/ItemFields.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 
@@ -14,12 +13,15 @@ static const char* const kExtension = ".kestrel";
 
 ProjectDocument::ProjectDocument() : version(0), saved_version(0) {}
 
-std::string ProjectDocument::Name() const
+std::string project_name_of(const std::string& path)
 {
-	if (path.empty())
-		return "Untitled";
 	fs::path file(path);
 	return file.extension() == kExtension ? file.stem().string() : file.filename().string();
+}
+
+std::string ProjectDocument::Name() const
+{
+	return path.empty() ? "Untitled" : project_name_of(path);
 }
 
 std::string ProjectDocument::Title(const char* base) const
@@ -39,8 +41,7 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 	}
 	std::string absolute = fs::absolute(file).lexically_normal().string();
 	std::string folder = fs::path(absolute).parent_path().string();
-	std::string text = ProjectFile::Format(items, output, folder.c_str(),
-		effect_parameter_is_discrete);
+	std::string text = ProjectFile::Format(items, output, folder.c_str());
 	status_t status = write_file_atomically(absolute, text, error);
 	if (status != B_OK)
 		return status;

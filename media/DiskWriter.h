@@ -81,6 +81,7 @@ public:
 		std::atomic<bool> closed{false};
 		// The audio encoder refused the sound's rate or channels.
 		std::atomic<bool> sound_refused{false};
+		std::atomic<int64> frames{0};  // frames written (or handed to the hook)
 	};
 	std::shared_ptr<write_result> Result() const { return fResult; }
 

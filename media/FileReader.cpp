@@ -277,20 +277,25 @@ status_t FileReader::DecodeNextFrame(void* data)
 	fMediaFrames++;
 	status_t status = fTrack != nullptr ? fTrack->ReadFrameAt(mediaTime, data) : B_NO_INIT;
 	fLastDecodeCount = status == B_OK ? 1 : 0;
+	if (fDecodeTally != nullptr && fTrack != nullptr && fTrack->FramesTimedByRate()) {
+		char text[64];
+		snprintf(text, sizeof(text), "%.6g", fTrackFormat.u.encoded_video.output.field_rate);
+		fDecodeTally->Warn(std::string("the frames of ") + fPath
+			+ " have no times of their own (shown in order at " + text + " frames a second)");
+	}
 	NoteDecode(mediaTime, status);
 	if (status != B_OK)
 		FillBlack(data);  // never stale bytes
 	return status;
 }
 
-// Past the end of the track black is due; before it, a frame that does not
-// come is a decoding failure (a damaged or truncated file).
-void FileReader::NoteDecode(bigtime_t mediaTime, status_t status)
+// Every frame of the clip that is sent black counts as not decoded, past
+// the end of the track too: a clip reaches past its file's end only when the
+// file was cut short (its duration, read from what is left, says nothing of
+// what is missing).
+void FileReader::NoteDecode(bigtime_t /*mediaTime*/, status_t status)
 {
-	constexpr bigtime_t kEndMargin = 100000;
 	if (fDecodeTally == nullptr || fTrack == nullptr)
-		return;
-	if (status == B_LAST_BUFFER_ERROR && mediaTime >= fTrack->Duration() - kEndMargin)
 		return;
 	fDecodeTally->Note(fPath, status == B_OK);
 }

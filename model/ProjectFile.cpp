@@ -384,6 +384,16 @@ public:
 			Fail(where + ".duration", "the item's end does not fit in 64 bits");
 			return nullptr;
 		}
+		if (start < -kMaxItemTime || start > kMaxItemTime) {
+			Fail(where + ".start", std::to_string(start) + " is out of range (-"
+				+ std::to_string(kMaxItemTime) + " to " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
+		if (end > kMaxItemTime) {
+			Fail(where + ".duration", "the item's end " + std::to_string(end)
+				+ " is out of range (at most " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
 
 		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
 			ProjectFile::DeleteItem);
@@ -496,6 +506,13 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 	const json* items = reader.Member(root, "items");
 	if (items == nullptr || !items->is_array()) {
 		reader.Fail("items", items == nullptr ? "missing" : "expected an array");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	if (items->size() > kMaxProjectItems) {
+		reader.Fail("items", std::to_string(items->size()) + " items: at most "
+			+ std::to_string(kMaxProjectItems) + " can be loaded");
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
@@ -617,8 +634,7 @@ relative_to(const std::string& path, const fs::path& folder)
 }
 
 std::string
-ProjectFile::Format(const EventList* list, const project_output& output, const char* folder,
-	const ParameterIsDiscrete& isDiscrete)
+ProjectFile::Format(const EventList* list, const project_output& output, const char* folder)
 {
 	fs::path base = folder != nullptr ? fs::path(folder) : fs::path();
 	json root = json::object();
@@ -685,12 +701,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				int32 k;
 				memcpy(&f, elem->value, 4);
 				memcpy(&k, elem->value, 4);
-				// The kind's description decides; for an id it does not know, the
-				// caller's rule, and a value that is no number as a float can
-				// only be an integer.
+				// The kind's description decides; for an id it does not know, a
+				// value that is no number as a float can only be an integer.
 				const parameter_description* described = described_parameter(kind, type, elem->id);
-				const bool discrete = described != nullptr ? described->discrete
-					: (isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f);
+				const bool discrete = described != nullptr ? described->discrete : !std::isfinite(f);
 				if (discrete)
 					p["int"] = k;
 				else
@@ -708,10 +722,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 
 status_t
 ProjectFile::Save(const char* path, const EventList* list, const project_output& output,
-	const ParameterIsDiscrete& isDiscrete, std::string* error)
+	std::string* error)
 {
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	std::string text = Format(list, output, folder.string().c_str(), isDiscrete);
+	std::string text = Format(list, output, folder.string().c_str());
 	// Write beside the file and move it over, so a failed save keeps the old one.
 	std::string temporary = std::string(path) + ".saving";
 	{

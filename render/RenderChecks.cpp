@@ -65,6 +65,19 @@ refusal(const std::string& path, const std::string& why)
 
 }  // namespace
 
+bool
+names_a_folder(const std::string& path)
+{
+	return path.ends_with("/") || path.ends_with("/.") || path.ends_with("/..") || path == "."
+		|| path == "..";
+}
+
+std::string
+folder_name_refusal(const std::string& path)
+{
+	return refusal(path, "the name names a folder");
+}
+
 status_t
 check_timeline(const EventList* items, std::string* error)
 {
@@ -73,7 +86,7 @@ check_timeline(const EventList* items, std::string* error)
 		return B_BAD_VALUE;
 	}
 	bigtime_t first = INT64_MAX, last = INT64_MIN;
-	bool anyLength = false;
+	bool anyLength = false, anyClip = false;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
 		if (item == nullptr)
@@ -81,9 +94,15 @@ check_timeline(const EventList* items, std::string* error)
 		first = std::min(first, item->start);
 		last = std::max(last, item_end(item));
 		anyLength = anyLength || item->duration > 0;
+		anyClip = anyClip || (item_is_clip(item) && item->duration > 0);
 	}
 	if (!anyLength) {
 		*error = "every item of the timeline has zero length: there is nothing to render";
+		return B_BAD_VALUE;
+	}
+	// Effects alone would make a movie of black.
+	if (!anyClip) {
+		*error = "the timeline has no clip: there is nothing to render";
 		return B_BAD_VALUE;
 	}
 	// The difference of two saturated ends cannot wrap once it is unsigned.
@@ -100,6 +119,10 @@ check_timeline(const EventList* items, std::string* error)
 		if (item == nullptr || !item_is_clip(item) || item->path == nullptr
 			|| !checked.insert(item->path).second)
 			continue;
+		if (names_a_folder(item->path)) {
+			*error = std::string("cannot open clip ") + item->path + ": the name names a folder";
+			return B_IS_A_DIRECTORY;
+		}
 		struct stat info;
 		if (stat(item->path, &info) == 0 && !S_ISREG(info.st_mode)) {
 			*error = std::string("cannot open clip ") + item->path + ": "
@@ -125,6 +148,10 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 	if (settings == nullptr || settings->output_ref.is_empty())
 		return B_OK;
 	const std::string& path = settings->output_ref.path();
+	if (names_a_folder(path)) {
+		*error = folder_name_refusal(path);
+		return B_IS_A_DIRECTORY;
+	}
 	std::string resolved = resolved_output(path);
 	struct stat info;
 	bool exists = stat(path.c_str(), &info) == 0;
@@ -247,6 +274,8 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 				&& format.type == B_MEDIA_ENCODED_VIDEO)
 				track = candidate;
 		}
+		if (track == nullptr && !clip_has_picture(path))
+			continue;  // sound alone: its sound is read by the mix
 		if (track == nullptr) {
 			*error = "cannot open clip " + path + ": it has no video track";
 			return B_MEDIA_BAD_FORMAT;
@@ -289,4 +318,35 @@ check_render(const EventList* items, const output_settings* settings, bool force
 	if (status == B_OK)
 		status = resolve_output_format(items, *settings, &resolved, error);
 	return status;
+}
+
+bool
+clip_has_picture(const std::string& path)
+{
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	if (file.InitCheck() != B_OK)
+		return true;
+	bool sound = false;
+	for (int32 t = 0; t < file.CountTracks(); t++) {
+		BMediaTrack* track = file.TrackAt(t);
+		media_format format;
+		if (track == nullptr || track->EncodedFormat(&format) != B_OK)
+			continue;
+		if (format.type == B_MEDIA_ENCODED_VIDEO)
+			return true;
+		sound = sound || format.type == B_MEDIA_ENCODED_AUDIO;
+	}
+	return !sound;
+}
+
+bool
+ClipPictures::Shows(const EventComposant* clip)
+{
+	if (clip == nullptr || clip->path == nullptr)
+		return true;
+	auto known = fKnown.find(clip->path);
+	if (known == fKnown.end())
+		known = fKnown.emplace(clip->path, clip_has_picture(clip->path)).first;
+	return known->second;
 }

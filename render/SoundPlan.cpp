@@ -6,6 +6,7 @@
 #include "model/EventList.h"
 #include "render/ChainEditor.h"
 #include "render/ItemFields.h"
+#include "render/RenderChecks.h"
 #include "render/RenderWalk.h"
 
 namespace {
@@ -21,6 +22,7 @@ public:
 	void Disconnect(chain_node, chain_node, int32) override {}
 	void Release(chain_node) override {}
 	void Roll(chain_node, bigtime_t, bigtime_t, bigtime_t) override {}
+	bool ShowsPicture(const EventComposant* clip) override { return fPictures.Shows(clip); }
 
 	chain_node Make(const EventComposant* item)
 	{
@@ -31,6 +33,7 @@ public:
 
 private:
 	chain_node fNext = 1;
+	ClipPictures fPictures;
 };
 
 // Notes, for every segment, the frames it holds and the transition that

@@ -47,6 +47,10 @@ public:
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
 	}
+	status_t Continue() override
+	{
+		return fRenderer->fCanceled ? fRenderer->Fail(B_CANCELED, "the render was canceled") : B_OK;
+	}
 	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
 		bigtime_t stop) override
 	{
@@ -157,7 +161,7 @@ int64
 VirtualRenderer::FramesWritten() const
 {
 	if (fDone)
-		return fStatus == B_OK ? fTotalFrames.load() : fFramesDone.load();
+		return fStatus == B_OK ? fWritten.load() : std::max(fWritten.load(), fFramesDone.load());
 	// Within the segment being written, the writer's clock tells how far it is.
 	int64 done = fFramesDone;
 	double into = (fWriterTime - fSegmentStart) * (fSettings->rate.PerSecond() / 1e6) - 1;
@@ -246,6 +250,8 @@ VirtualRenderer::DecodeWarnings() const
 				+ " could not be decoded (shown black)");
 		}
 	}
+	for (const std::string& warning : fDecodeTally->Warnings())
+		lines.push_back(warning);
 	return lines;
 }
 
@@ -323,6 +329,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		chain.SetFirstFrame(first);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
+		fFramesBegan = true;
 		status = walk.Run(&editor, &hooks);
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());
@@ -340,6 +347,14 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	if (status == B_OK && failed != B_OK) {
 		status = Fail(failed, "cannot write the output file " + finalPath + ": "
 			+ strerror_status(failed));
+	}
+	fWritten = result->frames.load();
+	// Every frame of the grid is written once, or the movie is not whole.
+	const int64 expected = std::max<int64>(0,
+		std::min(fWindowEnd, walk.TotalFrames()) - std::max<int64>(0, fWindowFirst));
+	if (status == B_OK && fWritten != expected) {
+		status = Fail(B_ERROR, std::to_string(fWritten.load()) + " frames of "
+			+ std::to_string(expected) + " were written: the movie is not whole");
 	}
 	if (status == B_OK)
 		status = CheckDecoding();

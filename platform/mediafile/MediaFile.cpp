@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mediafile/FileInput.h"
 #include "platform/mediafile/MediaFilePrivate.h"
+#include "platform/mediafile/PictureColour.h"
 
 using namespace mediafile;
 
@@ -49,16 +52,6 @@ status_t check_readable(const std::string& path)
 	return B_OK;
 }
 
-// A movie file may name other files or addresses (playlists, references):
-// the reader opens no file but the one it was given.
-int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* url, int flags,
-	AVDictionary** options)
-{
-	if ((flags & AVIO_FLAG_WRITE) || context->url == nullptr || strcmp(url, context->url) != 0)
-		return AVERROR(EPERM);
-	return avio_open2(pb, url, flags, &context->interrupt_callback, options);
-}
-
 }  // namespace
 
 void set_encoder_thread_count(int32 count)
@@ -90,17 +83,34 @@ BMediaFile::BMediaFile(const entry_ref* ref)
 		fData->init = status;
 		return;
 	}
+	// The file protocol named outright: a path with a colon is still a path.
+	std::string url = "file:" + fData->path;
+	status = open_file_input(fData->path, &fData->input);
+	if (status != B_OK) {
+		fData->init = status;
+		return;
+	}
+	const AVInputFormat* probed = nullptr;
+	if (av_probe_input_buffer2(fData->input, &probed, url.c_str(), nullptr, 0, 0) < 0
+		|| probed == nullptr) {
+		fData->init = B_MEDIA_UNSUPPORTED_FILE;
+		return;
+	}
+	// A list names other files to read: never followed.
+	if (is_list_format(probed)) {
+		fData->init = B_MEDIA_FILE_IS_A_LIST;
+		return;
+	}
 	AVFormatContext* context = avformat_alloc_context();
 	if (context == nullptr) {
 		fData->init = B_NO_MEMORY;
 		return;
 	}
-	context->io_open = open_only_the_file;
+	fData->confinement.url = url;
+	confine_to_file(context, fData->input, &fData->confinement);
 	AVDictionary* options = nullptr;
 	av_dict_set(&options, "protocol_whitelist", "file", 0);
-	// The file protocol named outright: a path with a colon is still a path.
-	std::string url = "file:" + fData->path;
-	int err = avformat_open_input(&context, url.c_str(), nullptr, &options);
+	int err = avformat_open_input(&context, url.c_str(), probed, &options);
 	av_dict_free(&options);
 	if (err < 0) {
 		status = status_for_averror(err);
@@ -163,8 +173,12 @@ BMediaFile::BMediaFile(const entry_ref* ref, const media_file_format* format, in
 		return;
 	}
 	fData->context = context;
+	const std::string url = "file:" + fData->path;
+	if (prepare_output_file(context, fData->path) != B_OK) {
+		fData->init = B_NO_MEMORY;
+		return;
+	}
 	if (!(context->oformat->flags & AVFMT_NOFILE)) {
-		std::string url = "file:" + fData->path;
 		err = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
 		if (err < 0) {
 			fData->init = status_for_averror(err);
@@ -187,6 +201,7 @@ BMediaFile::~BMediaFile()
 			avformat_close_input(&fData->context);
 		}
 	}
+	close_file_input(&fData->input);
 }
 
 status_t BMediaFile::InitCheck() const
@@ -304,6 +319,7 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	}
 	if (file.context->oformat->flags & AVFMT_GLOBALHEADER)
 		enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+	tag_output_colour(enc);
 	AVDictionary* options = nullptr;
 	if (entry->options[0] != '\0')
 		av_dict_parse_string(&options, entry->options, "=", ":", 0);
@@ -322,6 +338,7 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	d.stream->time_base = enc->time_base;
 	d.stream->avg_frame_rate = rate;
 	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+	prepare_output_stream(file.context, d.stream, rate);
 
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
@@ -332,6 +349,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 			return nullptr;
 		sws_freeContext(converter);
 		d.encodeConverts = true;
+		d.encodeConverter.SetColours(PictureColour{SWS_CS_ITU601, true},
+			output_colour(width, height, enc->pix_fmt));
 	}
 	MediaTrackData* data = &d;
 	d.encoderThread = std::make_unique<EncoderThread>(

@@ -30,8 +30,9 @@ struct RenderResult {
 	status_t status = B_ERROR;
 	std::string error;
 	int64 total_frames = 0;
+	int64 frames_written = 0;  // counted by the writer
 	double seconds = 0;  // wall time
-	std::vector<std::string> warnings;  // the render's lines on damaged clips
+	std::vector<std::string> warnings;  // for the render's summary
 };
 
 // Renders `timeline` and waits for the end, at most `timeout` µs (the

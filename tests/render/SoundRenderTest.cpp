@@ -304,12 +304,15 @@ TEST(SoundRender, Mp4KeepsPictureAndSoundTogether)
 	MovieFrames frames = read_movie(out);
 	ASSERT_EQ(frames.status, B_OK);
 	for (int64 onset : onsets) {
-		// The flash is the frame that starts with the beep (to a fraction
-		// of a frame: the clip's and the output's grids are both 29.97).
-		const size_t frame = size_t(std::llround(double(onset) / kRate * 29.97));
-		ASSERT_LT(frame, frames.frames.size());
-		EXPECT_TRUE(colour_near(frames.Centre(frame), 0xFFFFFF, 24)) << "frame " << frame;
-		EXPECT_FALSE(colour_near(frames.Centre(frame + 2), 0xFFFFFF, 24)) << "frame " << frame + 2;
+		// The flash is the frame showing the beep's start (the clip's and
+		// the output's grids are both 29.97): the one showing the beep's
+		// start, or the next where the in-point falls between the clip's
+		// frames.
+		const size_t frame = size_t(frame_shown_at(onset * 1000000 / kRate, 29.97));
+		ASSERT_LT(frame + 3, frames.frames.size());
+		EXPECT_TRUE(colour_near(frames.Centre(frame), 0xFFFFFF, 24)
+			|| colour_near(frames.Centre(frame + 1), 0xFFFFFF, 24)) << "frame " << frame;
+		EXPECT_FALSE(colour_near(frames.Centre(frame + 3), 0xFFFFFF, 24)) << "frame " << frame + 3;
 	}
 	AudioProbe probe = probe_audio(out);
 	EXPECT_NEAR(double(probe.samples), 2.5 * kRate, 1024.0 + kRate / 29.97);
@@ -360,7 +363,8 @@ TEST(SoundRender, DamagedSoundPlaysWhatDecodesAndIsCounted)
 	const auto size = std::filesystem::file_size(whole);
 	std::string bytes(size, '\0');
 	std::ifstream(whole, std::ios::binary).read(bytes.data(), std::streamsize(size));
-	for (size_t i = size * 2 / 5; i < size * 3 / 5; i += 3)
+	// Past the first beep's packets (the index comes first, then the data).
+	for (size_t i = size * 3 / 5; i < size * 4 / 5; i += 3)
 		bytes[i] = char(0x5A ^ bytes[i]);
 	const std::string hurt = write_file("hurt-damaged.mp4", bytes.data(), bytes.size());
 	OwnedTimeline timeline;
@@ -378,6 +382,53 @@ TEST(SoundRender, DamagedSoundPlaysWhatDecodesAndIsCounted)
 	EXPECT_NEAR(double(onsets[0]), 0.2 * kRate, 48.0);
 	for (float v : sound)
 		ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A sound-only file is a clip like any: its sound plays, and its track
+// shows no picture (the other track's clip shows, or black).
+TEST(SoundRender, SoundOnlyClipsPlayWithTheOtherTrackShowing)
+{
+	const std::string folder = test_folder();
+	const std::string video = make_clip("only-video.mkv", beeping(25.0, 48000, 1.0, {300000}));
+	ClipSpec music = beeping(25.0, 44100, 1.0, {600000});
+	music.no_picture = true;
+	const std::string sound = make_clip("only-music.mka", music);
+	ASSERT_FALSE(sound.empty());
+	std::vector<std::vector<uint32>> alone;
+	for (int musicTrack : {0, 1, 2}) {
+		OwnedTimeline timeline;
+		timeline.Clip(musicTrack == 1 ? KIND_VIDEO2 : KIND_VIDEO1, 0, 1000000, 0, video);
+		if (musicTrack != 0)
+			timeline.Clip(musicTrack == 1 ? KIND_VIDEO1 : KIND_VIDEO2, 0, 1000000, 0, sound);
+		const std::string out = folder + "/only-" + std::to_string(musicTrack) + ".mkv";
+		RenderResult result = render_timeline(&timeline.list, sound_output(out));
+		ASSERT_EQ(result.status, B_OK) << result.error;
+		MovieFrames frames = read_movie(out);
+		ASSERT_EQ(frames.status, B_OK);
+		if (musicTrack == 0) {
+			alone = frames.frames;
+			continue;
+		}
+		EXPECT_TRUE(frames.frames == alone) << "music on track " << musicTrack;
+		const std::vector<int64> onsets = find_onsets(read_sound(out, kRate, 0, 1000000));
+		ASSERT_EQ(onsets.size(), 2u);
+		EXPECT_NEAR(double(onsets[0]), 0.3 * kRate, 2.0);
+		EXPECT_NEAR(double(onsets[1]), 0.6 * kRate, 2.0);
+	}
+	// Alone on the timeline: black.
+	OwnedTimeline timeline;
+	timeline.Clip(KIND_VIDEO1, 0, 1000000, 0, sound);
+	const std::string out = folder + "/only-music.mkv";
+	RenderResult result = render_timeline(&timeline.list, sound_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames frames = read_movie(out);
+	ASSERT_FALSE(frames.frames.empty());
+	EXPECT_EQ(frames.Centre(10), 0x000000u);
+	EXPECT_EQ(find_onsets(read_sound(out, kRate, 0, 1000000)).size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,34 @@
 #include "model/MessageCodes.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/TextControl.h"
+#include "tests/render/MovieFixtures.h"
 
 InspectorTestApp* InspectorTest::app = nullptr;
+
+namespace {
+// Every control at least as large as it asks to be, none over another, all
+// inside the panel.
+void ExpectNaturalSizes(PopUpPanel* panel)
+{
+	std::vector<BView*> controls = {panel->time_control, panel->duration_control, panel->ok_button};
+	if (panel->begin_control != nullptr)
+		controls.push_back(panel->begin_control);
+	for (size_t i = 0; i < controls.size(); i++) {
+		float w, h;
+		controls[i]->GetPreferredSize(&w, &h);
+		BRect frame = controls[i]->Frame();
+		EXPECT_GE(frame.Height(), h) << controls[i]->Name();
+		EXPECT_GE(frame.Height(), 15) << controls[i]->Name();
+		EXPECT_TRUE(panel->Bounds().Contains(frame)) << controls[i]->Name();
+		for (size_t j = 0; j < i; j++)
+			EXPECT_FALSE(frame.Intersects(controls[j]->Frame()))
+				<< controls[i]->Name() << " over " << controls[j]->Name();
+	}
+	float w, h;
+	panel->ok_button->GetPreferredSize(&w, &h);
+	EXPECT_GE(panel->ok_button->Frame().Width(), w);
+}
+}  // namespace
 
 TEST_F(InspectorTest, AClipShowsItsTimesAsPlainDigitsWithTheLengthNotEditable)
 {
@@ -13,8 +39,9 @@ TEST_F(InspectorTest, AClipShowsItsTimesAsPlainDigitsWithTheLengthNotEditable)
 	EXPECT_STREQ(inspector->Title(), "Info!");
 	EXPECT_FALSE(inspector->IsHidden());
 	EXPECT_EQ(inspector->Frame().LeftTop(), BPoint(400, 400));
-	EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 250, 125));
 	PopUpVideo* panel = inspector->clip_panel;
+	EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 250, panel->Frame().Height()));
+	ExpectNaturalSizes(panel);
 	ASSERT_EQ(panel->Window(), inspector);
 	EXPECT_EQ(inspector->filter_panel->Window(), nullptr);
 	EXPECT_EQ(inspector->transition_panel->Window(), nullptr);
@@ -262,7 +289,10 @@ TEST_F(InspectorTest, EffectsWithoutParametersOrOutsideTheCatalogueShowThePanelO
 		EXPECT_EQ(inspector->effect_node != nullptr, c.node);
 		EXPECT_EQ(inspector->watching, c.node);
 		EXPECT_EQ(inspector->parameter_view, nullptr);
-		EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 175, 105));
+		PopUpPanel* panel = c.kind == KIND_FILTER ? static_cast<PopUpPanel*>(inspector->filter_panel)
+												  : static_cast<PopUpPanel*>(inspector->transition_panel);
+		EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 175, panel->Frame().Height()));
+		ExpectNaturalSizes(panel);
 		process_gui_events(20000);
 		EXPECT_EQ(item->parameters->CountItems(), 0);
 		inspector->PostMessage(MSG_ITEM_OK);
@@ -281,4 +311,35 @@ TEST_F(InspectorTest, OkOnAHiddenInspectorDoesNotKeepItHiddenNextTime)
 	Open(Clip(5, 0, 1000000));
 	EXPECT_FALSE(inspector->IsHidden());
 	EXPECT_STREQ(inspector->clip_panel->time_control->Text(), "5");
+}
+
+TEST_F(InspectorTest, ALaterBeginCutsTheClipToWhatItsFileHas)
+{
+	// A file of 10 s (250 frames at 25 per second) used whole.
+	std::string file = test_folder() + "/ten-seconds.mkv";
+	ASSERT_EQ(write_solid_clip(file, 64, 48, 25, 250, 0x808080), B_OK);
+	struct Case {
+		const char* typed;
+		bigtime_t begin, duration;  // afterwards
+	};
+	const Case cases[] = {
+		{"2s", 2000000, 8000000},     // the last 2 s would be past the end
+		{"0", 0, 8000000},            // an earlier in-point does not lengthen it
+		{"9.5s", 9500000, 500000},
+		{"10s", 9500000, 500000},     // at or past the end: refused
+		{"1:00", 9500000, 500000},
+	};
+	EventComposant* clip = Clip(2000000, 0, 10000000, file.c_str());
+	Open(clip);
+	PopUpVideo* panel = inspector->clip_panel;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.typed);
+		panel->begin_control->TypeText(c.typed);
+		panel->begin_control->Commit();
+		process_gui_events(50000);
+		EXPECT_EQ(clip->source_begin, c.begin);
+		EXPECT_EQ(clip->duration, c.duration);
+		EXPECT_EQ(std::string(panel->duration_control->Text()), format_item_time(c.duration));
+		EXPECT_EQ(std::string(panel->begin_control->Text()), format_item_time(c.begin));
+	}
 }

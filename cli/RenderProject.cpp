@@ -4,6 +4,7 @@
 
 #include "model/ProjectFile.h"
 #include "model/OutputSettings.h"
+#include "render/RenderChecks.h"
 
 namespace fs = std::filesystem;
 
@@ -37,5 +38,10 @@ RenderProject::Load(const CommandLine& line, std::string* error)
 	}
 	if (line.rate)
 		output.picture.rate = *line.rate;
+	// Before its extension is looked at: "out.mkv/" is no movie's name.
+	if (names_a_folder(output.path)) {
+		*error = folder_name_refusal(output.path);
+		return B_IS_A_DIRECTORY;
+	}
 	return output_settings_from_project(output, &settings, error);
 }

@@ -47,6 +47,10 @@ public:
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
 	}
+	status_t Continue() override
+	{
+		return fRenderer->fCanceled ? fRenderer->Fail(B_CANCELED, "the render was canceled") : B_OK;
+	}
 	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
 		bigtime_t stop) override
 	{
@@ -276,8 +280,8 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	fSound = nullptr;
 	if (!fFrameHook && fWindowFirst == 0 && fWindowEnd == INT64_MAX && fSettings->HasSound()) {
 		sound_plan plan = plan_timeline_sound(fTimeline, fFormat.rate, fSettings->sample_rate,
-			fSettings->channels);
-		if (plan_has_sound(plan))
+			fSettings->channels, &fCanceled);
+		if (!fCanceled && plan_has_sound(plan))
 			fSound = std::make_shared<SoundMixer>(std::move(plan));
 	}
 	RenderWalk walk(fTimeline, fFormat.rate);
@@ -325,6 +329,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		chain.SetFirstFrame(first);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
+		fFramesBegan = true;
 		status = walk.Run(&editor, &hooks);
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "app/ConfigFolder.h"
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
@@ -94,6 +94,7 @@ DrawApp::DrawApp()
 	  clip_bin(nullptr), fx_box(nullptr), inspector(nullptr), preview_window(nullptr),
 	  time_window(nullptr),
 	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr),
+	  edit(std::make_shared<EditDocument>()),
 	  recent_projects(kestrel_config_folder()), recovery(kestrel_config_folder()),
 	  render_window(nullptr), pending(PENDING_NONE),
 	  leaving_confirmed(false)
@@ -101,7 +102,7 @@ DrawApp::DrawApp()
 	Splash();
 	menu_window = new MenuWindow();
 	menu_window->Show();
-	time_window = new TimeWin();
+	time_window = new TimeWin(edit);
 	time_window->Show();
 	clip_bin = new rushwin();
 	clip_bin->Show();
@@ -117,11 +118,10 @@ DrawApp::DrawApp()
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
 	// The settings window refuses an output that is one of the timeline's clips.
 	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
-	// The inspector's edits are steps of the timeline's history, and it lets
-	// go of an item that a dropped step frees.
-	EditHistory* history = time_window->time_view->history;
-	inspector->history = history;
-	history->SetReleaseHook([this](EventComposant* item) {
+	// The inspector's edits are requests to the edit, and it lets go of an
+	// item that a dropped step frees.
+	inspector->document = edit.get();
+	edit->SetReleaseHook([this](EventComposant* item) {
 		if (inspector->current_item == item)
 			LetInspectorGo();
 	});
@@ -286,11 +286,11 @@ void DrawApp::MessageReceived(BMessage* message)
 		}
 		case MSG_SETTINGS_CHOSEN:
 			if (settings_window != nullptr && settings_window->Lock()) {
-				settings_window->GetSelections(&output_settings);
+				output_settings chosen = edit->Output();
+				settings_window->GetSelections(&chosen);
 				settings_window->Unlock();
+				edit->SetOutput(chosen);
 			}
-			// The output choice is saved with the project, not undone with the items.
-			time_window->time_view->history->MarkChanged();
 			EditChanged();
 			break;
 		case MSG_INSPECT_ITEM: {
@@ -306,12 +306,6 @@ void DrawApp::MessageReceived(BMessage* message)
 			break;
 		}
 		case MSG_ITEM_CHANGED:
-			if (time_window != nullptr && time_window->Lock()) {
-				time_window->time_view->Invalidate();
-				time_window->Unlock();
-			}
-			EditChanged(message);
-			break;
 		case MSG_EDIT_CHANGED:
 			EditChanged(message);
 			break;
@@ -336,11 +330,11 @@ void DrawApp::MessageReceived(BMessage* message)
 
 void DrawApp::ShowHistory()
 {
-	if (time_window == nullptr || menu_window == nullptr || !menu_window->Lock())
+	if (menu_window == nullptr || !menu_window->Lock())
 		return;
-	const EditHistory* history = time_window->time_view->history;
-	menu_window->ShowHistory(history->UndoLabel().c_str(), history->CanUndo(),
-		history->RedoLabel().c_str(), history->CanRedo());
+	const EditHistory& history = edit->History();
+	menu_window->ShowHistory(history.UndoLabel().c_str(), history.CanUndo(),
+		history.RedoLabel().c_str(), history.CanRedo());
 	menu_window->Unlock();
 }
 
@@ -479,11 +473,6 @@ void DrawApp::PlayFile(const char* path)
 
 // The edit and its project.
 
-EventList* DrawApp::TimelineItems()
-{
-	return time_window->time_view->event_list;
-}
-
 void DrawApp::ReplaceTimeline(EventList* items)
 {
 	// The old items are freed: the inspector must not hold one.
@@ -510,9 +499,9 @@ void DrawApp::UpdatePreview(bool editChanged)
 	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now : 0;
 	bool restart = streaming && (editChanged || !preview_window->Streaming()
 		|| std::llabs(offset - preview_clock_offset) > 1000);
-	EventList* snapshot = !streaming || restart ? copy_event_list(view->event_list) : nullptr;
+	EventList* snapshot = !streaming || restart ? copy_event_list(TimelineItems()) : nullptr;
 	time_window->Unlock();
-	preview_window->SetOutputFormat(output_settings);
+	preview_window->SetOutputFormat(edit->Output());
 	if (!preview_window->Lock()) {
 		if (snapshot != nullptr)
 			delete_event_list(snapshot);
@@ -531,10 +520,10 @@ void DrawApp::UpdatePreview(bool editChanged)
 std::vector<std::string> DrawApp::TimelineClipPaths()
 {
 	std::vector<std::string> paths;
-	EventList* items = TimelineItems();
+	const EventList* items = TimelineItems();
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if ((item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) && item->path != nullptr
+		if (item_is_clip(item) && item->path != nullptr
 			&& std::find(paths.begin(), paths.end(), item->path) == paths.end())
 			paths.push_back(item->path);
 	}
@@ -556,7 +545,7 @@ void DrawApp::ShowSettingsWindow()
 void DrawApp::ShowOutputSettings()
 {
 	if (settings_window != nullptr && settings_window->Lock()) {
-		settings_window->SetSelections(output_settings);
+		settings_window->SetSelections(edit->Output());
 		settings_window->Unlock();
 	}
 }
@@ -578,7 +567,7 @@ void DrawApp::EditChanged(const BMessage* message)
 {
 	// The history numbers every state of the edit: undoing back to the
 	// saved state makes the project clean again.
-	document.SetVersion(time_window->time_view->history->Version());
+	document.SetVersion(edit->Version());
 	UpdateTitle();
 	ShowHistory();
 	UpdatePreview();
@@ -662,7 +651,7 @@ status_t DrawApp::SaveProject(const char* path)
 {
 	std::string error;
 	status_t status = document.Save(path, TimelineItems(),
-		project_output_from_settings(output_settings), &error);
+		project_output_from_settings(edit->Output()), &error);
 	if (status != B_OK) {
 		show_alert("Save a Project", "The project was not saved: " + error);
 		return status;
@@ -701,7 +690,7 @@ status_t DrawApp::LoadProject(const char* path)
 		show_alert("Open a Project", std::string(path) + ": the output cannot be used: " + error);
 	}
 	// The output first: the preview of the new edit is made at its size.
-	output_settings = settings;
+	edit->LoadOutput(settings);
 	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = opened;
@@ -736,7 +725,7 @@ void DrawApp::OfferRecovery()
 	std::string error;
 	struct output_settings settings;
 	editor_output_from_project(output, &settings, &error);
-	output_settings = settings;
+	edit->LoadOutput(settings);
 	ReplaceTimeline(items);
 	ShowOutputSettings();
 	document = restored;
@@ -748,7 +737,7 @@ void DrawApp::WriteRecoveryCopyIfDue()
 	bigtime_t now = system_time();
 	if (!recovery.Due(document.IsModified(), document.Version(), now))
 		return;
-	recovery.Write(TimelineItems(), project_output_from_settings(output_settings),
+	recovery.Write(TimelineItems(), project_output_from_settings(edit->Output()),
 		document.Path(), document.Version(), now);
 }
 
@@ -761,7 +750,8 @@ void DrawApp::StartRender()
 			"before starting another.");
 		return;
 	}
-	if (output_settings.output_ref.is_empty()) {
+	const output_settings& output = edit->Output();
+	if (output.output_ref.is_empty()) {
 		show_alert("Render", "No output file is chosen. Choose the movie file to write in "
 			"\"Project Settings\".");
 		ShowSettingsWindow();
@@ -769,11 +759,11 @@ void DrawApp::StartRender()
 	}
 	std::string error;
 	bool force = false;
-	status_t status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, false,
+	status_t status = VirtualRenderer::CheckRender(TimelineItems(), &output, false,
 		document.Path().c_str(), &error);
 	if (status == B_FILE_EXISTS && AskToReplace(error)) {
 		force = true;
-		status = VirtualRenderer::CheckRender(TimelineItems(), &output_settings, true,
+		status = VirtualRenderer::CheckRender(TimelineItems(), &output, true,
 			document.Path().c_str(), &error);
 		if (status == B_FILE_EXISTS)
 			return;
@@ -788,7 +778,7 @@ void DrawApp::StartRender()
 	if (render_window != nullptr && render_window->Lock())
 		render_window->Quit();
 	// The render works on the edit as it is now; the user goes on editing.
-	RenderWin* window = new RenderWin(copy_event_list(TimelineItems()), output_settings);
+	RenderWin* window = new RenderWin(copy_event_list(TimelineItems()), output);
 	window->SetClosedHook([this, window]() {
 		if (render_window == window) {
 			render_window = nullptr;

@@ -11,8 +11,8 @@
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
+#include "model/EditDocument.h"
 #include "platform/interface/Application.h"
-#include "model/OutputSettings.h"
 
 class BFilePanel;
 class BMediaRoster;
@@ -70,11 +70,12 @@ public:
 	BTimeSource* time_source;
 	ProjectPrefsWin* settings_window;
 	VirtualRenderer* renderer;
-	struct output_settings output_settings;
+	// The edit: every window shows it and changes it through its requests.
+	std::shared_ptr<EditDocument> edit;
 
 	// The timeline's items, and replacing them (the list is taken; the old
 	// items are freed).
-	EventList* TimelineItems();
+	const EventList* TimelineItems() const { return edit->Items(); }
 	void ReplaceTimeline(EventList* items);
 	// The clip files of the timeline, in list order, once each (the
 	// settings window refuses an output that is one of them).

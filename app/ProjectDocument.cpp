@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/AtomicFile.h"
 #include "model/EventList.h"
 #include "render/ItemFields.h"
 #include "render/OutputChoice.h"
@@ -38,10 +37,8 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 		return B_BAD_VALUE;
 	}
 	std::string absolute = fs::absolute(file).lexically_normal().string();
-	std::string folder = fs::path(absolute).parent_path().string();
-	std::string text = ProjectFile::Format(items, output, folder.c_str(),
-		effect_parameter_is_discrete);
-	status_t status = write_file_atomically(absolute, text, error);
+	status_t status = ProjectFile::Save(absolute.c_str(), items, output,
+		effect_parameter_is_discrete, error);
 	if (status != B_OK)
 		return status;
 	path = absolute;

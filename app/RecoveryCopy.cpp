@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include "cli/ProgressText.h"
 #include "media/MediaAlert.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "platform/app/Looper.h"
@@ -83,7 +84,7 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		~Items()
 		{
 			for (int32 i = 0; i < list->CountItems(); i++)
-				ProjectFile::DeleteItem(list->ItemAt(i));
+				delete_event_item(list->ItemAt(i));
 		}
 	} items{&timeline};
 

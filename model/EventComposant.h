@@ -36,3 +36,14 @@ struct EventComposant {
 		parameter_list* parameters;
 	};
 };
+
+inline bool item_kind_is_clip(int32 kind)
+{
+	return kind == KIND_VIDEO1 || kind == KIND_VIDEO2;
+}
+
+// A clip on either video track (its `path` and `source_begin` are the ones to read).
+inline bool item_is_clip(const EventComposant* item)
+{
+	return item_kind_is_clip(item->kind);
+}

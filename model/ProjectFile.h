@@ -57,7 +57,4 @@ public:
 		const ParameterIsDiscrete& isDiscrete, std::string* error);
 	static std::string Format(const EventList* list, const project_output& output,
 		const char* folder, const ParameterIsDiscrete& isDiscrete = nullptr);
-
-	// Frees an item made by Load, with its strings and parameter list.
-	static void DeleteItem(EventComposant* item);
 };

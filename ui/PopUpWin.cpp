@@ -1,9 +1,9 @@
 #include "ui/PopUpWin.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "model/ChangeItemsCommand.h"
-#include "model/EditHistory.h"
+#include "model/EditDocument.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
 #include "model/EventComposant.h"
@@ -43,7 +43,7 @@ PopUpWin::PopUpWin()
 	  clip_panel(new PopUpVideo(BRect(0, 0, kClipWidth, kClipHeight))),
 	  transition_panel(new PopUpTransition(BRect(0, 0, kEffectWidth, kEffectHeight))),
 	  current_item(nullptr), parameter_view(nullptr), effect_node(nullptr), watching(false),
-	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this)), history(nullptr),
+	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this)), document(nullptr),
 	  parameter_series(0), last_parameter_change(0)
 {
 }
@@ -89,7 +89,7 @@ void PopUpWin::Adjust(EventComposant* item)
 {
 	ReleaseEffectNode();
 	current_item = item;
-	parameter_series++;
+	parameter_series = 0;
 	RemoveChild(clip_panel);
 	RemoveChild(transition_panel);
 	RemoveChild(filter_panel);
@@ -147,11 +147,14 @@ void PopUpWin::Adjust(EventComposant* item)
 	Unlock();
 }
 
-bool PopUpWin::Recording() const
+bool PopUpWin::Request(const item_state& after, const char* stepName, int64 mergeKey)
 {
-	// An item off the timeline (deleted, its drop undone) is no part of the edit.
-	return history != nullptr && current_item != nullptr && history->List() != nullptr
-		&& history->List()->HasItem(current_item);
+	if (document != nullptr)
+		return document->ChangeItem(current_item, after, stepName, mergeKey) == B_OK;
+	if (!item_state_fault(after, current_item->effect_type).empty())
+		return false;
+	apply_item_state(current_item, after);
+	return true;
 }
 
 PopUpPanel* PopUpWin::CurrentPanel() const
@@ -164,7 +167,8 @@ PopUpPanel* PopUpWin::CurrentPanel() const
 	return nullptr;
 }
 
-void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName)
+void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool nonNegative,
+	const char* stepName)
 {
 	void* source = nullptr;
 	message->FindPointer("source", &source);
@@ -178,16 +182,17 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, c
 	}
 	if (control == nullptr)
 		return;
+	item_state after = capture_item_state(current_item);
 	bigtime_t value;
-	if (!parse_item_time(control->Text(), &value) || (nonNegative && value < 0)) {
-		// Not a time, or a negative length or in-point: the field shows the item's value again.
-		PopUpPanel::ShowTime(control, *field);
+	// Not a time, a negative length or in-point, or an end past 64 bits:
+	// the field shows the item's value again.
+	bool typed = parse_item_time(control->Text(), &value) && (!nonNegative || value >= 0);
+	if (typed)
+		after.*field = value;
+	if (!typed || !Request(after, stepName)) {
+		PopUpPanel::ShowTime(control, capture_item_state(current_item).*field);
 		return;
 	}
-	ItemChangeRecorder recorder({current_item});
-	*field = value;
-	if (Recording())
-		history->Record(recorder.Finish(stepName));
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
 }
@@ -197,16 +202,15 @@ void PopUpWin::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_ITEM_TIME:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->start, false, "Change Time");
+				EditTime(message, &item_state::start, false, "Change Time");
 			break;
 		case MSG_ITEM_BEGIN:
-			if (current_item != nullptr
-				&& (current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2))
-				EditTime(message, &current_item->source_begin, true, "Change Begin");
+			if (current_item != nullptr && item_is_clip(current_item))
+				EditTime(message, &item_state::source_begin, true, "Change Begin");
 			break;
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->duration, true, "Change Duration");
+				EditTime(message, &item_state::duration, true, "Change Duration");
 			break;
 		case MSG_ITEM_OK:
 			ReleaseEffectNode();
@@ -230,8 +234,7 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 	BParameterWeb* web = nullptr;
 	if (media_roster->GetParameterWebFor(effect_node->Node(), &web) != B_OK || web == nullptr)
 		return;
-	parameter_list* list = current_item->parameters;
-	ItemChangeRecorder recorder({current_item});
+	item_state after = capture_item_state(current_item);
 	bool changed = false;
 	BParameterGroup* group = web->GroupAt(0);
 	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
@@ -241,29 +244,28 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 		bigtime_t when = 0;
 		if (parameter->GetValue(value, &size, &when) != B_OK || size == 0 || size > sizeof(value))
 			continue;
-		// Is this a change of what the item holds?
-		parameter_list_elem* stored = nullptr;
-		for (int32 j = 0; j < list->CountItems() && stored == nullptr; j++) {
-			if (list->ItemAt(j)->id == parameter->ID())
-				stored = list->ItemAt(j);
-		}
-		if (stored == nullptr || stored->size != size || memcmp(stored->value, value, size) != 0)
+		parameter_bytes announced{parameter->ID(), std::vector<uint8>(value, value + size)};
+		auto stored = std::find_if(after.parameters.begin(), after.parameters.end(),
+			[&](const parameter_bytes& p) { return p.id == announced.id; });
+		if (stored == after.parameters.end()) {
+			after.parameters.push_back(std::move(announced));
 			changed = true;
-		list->AddItem(make_parameter_list_elem(parameter->ID(), value, uint32(size)));
+		} else if (!(*stored == announced)) {
+			*stored = std::move(announced);
+			changed = true;
+		}
 	}
 	delete web;
 	if (!changed)
 		return;
-	if (Recording()) {
+	int64 key = 0;
+	if (document != nullptr) {
 		bigtime_t now = system_time();
-		if (now - last_parameter_change > kSeriesPause)
-			parameter_series++;
+		if (parameter_series == 0 || now - last_parameter_change > kSeriesPause)
+			parameter_series = document->NewMergeKey();
 		last_parameter_change = now;
-		std::unique_ptr<ChangeItemsCommand> command = recorder.Finish("Change Parameters");
-		if (command != nullptr) {
-			command->SetMergeKey(parameter_series);
-			history->Record(std::move(command));
-		}
+		key = parameter_series;
 	}
-	post_to_app(MSG_EDIT_CHANGED);
+	if (Request(after, "Change Parameters", key))
+		post_to_app(MSG_EDIT_CHANGED);
 }

@@ -4,6 +4,7 @@
 // announces is copied into the item's parameters.
 #pragma once
 
+#include "model/ItemState.h"
 #include "platform/interface/Window.h"
 #include "ui/PopUpPanel.h"
 
@@ -11,7 +12,7 @@ class BMediaNode;
 class BMediaRoster;
 class BMessenger;
 class BTextControl;
-class EditHistory;
+class EditDocument;
 struct EventComposant;
 
 class PopUpWin : public BWindow {
@@ -37,19 +38,22 @@ public:
 	bool watching;
 	BMediaRoster* media_roster;
 	BMessenger* messenger;
-	// Where the edits become undo steps; without one they are made directly.
-	EditHistory* history;
+	// The edit the item belongs to: every change is a request to it. Only a
+	// window shown on its own (in its tests) changes the item in place.
+	EditDocument* document;
 
 private:
 	// Stops watching and releases the node.
 	void ReleaseEffectNode();
 	// Applies a typed time to `field`, or shows the field's value again.
-	void EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName);
+	void EditTime(BMessage* message, bigtime_t item_state::*field, bool nonNegative,
+		const char* stepName);
+	// Asks the document for the item's new state; false when it refuses.
+	bool Request(const item_state& after, const char* stepName, int64 mergeKey = 0);
 	PopUpPanel* CurrentPanel() const;
-	// The item's changes go on the history: it is one of the timeline's.
-	bool Recording() const;
 	// The values a node announces while one control is dragged make one
-	// step: a new series starts with a new item or after a pause.
+	// step: a new series (0 until it starts) comes with a new item or after
+	// a pause.
 	int64 parameter_series;
 	bigtime_t last_parameter_change;
 };

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/EditClipboard.h"
-#include "model/EditHistory.h"
 #include "model/EditOperations.h"
-#include "model/ItemSetCommand.h"
 #include "model/MessageCodes.h"
-#include "model/ProjectFile.h"
 #include "model/parameter_list.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
@@ -56,11 +52,6 @@ rgb_color fill_of_kind(int32 kind)
 	}
 }
 
-bool is_clip(const EventComposant* item)
-{
-	return item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2;
-}
-
 bool find_point(const BMessage* message, const char* name, BPoint* point)
 {
 	const void* data = nullptr;
@@ -82,27 +73,23 @@ int32 find_int32(const BMessage* message, const char* name)
 
 }  // namespace
 
-TimeView::TimeView(BRect frame)
+TimeView::TimeView(BRect frame, std::shared_ptr<EditDocument> shown)
 	: BView(frame, "TimeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
 	  hit(false), timeline_length(kMinimumLength), scale(kInitialScale),
 	  middle_band(new BRect(0, kMiddleTop, frame.right, kMiddleBottom)),
 	  video1_band(new BRect(0, kVideo1Top, frame.right, kVideo1Bottom)),
 	  video2_band(new BRect(0, kVideo2Top, frame.right, kVideo2Bottom)),
-	  event_list(new EventList), new_item(nullptr), shift_held(false), resizing(false),
-	  moving(false), last_x(0), inspect_message(nullptr), history(new EditHistory(event_list)),
-	  clipboard(new EditClipboard), playhead(0), has_playhead(false), scrubbing(false), snapping(true)
+	  new_item(nullptr), last_x(0), inspect_message(nullptr), playhead(0), has_playhead(false),
+	  document(shown != nullptr ? std::move(shown) : std::make_shared<EditDocument>()),
+	  scrubbing(false), snapping(true)
 {
+	observer = document->AddObserver([this](int64, bool) { DocumentChanged(); });
 }
 
 TimeView::~TimeView()
 {
 	playback_ticker.reset();
-	for (int32 i = 0; i < event_list->CountItems(); i++)
-		ProjectFile::DeleteItem(event_list->ItemAt(i));
-	// The history frees the items its steps hold.
-	delete history;
-	delete clipboard;
-	delete event_list;
+	document->RemoveObserver(observer);
 	delete middle_band;
 	delete video1_band;
 	delete video2_band;
@@ -140,7 +127,7 @@ void TimeView::FixupScrollBars()
 
 void TimeView::UpdateLength()
 {
-	bigtime_t wanted = length_for_items(event_list);
+	bigtime_t wanted = length_for_items(Items());
 	if (wanted == timeline_length)
 		return;
 	timeline_length = wanted;
@@ -205,11 +192,11 @@ void TimeView::Draw(BRect updateRect)
 	for (float y : kBandLines)
 		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
 
-	if (event_list->CountItems() > 0) {
+	if (Items()->CountItems() > 0) {
 		SetLabelFont();
 		rgb_color high = HighColor();
-		for (int32 i = 0; i < event_list->CountItems(); i++) {
-			const EventComposant* item = event_list->ItemAt(i);
+		for (int32 i = 0; i < Items()->CountItems(); i++) {
+			const EventComposant* item = Items()->ItemAt(i);
 			if (item != nullptr && NeedsDrawing(*item, updateRect)) {
 				DrawItem(item);
 				SetHighColor(high);
@@ -219,7 +206,7 @@ void TimeView::Draw(BRect updateRect)
 
 	DrawPlayhead(updateRect);
 
-	if (length_for_items(event_list) != timeline_length && Window() != nullptr) {
+	if (length_for_items(Items()) != timeline_length && Window() != nullptr) {
 		BMessage grow(MSG_TIMELINE_GROW);
 		Window()->PostMessage(&grow, this);
 	}
@@ -344,97 +331,32 @@ void TimeView::MouseDown(BPoint where)
 		return;
 	}
 	last_x = where.x;
-	shift_held = (CurrentModifiers() & B_SHIFT_KEY) != 0;
-	hit = false;
-	resizing = false;
-	moving = false;
 	int32 clicks = 1;
 	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
-
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
-		hit = true;
-		if (clicks == 1) {
-			if (in_resize_zone(*item, scale, where.x))
-				resizing = true;
-			else
-				moving = true;
-			item->selected = true;
-			Invalidate();
-		} else if (clicks == 2) {
-			BMessage* message = new BMessage(MSG_INSPECT_ITEM);
-			message->AddPointer("Composant", item);
-			delete inspect_message;
-			inspect_message = message;
-			if (be_app != nullptr)
-				be_app->PostMessage(message);
-		}
+	bool shift = (CurrentModifiers() & B_SHIFT_KEY) != 0;
+	TimelineGesture::press pressed = gesture.Press(Items(), where, scale, clicks, shift);
+	hit = pressed.hit;
+	for (EventComposant* item : pressed.inspect) {
+		BMessage* message = new BMessage(MSG_INSPECT_ITEM);
+		message->AddPointer("Composant", item);
+		delete inspect_message;
+		inspect_message = message;
+		if (be_app != nullptr)
+			be_app->PostMessage(message);
 	}
-	if (!shift_held)
-		for (int32 i = 0; i < event_list->CountItems(); i++)
-			event_list->ItemAt(i)->selected = false;
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
-		hit = true;
-		if (clicks == 1 || clicks == 2) {
-			item->selected = true;
-			Invalidate();
-		}
+	bool changed = pressed.hit;
+	for (int32 i = 0; i < Items()->CountItems(); i++) {
+		EventComposant* item = Items()->ItemAt(i);
+		bool selected = std::find(pressed.selection.begin(), pressed.selection.end(), item)
+			!= pressed.selection.end();
+		changed = changed || item->selected != selected;
+		document->Select(item, selected);
 	}
-
-	gesture.clear();
-	std::vector<EventComposant*> chosen;
-	if (resizing || moving)
-		for (int32 i = 0; i < event_list->CountItems(); i++) {
-			EventComposant* item = event_list->ItemAt(i);
-			if (item->selected) {
-				gesture.push_back({item, item->start, item->duration});
-				chosen.push_back(item);
-			}
-		}
-	gesture_changes = ItemChangeRecorder(chosen);
-}
-
-void TimeView::ApplyMotion(float dx, bool snap)
-{
-	for (gesture_item& g : gesture) {
-		if (resizing && (g.duration > 0 || dx > 0))
-			g.duration = std::max<bigtime_t>(0, add_motion(g.duration, dx, scale));
-		if (moving && (g.start >= 0 || dx > 0))
-			g.start = add_motion(g.start, dx, scale);
-	}
-
-	// One shift for the whole gesture, so the selected items keep their spacing.
-	bigtime_t shift = 0;
-	if (snap && resizing != moving) {
-		std::vector<bigtime_t> edges;
-		for (const gesture_item& g : gesture) {
-			if (moving)
-				edges.push_back(g.start);
-			edges.push_back(g.start + g.duration);
-		}
-		std::vector<bigtime_t> fixed{0};
-		for (int32 i = 0; i < event_list->CountItems(); i++) {
-			const EventComposant* item = event_list->ItemAt(i);
-			if (item->selected)
-				continue;
-			fixed.push_back(item->start);
-			fixed.push_back(item->start + item->duration);
-		}
-		snap_shift(edges, fixed, scale, &shift);
-	}
-	for (gesture_item& g : gesture) {
-		if (moving)
-			g.item->start = g.start + (resizing ? 0 : shift);
-		if (resizing)
-			g.item->duration = std::max<bigtime_t>(0, g.duration + (moving ? 0 : shift));
-	}
-	Invalidate();
+	if (changed)
+		Invalidate();
+	gesture_key = document->NewMergeKey();
+	gesture_version = document->Version();
 }
 
 void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
@@ -443,8 +365,12 @@ void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 		SetPlayhead(x_to_time(where.x, scale));
 		return;
 	}
-	if ((resizing || moving) && where.x != last_x)
-		ApplyMotion(where.x - last_x, snapping && (CurrentModifiers() & B_OPTION_KEY) == 0);
+	if (gesture.Active() && where.x != last_x) {
+		bool snap = snapping && (CurrentModifiers() & B_OPTION_KEY) == 0;
+		// Each motion goes on with the gesture's one step.
+		document->ChangeItems(gesture.Motion(where.x - last_x, snap, scale, Items()), gesture.Name(),
+			gesture_key);
+	}
 	last_x = where.x;
 	if (dragMessage != nullptr)
 		DragFeedback(where, transit, dragMessage);
@@ -481,8 +407,7 @@ void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 void TimeView::MouseUp(BPoint)
 {
 	if (!hit) {
-		for (int32 i = 0; i < event_list->CountItems(); i++)
-			event_list->ItemAt(i)->selected = false;
+		document->ClearSelection();
 		Invalidate();
 	}
 	hit = false;
@@ -492,20 +417,11 @@ void TimeView::MouseUp(BPoint)
 
 void TimeView::FinishGesture()
 {
-	if (!gesture_changes.IsRecording()) {
-		resizing = moving = false;
-		gesture.clear();
+	if (!gesture.Active())
 		return;
-	}
-	const char* name = moving && resizing ? "Move and Resize" : moving ? "Move" : "Resize";
-	std::unique_ptr<ChangeItemsCommand> command = gesture_changes.Finish(name);
-	resizing = moving = false;
-	gesture.clear();
-	if (command == nullptr)
-		return;
-	history->Record(std::move(command));
-	UpdateLength();
-	EditChanged();
+	gesture.End();
+	if (document->Version() != gesture_version)
+		EditChanged();
 }
 
 void TimeView::MouseWheel(BPoint where, float, float deltaY)
@@ -523,7 +439,7 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 	const uint8 key = uint8(bytes[0]);
 	if (key == B_DELETE) {
 		FinishGesture();
-		Perform(make_remove_selected(event_list, "Delete"));
+		Requested(document->DeleteSelected());
 		return;
 	}
 	if ((mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
@@ -543,63 +459,44 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 		default: break;
 	}
 	bigtime_t to;
-	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to))
+	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to))
 		SetPlayhead(to);
 }
 
-void TimeView::Perform(std::unique_ptr<EditCommand> command)
+void TimeView::Requested(status_t status)
 {
-	if (command == nullptr)
-		return;
-	history->Do(std::move(command));
-	if (new_item != nullptr && !event_list->HasItem(new_item))
+	if (status == B_OK)
+		EditChanged();
+}
+
+void TimeView::DocumentChanged()
+{
+	if (new_item != nullptr && !document->HasItem(new_item))
 		new_item = nullptr;
 	Invalidate();
 	UpdateLength();
-	EditChanged();
 }
 
 void TimeView::StepHistory(bool undo)
 {
 	FinishGesture();
-	if (!(undo ? history->Undo() : history->Redo()))
-		return;
-	if (new_item != nullptr && !event_list->HasItem(new_item))
-		new_item = nullptr;
-	Invalidate();
-	UpdateLength();
-	EditChanged(true);
-}
-
-void TimeView::Copy()
-{
-	clipboard->CopySelected(event_list);
-}
-
-void TimeView::Cut()
-{
-	FinishGesture();
-	if (clipboard->CopySelected(event_list))
-		Perform(make_remove_selected(event_list, "Cut"));
+	if (undo ? document->Undo() : document->Redo())
+		EditChanged(true);
 }
 
 void TimeView::Paste()
 {
 	FinishGesture();
-	if (clipboard->IsEmpty())
-		return;
-	// The copies come in selected, alone, at the playhead or else after the
-	// last item.
-	for (int32 i = 0; i < event_list->CountItems(); i++)
-		event_list->ItemAt(i)->selected = false;
-	Perform(clipboard->PasteAt(has_playhead ? playhead : edit_end(event_list)));
+	// The copies come in selected, alone, at the playhead or else after the last item.
+	if (!document->Clipboard().IsEmpty())
+		Requested(document->PasteAt(has_playhead ? playhead : edit_end(Items())));
 }
 
 void TimeView::Split()
 {
 	FinishGesture();
 	if (has_playhead)
-		Perform(make_split(event_list, playhead));
+		Requested(document->SplitAt(playhead));
 }
 
 void TimeView::SetPlayhead(bigtime_t time)
@@ -652,7 +549,7 @@ void TimeView::Play(double speed)
 		AnnouncePlayhead();
 		return;
 	}
-	bigtime_t end = edit_end(event_list);
+	bigtime_t end = edit_end(Items());
 	bigtime_t from = has_playhead ? playhead : 0;
 	if (speed > 0) {
 		// Forwards from the end starts over from the start.
@@ -732,10 +629,11 @@ void TimeView::MessageReceived(BMessage* message)
 			StepHistory(message->what == MSG_UNDO);
 			break;
 		case MSG_COPY:
-			Copy();
+			document->CopySelected();
 			break;
 		case MSG_CUT:
-			Cut();
+			FinishGesture();
+			Requested(document->CutSelected());
 			break;
 		case MSG_PASTE:
 			Paste();
@@ -772,68 +670,46 @@ void TimeView::Drop(BMessage* message)
 
 	EventComposant* item = new EventComposant;
 	std::memset(static_cast<void*>(item), 0, sizeof(*item));
-	new_item = item;
-	item->selected = false;
 	item->start = x_to_time(where.x, scale);
-	switch (message->what) {
-		case MSG_RUSH_DROP: {
-			item->kind = clip_kind_for_drop(where.y);
-			item->source_begin = 0;
-			int64 length = 0;
-			if (message->FindInt64("film_length", &length) == B_OK)
-				item->duration = length;
-			else
-				item->duration = int64(find_int32(message, "film_width"));
-			item->path = strdup(path.c_str());
-			break;
-		}
-		case MSG_FX_DROP:
-		case MSG_TRANSITION_DROP: {
-			bool filter = message->what == MSG_FX_DROP;
-			item->kind = filter ? KIND_FILTER : KIND_TRANSITION;
-			item->duration = int64(find_int32(message, filter ? "filter_width" : "transition_width"));
-			item->effect_type = find_int32(message, filter ? "filter_type" : "transition_type");
-			item->name = strdup(name);
-			item->parameters = new parameter_list;
-			break;
-		}
+	if (message->what == MSG_RUSH_DROP) {
+		item->kind = clip_kind_for_drop(where.y);
+		int64 length = 0;
+		if (message->FindInt64("film_length", &length) == B_OK)
+			item->duration = length;
+		else
+			item->duration = int64(find_int32(message, "film_width"));
+		item->path = strdup(path.c_str());
+	} else {
+		bool filter = message->what == MSG_FX_DROP;
+		item->kind = filter ? KIND_FILTER : KIND_TRANSITION;
+		item->duration = int64(find_int32(message, filter ? "filter_width" : "transition_width"));
+		item->effect_type = find_int32(message, filter ? "filter_type" : "transition_type");
+		item->name = strdup(name);
+		item->parameters = new parameter_list;
 	}
 	FinishGesture();
-	Perform(std::make_unique<AddItemsCommand>("Drop", std::vector<EventComposant*>{item}));
+	// A drop the document refuses (a length that does not fit) leaves nothing.
+	if (document->Drop(item) != B_OK)
+		return;
+	new_item = item;
+	EditChanged();
 }
 
 void TimeView::ReplaceItems(EventList* items)
 {
-	for (int32 i = 0; i < event_list->CountItems(); i++)
-		ProjectFile::DeleteItem(event_list->ItemAt(i));
-	delete event_list;
-	event_list = items != nullptr ? items : new EventList;
-	// By path, so that pasted copies and split parts of such a clip show it too.
-	missing.clear();
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		const EventComposant* item = event_list->ItemAt(i);
-		if (item != nullptr && is_clip(item) && item->path != nullptr && !BEntry(item->path).Exists())
-			missing.insert(item->path);
-	}
 	// Playback of the old edit ends with it.
 	StopPlayback();
 	new_item = nullptr;
-	gesture.clear();
-	gesture_changes = ItemChangeRecorder();
-	hit = resizing = moving = scrubbing = false;
-	// A new edit: nothing of the old one can be undone.
-	history->SetList(event_list);
+	gesture.End();
+	hit = scrubbing = false;
 	playhead = 0;
 	has_playhead = false;
-	UpdateLength();
-	Invalidate();
+	document->Replace(items);
 }
 
 bool TimeView::IsMissing(const EventComposant* item) const
 {
-	if (item == nullptr || !is_clip(item))
-		return false;
-	return item->path == nullptr || missing.count(item->path) != 0;
+	return document->IsMissing(item);
 }
 
 void TimeView::EditChanged(bool fromHistory)

@@ -1,29 +1,28 @@
 // The timeline canvas: a seconds ruler over three bands (first video track,
-// the middle band of filters and transitions, second video track). Owns the
-// timeline's EventList; clips, filters and transitions arrive by drag and
-// drop, and the mouse selects, moves and resizes them.
+// the middle band of filters and transitions, second video track). Shows the
+// edit document's items; clips, filters and transitions arrive by drag and
+// drop, and the mouse selects, moves and resizes them, each gesture one
+// request to the document.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "model/ChangeItemsCommand.h"
-#include "model/EventList.h"
+#include "model/EditDocument.h"
 #include "platform/interface/View.h"
 #include "ui/PlaybackClock.h"
+#include "ui/TimelineGesture.h"
 
 class BMessage;
-class EditClipboard;
-class EditHistory;
 
 class MessageTicker;
 
 class TimeView : public BView {
 public:
-	explicit TimeView(BRect frame);
+	// Shows `document`, or a document of its own when null.
+	explicit TimeView(BRect frame, std::shared_ptr<EditDocument> document = nullptr);
 	~TimeView() override;
 
 	void Draw(BRect updateRect) override;
@@ -42,9 +41,10 @@ public:
 	// Sets the scale; the scroll position keeps the time under view x `anchorX`.
 	void ZoomTo(int32 newScale, float anchorX);
 
-	// Takes ownership of `items`; the old items, with their names, paths and
-	// parameter lists, are freed, and the history starts again. Clips whose
-	// file does not exist are marked.
+	EditDocument& Document() const { return *document; }
+	const EventList* Items() const { return document->Items(); }
+	// The document takes `items` in place of its own (EditDocument::Replace);
+	// playback, the gesture and the playhead start again.
 	void ReplaceItems(EventList* items);
 
 	// Places the playhead (kept within the timeline) and redraws.
@@ -60,17 +60,12 @@ public:
 	BRect* middle_band;
 	BRect* video1_band;
 	BRect* video2_band;
-	EventList* event_list;
+	// The item the last drop made, while it is on the timeline.
 	EventComposant* new_item;
-	bool shift_held;
-	bool resizing;
-	bool moving;
 	float last_x;
 	BMessage* inspect_message;
-	// Every change to the items goes through the history, one step per gesture.
-	EditHistory* history;
-	// What Copy and Cut took, for Paste.
-	EditClipboard* clipboard;
+	// A move or resize is under way.
+	bool Gesturing() const { return gesture.Active(); }
 	// The current time: Paste and Split work there. There is none until the
 	// user places it (a click on the ruler, Home, End or an arrow key).
 	bigtime_t playhead;
@@ -111,33 +106,28 @@ private:
 	float LabelWidth(const std::string& label) const;
 	mutable std::unordered_map<std::string, float> label_widths;
 	void DragFeedback(BPoint where, uint32 transit, const BMessage* drag);
-	void ApplyMotion(float dx, bool snap);
 	// Grows the timeline when the items need more room.
 	void UpdateLength();
 	// Tells the application that the edit changed (`fromHistory`: by undo or redo).
 	void EditChanged(bool fromHistory = false);
 	// Records the move or resize under way as one step and ends it.
 	void FinishGesture();
-	// Does a command on the items and announces it.
-	void Perform(std::unique_ptr<EditCommand> command);
+	// Announces a request of the view's own that made a step.
+	void Requested(status_t status);
+	// The document changed (by any window): the view follows.
+	void DocumentChanged();
 	void StepHistory(bool undo);
-	void Copy();
-	void Cut();
 	void Paste();
 	void Split();
 	uint32 CurrentModifiers() const;
 
-	// The state of a gesture: each selected item's position before snapping.
-	struct gesture_item {
-		EventComposant* item;
-		bigtime_t start;
-		bigtime_t duration;
-	};
-	std::vector<gesture_item> gesture;
-	ItemChangeRecorder gesture_changes;
+	std::shared_ptr<EditDocument> document;
+	int32 observer;
+	TimelineGesture gesture;
+	// The merge key of the gesture's steps and the version before it.
+	int64 gesture_key = 0;
+	int64 gesture_version = 0;
 	// The pointer went down on the ruler: it moves the playhead.
 	bool scrubbing;
-	// Paths of clips whose file was missing when the items were replaced.
-	std::unordered_set<std::string> missing;
 	bool snapping;
 };

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "app/ConfigFolder.h"
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"

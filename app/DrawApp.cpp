@@ -146,7 +146,7 @@ void DrawApp::Splash()
 	splash->Show();
 	bigtime_t shown = system_time();
 	// Start-up waits here; the window is drawn meanwhile.
-	while (system_time() - shown < 1000000) {
+	while (system_time() - shown < SplashScreen::ShowingTime()) {
 		splash->UpdateIfNeeded();
 		snooze(10000);
 	}
@@ -315,6 +315,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_CUT:
 		case MSG_PASTE:
 		case MSG_SPLIT:
+		case MSG_ZOOM_TO_FIT:
 			// The timeline does them on its items.
 			if (time_window != nullptr)
 				time_window->PostMessage(message, time_window->time_view);
@@ -614,7 +615,10 @@ bool DrawApp::AskToRestore(const std::string& name)
 {
 	std::string text = "Kestrel did not end properly. Restore the unsaved changes to " + name
 		+ "?";
-	return (new BAlert("Recovery", text.c_str(), "Restore", "Discard"))->Go() == 0;
+	BAlert* alert = new BAlert("Recovery", text.c_str(), "Restore", "Discard");
+	// Return keeps the work: nothing is lost by a reflex.
+	alert->SetDefaultButton(0);
+	return alert->Go() == 0;
 }
 
 bool DrawApp::ConfirmLeaving(pending_action action, const std::string& next)

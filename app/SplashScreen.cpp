@@ -5,6 +5,20 @@
 #include "platform/interface/View.h"
 #include "platform/translation/TranslationUtils.h"
 
+namespace {
+bigtime_t sShowingTime = 1000000;
+}
+
+bigtime_t SplashScreen::ShowingTime()
+{
+	return sShowingTime;
+}
+
+void SplashScreen::SetShowingTime(bigtime_t time)
+{
+	sShowingTime = time;
+}
+
 SplashScreen::SplashScreen()
 	: BWindow(BRect(0, 0, 399, 70), "SplashScreen", B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
 		  B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE),

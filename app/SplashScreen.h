@@ -11,6 +11,11 @@ public:
 	SplashScreen();
 	~SplashScreen() override;
 
+	// How long start-up shows the splash: a second, unless a test of the
+	// editor asked for less.
+	static bigtime_t ShowingTime();
+	static void SetShowingTime(bigtime_t time);
+
 	void WindowActivated(bool active) override;
 
 	BView* logo_view;

@@ -52,19 +52,22 @@ foreach(pair "lsan.supp;qt-leaks.supp;${KESTREL_QT_LSAN_SUPPRESSIONS}"
     ${PROJECT_SOURCE_DIR}/.ci/${ci} ${PROJECT_SOURCE_DIR}/tests/platform/interface/${qt})
 endforeach()
 
-# kestrel_test(NAME [LIBS lib...] [LABELS label...] [TIMEOUT s] [QT]) builds
-# every .cpp of the current test folder into one GoogleTest program; each of
-# its cases is a CTest test of its own, "NAME.Suite.Case", with the labels and
-# the timeout. The cases of one program run one at a time (they share the
-# program's temporary folder). Tests labelled "threaded" also run under
-# ThreadSanitizer in CI; target kestrel_threaded_tests builds their programs.
+# kestrel_test(NAME [LIBS lib...] [LABELS label...] [TIMEOUT s] [QT]
+#              [ENV NAME=VALUE...] [THREADLESS suite...]) builds every .cpp of
+# the current test folder into one GoogleTest program; each of its cases is
+# a CTest test of its own, "NAME.Suite.Case", with the labels and the
+# timeout. Every process gets a scratch folder and configuration folder of
+# its own (tests/support/main/TestMain.cpp), so all cases run in parallel.
+# Cases labelled "threaded" also run under ThreadSanitizer in CI; the suites
+# named in THREADLESS start no thread and go without the label. Target
+# kestrel_threaded_tests builds the programs that have threaded cases.
 # QT: the program runs Qt; the sanitizers get Qt's suppressions too, added
 # to the options the caller's environment gives, not in their place.
 function(kestrel_test name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "LIBS;LABELS;ENV;THREADLESS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/main/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
@@ -72,8 +75,8 @@ function(kestrel_test name)
   # The test's environment comes from a launcher: a list cannot pass
   # through gtest_discover_tests' PROPERTIES whole. The launcher adds the
   # Qt suppressions to the sanitizer options it is given, not in their place.
-  set(launcher ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-    KESTREL_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp)
+  set(launcher ${CMAKE_COMMAND} -E env --unset=KESTREL_TEST_SCRATCH QT_QPA_PLATFORM=offscreen
+    KESTREL_TEST_SCRATCH_BASE=${CMAKE_CURRENT_BINARY_DIR}/tmp)
   if(ARG_QT)
     list(APPEND launcher
       --modify LSAN_OPTIONS=string_append::suppressions=${KESTREL_QT_LSAN_SUPPRESSIONS}
@@ -86,14 +89,29 @@ function(kestrel_test name)
   if(label_count GREATER 1)
     message(FATAL_ERROR "kestrel_test(${name}): one label at most")
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK ${name})
-  if(ARG_LABELS)
-    list(APPEND properties LABELS ${ARG_LABELS})
-  endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_TYPES NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(threaded FALSE)
   if("threaded" IN_LIST ARG_LABELS)
+    set(threaded TRUE)
+  elseif(ARG_THREADLESS)
+    message(FATAL_ERROR "kestrel_test(${name}): THREADLESS without the threaded label")
+  endif()
+  set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60)
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    set(labelled ${properties} LABELS ${ARG_LABELS})
+  else()
+    set(labelled ${properties})
+  endif()
+  if(ARG_THREADLESS)
+    list(TRANSFORM ARG_THREADLESS APPEND ".*")
+    string(JOIN ":" threadless ${ARG_THREADLESS})
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${threadless}" PROPERTIES ${labelled})
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${threadless}" PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${labelled})
+  endif()
+  if(threaded)
     if(NOT TARGET kestrel_threaded_tests)
       add_custom_target(kestrel_threaded_tests)
     endif()

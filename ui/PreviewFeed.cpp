@@ -93,11 +93,13 @@ PreviewFeed::Loop()
 		lock.lock();
 		fLatest = std::move(made);
 		fMade++;
-		fBusy = false;
-		fWake.notify_all();
 		lock.unlock();
+		// The hook runs before the feed counts as idle, so whoever waited
+		// for idle finds the picture announced.
 		if (fReady)
 			fReady();
 		lock.lock();
+		fBusy = false;
+		fWake.notify_all();
 	}
 }

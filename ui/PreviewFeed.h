@@ -22,7 +22,7 @@ public:
 		preview_frame* frame, std::string* error)>;
 
 	// `ready` is called on the feed's thread whenever a new picture is
-	// there to take.
+	// there to take, and has returned before the feed next counts as idle.
 	PreviewFeed(grab_function grab, std::function<void()> ready);
 	// Waits for the picture being made, drops what is pending.
 	~PreviewFeed();

@@ -60,6 +60,8 @@ public:
 private:
 	void Update();
 	void Finish();
+	// The alert for a folder that no program could show.
+	void NoFileManager(const std::string& folder);
 
 	VirtualRenderer* renderer;
 	EventList* items;

@@ -5,19 +5,16 @@
 
 #include "model/EditOperations.h"
 #include "model/MessageCodes.h"
-#include "model/parameter_list.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Application.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Slider.h"
 #include "platform/interface/Window.h"
-#include "platform/storage/Entry.h"
-#include "platform/storage/Path.h"
 #include "ui/TimeControlView.h"
-#include "ui/MessageTicker.h"
 #include "ui/Playhead.h"
 #include "ui/TimeWin.h"
+#include "ui/TimelineDrop.h"
 #include "ui/TimelineGeometry.h"
 
 using namespace timeline;
@@ -52,25 +49,6 @@ rgb_color fill_of_kind(int32 kind)
 	}
 }
 
-bool find_point(const BMessage* message, const char* name, BPoint* point)
-{
-	const void* data = nullptr;
-	ssize_t size = 0;
-	if (message->FindData(name, B_POINT_TYPE, &data, &size) != B_OK || size != 2 * sizeof(float))
-		return false;
-	float xy[2];
-	std::memcpy(xy, data, sizeof(xy));
-	*point = BPoint(xy[0], xy[1]);
-	return true;
-}
-
-int32 find_int32(const BMessage* message, const char* name)
-{
-	int32 value = 0;
-	message->FindInt32(name, &value);
-	return value;
-}
-
 }  // namespace
 
 TimeView::TimeView(BRect frame, std::shared_ptr<EditDocument> shown)
@@ -81,14 +59,14 @@ TimeView::TimeView(BRect frame, std::shared_ptr<EditDocument> shown)
 	  video2_band(new BRect(0, kVideo2Top, frame.right, kVideo2Bottom)),
 	  new_item(nullptr), last_x(0), inspect_message(nullptr), playhead(0), has_playhead(false),
 	  document(shown != nullptr ? std::move(shown) : std::make_shared<EditDocument>()),
-	  scrubbing(false), snapping(true)
+	  player(*this), scrubbing(false), snapping(true)
 {
 	observer = document->AddObserver([this](int64, bool) { DocumentChanged(); });
 }
 
 TimeView::~TimeView()
 {
-	playback_ticker.reset();
+	player.Stop();
 	document->RemoveObserver(observer);
 	delete middle_band;
 	delete video1_band;
@@ -139,13 +117,13 @@ void TimeView::Rescale()
 	TimeWin* window = dynamic_cast<TimeWin*>(Window());
 	if (window == nullptr || window->control_view == nullptr)
 		return;
-	scale = std::clamp(window->control_view->slider->Value(), kMinScale, kMaxScale);
+	scale = scale_for_slider(window->control_view->slider->Value());
 	// The content must stay scrollable to its end at the new scale.
 	FixupScrollBars();
 	Invalidate();
 }
 
-void TimeView::ZoomTo(int32 newScale, float anchorX)
+void TimeView::ZoomTo(double newScale, float anchorX)
 {
 	newScale = std::clamp(newScale, kMinScale, kMaxScale);
 	if (newScale == scale)
@@ -155,7 +133,7 @@ void TimeView::ZoomTo(int32 newScale, float anchorX)
 	scale = newScale;
 	if (TimeWin* window = dynamic_cast<TimeWin*>(Window()))
 		if (window->control_view != nullptr)
-			window->control_view->slider->SetValue(newScale);
+			window->control_view->slider->SetValue(slider_for_scale(newScale));
 	FixupScrollBars();
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
 		float low, high;
@@ -171,22 +149,23 @@ void TimeView::Draw(BRect updateRect)
 {
 	SetHighColor(kBlack);
 
-	// Ruler: a tick every second, a short one every half second, a label every fifth second.
-	int64 x0 = (int64(updateRect.left) / scale) * scale;
-	int64 x1 = (int64(updateRect.right) / scale + 1) * scale;
-	BeginLineArray(int32(2 * ((x1 - x0) / scale + 1)));
-	for (int64 x = x0; x <= x1; x += scale) {
-		AddLine(BPoint(float(x), 0), BPoint(float(x), 10), HighColor());
-		float half = float(x + scale / 2);
-		AddLine(BPoint(half, 0), BPoint(half, 5), HighColor());
+	// Ruler: long ticks under the labels, short ones between, steps that suit the zoom.
+	ruler_steps steps = ruler_steps_for(scale);
+	// Labels centred on a tick outside the update may reach into it.
+	const float reach = kRulerLabelGap;
+	bigtime_t first = std::max<bigtime_t>(0, x_to_time(updateRect.left - reach, scale));
+	first -= first % steps.tick;
+	bigtime_t last = x_to_time(updateRect.right + reach, scale);
+	BeginLineArray(int32(std::min<bigtime_t>((last - first) / steps.tick + 2, 100000)));
+	for (bigtime_t t = first; t <= last; t += steps.tick) {
+		float x = float(time_to_x(t, scale));
+		AddLine(BPoint(x, 0), BPoint(x, t % steps.label == 0 ? 10 : 5), HighColor());
 	}
 	EndLineArray();
-	for (int64 x = x0; x <= x1; x += scale) {
-		int64 seconds = x / scale;
-		if (seconds % 5 != 0)
-			continue;
-		std::string text = ruler_label(seconds);
-		DrawString(text.c_str(), BPoint(float(x) - StringWidth(text.c_str()) / 2, 20));
+	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
+		std::string text = ruler_label(t, steps.label);
+		float x = float(time_to_x(t, scale));
+		DrawString(text.c_str(), BPoint(x - StringWidth(text.c_str()) / 2, 20));
 	}
 
 	for (float y : kBandLines)
@@ -458,9 +437,41 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 		case 'l': case 'L': Shuttle(1); return;
 		default: break;
 	}
+	if (key == '\\') {
+		ZoomToFit();
+		return;
+	}
 	bigtime_t to;
-	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to))
+	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to)) {
 		SetPlayhead(to);
+		ShowPlayhead();
+	}
+}
+
+void TimeView::ZoomToFit()
+{
+	BRect bounds = Bounds();
+	ZoomTo(fit_scale(edit_end(Items()), bounds.Width()), 0);
+	ScrollToX(0);
+}
+
+void TimeView::ShowPlayhead()
+{
+	BRect bounds = Bounds();
+	float x = float(time_to_x(playhead, scale));
+	float content = float(time_to_x(timeline_length, scale));
+	ScrollToX(scroll_to_show(bounds.left, bounds.Width(), x, std::max(0.0f, content - bounds.Width())));
+}
+
+void TimeView::ScrollToX(float x)
+{
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+		float low, high;
+		bar->GetRange(&low, &high);
+		bar->SetValue(std::clamp(x, low, high));
+	} else {
+		ScrollTo(x, Bounds().top);
+	}
 }
 
 void TimeView::Requested(status_t status)
@@ -524,96 +535,11 @@ void TimeView::AnnouncePlayhead()
 	be_app->PostMessage(&moved);
 }
 
-void TimeView::TogglePlayback()
-{
-	Play(IsPlaying() ? 0.0 : 1.0);
-}
-
-void TimeView::Shuttle(int direction)
-{
-	Play(direction == 0 ? 0.0 : shuttle_speed(PlaybackSpeed(), direction));
-}
-
-// One tick per output frame; the clock decides where the playhead is, so
-// a tick that comes late moves it further.
-void TimeView::Play(double speed)
-{
-	if (speed == 0) {
-		StopPlayback();
-		return;
-	}
-	if (IsPlaying()) {
-		Invalidate(PlayheadArea());
-		playback.SetSpeed(speed, system_time());
-		Invalidate(PlayheadArea());
-		AnnouncePlayhead();
-		return;
-	}
-	bigtime_t end = edit_end(Items());
-	bigtime_t from = has_playhead ? playhead : 0;
-	if (speed > 0) {
-		// Forwards from the end starts over from the start.
-		if (from >= end)
-			from = 0;
-		if (end <= 0)
-			return;
-	} else if (from <= 0) {
-		// Backwards from the start: nothing to play.
-		return;
-	}
-	playback.Start(from, end, system_time(), speed);
-	bool stays = has_playhead && playhead == from;
-	if (has_playhead)
-		Invalidate(PlayheadArea());
-	SetPlayhead(from);
-	if (stays)
-		AnnouncePlayhead();
-	playback_ticker = std::make_unique<MessageTicker>(BMessenger(this), MSG_PLAYBACK_TICK,
-		static_cast<bigtime_t>(1000000 / 29.97));
-}
-
-void TimeView::StopPlayback()
-{
-	if (!IsPlaying())
-		return;
-	Invalidate(PlayheadArea());
-	playback.Stop();
-	playback_ticker.reset();
-	if (has_playhead)
-		AnnouncePlayhead();
-}
-
-void TimeView::PlaybackTick()
-{
-	if (!playback.Playing())
-		return;
-	bigtime_t now = system_time();
-	SetPlayhead(playback.TimeAt(now));
-	FollowPlayhead();
-	if (playback.Ended(now))
-		StopPlayback();
-}
-
-// While playing, the view pages on so that the playhead stays in sight.
-void TimeView::FollowPlayhead()
-{
-	BScrollBar* bar = ScrollBar(B_HORIZONTAL);
-	if (bar == nullptr)
-		return;
-	BRect bounds = Bounds();
-	float low, high;
-	bar->GetRange(&low, &high);
-	float x = float(time_to_x(playhead, scale));
-	float scroll = scroll_to_follow(bounds.left, bounds.Width() + 1, x, high);
-	if (scroll != bounds.left)
-		bar->SetValue(scroll);
-}
-
 void TimeView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case MSG_PLAYBACK_TICK:
-			PlaybackTick();
+			player.Tick();
 			return;
 		case MSG_RUSH_DROP:
 		case MSG_FX_DROP:
@@ -638,6 +564,9 @@ void TimeView::MessageReceived(BMessage* message)
 		case MSG_PASTE:
 			Paste();
 			break;
+		case MSG_ZOOM_TO_FIT:
+			ZoomToFit();
+			break;
 		case MSG_SPLIT:
 			Split();
 			break;
@@ -650,43 +579,11 @@ void TimeView::MessageReceived(BMessage* message)
 void TimeView::Drop(BMessage* message)
 {
 	BPoint where;
-	if (!find_point(message, "_drop_point_", &where))
+	if (!drop_point(*message, &where))
 		return;
-	where = ConvertFromScreen(where);
-
-	// A drop without its "ref" names nothing to place.
-	std::string path;
-	const char* name = nullptr;
-	if (message->what == MSG_RUSH_DROP) {
-		entry_ref ref;
-		BPath resolved;
-		if (message->FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
-			|| resolved.Path() == nullptr)
-			return;
-		path = resolved.Path();
-	} else if (message->FindString("ref", &name) != B_OK || name == nullptr) {
+	EventComposant* item = item_from_drop(*message, ConvertFromScreen(where), scale);
+	if (item == nullptr)
 		return;
-	}
-
-	EventComposant* item = new EventComposant;
-	std::memset(static_cast<void*>(item), 0, sizeof(*item));
-	item->start = x_to_time(where.x, scale);
-	if (message->what == MSG_RUSH_DROP) {
-		item->kind = clip_kind_for_drop(where.y);
-		int64 length = 0;
-		if (message->FindInt64("film_length", &length) == B_OK)
-			item->duration = length;
-		else
-			item->duration = int64(find_int32(message, "film_width"));
-		item->path = strdup(path.c_str());
-	} else {
-		bool filter = message->what == MSG_FX_DROP;
-		item->kind = filter ? KIND_FILTER : KIND_TRANSITION;
-		item->duration = int64(find_int32(message, filter ? "filter_width" : "transition_width"));
-		item->effect_type = find_int32(message, filter ? "filter_type" : "transition_type");
-		item->name = strdup(name);
-		item->parameters = new parameter_list;
-	}
 	FinishGesture();
 	// A drop the document refuses (a length that does not fit) leaves nothing.
 	if (document->Drop(item) != B_OK)
@@ -698,7 +595,7 @@ void TimeView::Drop(BMessage* message)
 void TimeView::ReplaceItems(EventList* items)
 {
 	// Playback of the old edit ends with it.
-	StopPlayback();
+	player.Stop();
 	new_item = nullptr;
 	gesture.End();
 	hit = scrubbing = false;

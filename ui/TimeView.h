@@ -14,10 +14,10 @@
 #include "platform/interface/View.h"
 #include "ui/PlaybackClock.h"
 #include "ui/TimelineGesture.h"
+#include "ui/TimelinePlayer.h"
 
 class BMessage;
 
-class MessageTicker;
 
 class TimeView : public BView {
 public:
@@ -39,7 +39,11 @@ public:
 	// Takes the scale from the zoom slider and redraws.
 	void Rescale();
 	// Sets the scale; the scroll position keeps the time under view x `anchorX`.
-	void ZoomTo(int32 newScale, float anchorX);
+	void ZoomTo(double newScale, float anchorX);
+	// "Zoom to Fit": the whole edit in the view.
+	void ZoomToFit();
+	// Scrolls so that the playhead shows.
+	void ShowPlayhead();
 
 	EditDocument& Document() const { return *document; }
 	const EventList* Items() const { return document->Items(); }
@@ -56,7 +60,8 @@ public:
 
 	bool hit;
 	bigtime_t timeline_length;
-	int32 scale;
+	// Pixels per second.
+	double scale;
 	BRect* middle_band;
 	BRect* video1_band;
 	BRect* video2_band;
@@ -72,10 +77,10 @@ public:
 	bool has_playhead;
 	// Space: the playhead runs in real time from where it is (from the
 	// start when it is at the end) to the end of the edit; Space again stops.
-	void TogglePlayback();
+	void TogglePlayback() { player.Toggle(); }
 	// J and L (`direction` -1 and +1): play backwards or forwards, faster
 	// on each press the same way, at normal speed on a turn; K (0) pauses.
-	void Shuttle(int direction);
+	void Shuttle(int direction) { player.Shuttle(direction); }
 	bool IsPlaying() const { return playback.Playing(); }
 	// 1.0 forwards at normal speed, 2, 4, 8 faster, negative backwards, 0
 	// when not playing.
@@ -83,19 +88,15 @@ public:
 	PlaybackClock playback;
 
 private:
+	friend class TimelinePlayer;
 	void Drop(BMessage* message);
-	// Plays at `speed` (0 stops), from the playhead when not playing yet.
-	void Play(double speed);
-	void StopPlayback();
+	void ScrollToX(float x);
 	// Tells the application where the playhead is and how it plays.
 	void AnnouncePlayhead();
-	void PlaybackTick();
-	void FollowPlayhead();
 	// What the playhead covers: its line, its head and, while playing, the
 	// speed tag beside the head.
 	BRect PlayheadArea() const;
 	void DrawPlayhead(BRect updateRect);
-	std::unique_ptr<MessageTicker> playback_ticker;
 	void DrawItem(const EventComposant* item);
 	// The font of the item labels, set on the view.
 	void SetLabelFont();
@@ -124,6 +125,7 @@ private:
 	std::shared_ptr<EditDocument> document;
 	int32 observer;
 	TimelineGesture gesture;
+	TimelinePlayer player;
 	// The merge key of the gesture's steps and the version before it.
 	int64 gesture_key = 0;
 	int64 gesture_version = 0;

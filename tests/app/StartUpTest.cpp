@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/MenuWindow.h"
+#include "app/SplashScreen.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/Menu.h"
@@ -16,7 +17,18 @@ TestApp* AppTest::app = nullptr;
 
 namespace fs = std::filesystem;
 
-TEST_F(AppTest, TheSplashShowsForASecondBeforeTheMainMenuWindow)
+// The one suite that starts the editor with its splash's second.
+class SplashTest : public AppTest {
+protected:
+	static void SetUpTestSuite()
+	{
+		SplashScreen::SetShowingTime(1000000);
+		AppTest::SetUpTestSuite();
+		SplashScreen::SetShowingTime(0);
+	}
+};
+
+TEST_F(SplashTest, ShowsForASecondBeforeTheMainMenuWindow)
 {
 	std::vector<window_event> events = window_events();
 	ASSERT_GE(events.size(), 3u);
@@ -77,6 +89,7 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		{"View / Hide", "TransitioN BoX", 'TBox', 'A', 0},
 		{"View / Hide", "Preview", 'PBvw', 0, 0},
 		{"View / Hide", nullptr, 0, 0, 0},
+		{"View / Hide", "Zoom to Fit", 'ZFit', 0, 0},
 		{"View / Hide", "Snap to Edges", 'Snap', 0, 0},
 		{"Help", "About...", 'abou', 0, 0},
 	};

@@ -19,38 +19,6 @@
 
 using namespace timeline;
 
-namespace {
-
-constexpr rgb_color kBlack = {0, 0, 0, 255};
-constexpr rgb_color kClipFill = {150, 150, 150, 255};
-constexpr rgb_color kFilterFill = {32, 70, 157, 255};
-constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
-constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
-constexpr rgb_color kLabel = {255, 255, 0, 255};
-constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
-constexpr rgb_color kPlayhead = {220, 30, 30, 255};
-constexpr rgb_color kWhite = {255, 255, 255, 255};
-constexpr size_t kLabelWidthsKept = 20000;
-
-BFont speed_tag_font()
-{
-	BFont font(be_plain_font);
-	font.SetSize(kSpeedTagFontSize);
-	font.SetFace(B_BOLD_FACE);
-	return font;
-}
-
-rgb_color fill_of_kind(int32 kind)
-{
-	switch (kind) {
-		case KIND_FILTER: return kFilterFill;
-		case KIND_TRANSITION: return kTransitionFill;
-		default: return kClipFill;
-	}
-}
-
-}  // namespace
-
 TimeView::TimeView(BRect frame, std::shared_ptr<EditDocument> shown)
 	: BView(frame, "TimeView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
 	  hit(false), timeline_length(kMinimumLength), scale(kInitialScale),
@@ -135,55 +103,17 @@ void TimeView::ZoomTo(double newScale, float anchorX)
 		if (window->control_view != nullptr)
 			window->control_view->slider->SetValue(slider_for_scale(newScale));
 	FixupScrollBars();
-	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
-		float low, high;
-		bar->GetRange(&low, &high);
-		bar->SetValue(std::clamp(scroll, low, high));
-	} else {
-		ScrollTo(scroll, bounds.top);
-	}
+	ScrollToX(scroll);
 	Invalidate();
 }
 
 void TimeView::Draw(BRect updateRect)
 {
-	SetHighColor(kBlack);
-
-	// Ruler: long ticks under the labels, short ones between, steps that suit the zoom.
-	ruler_steps steps = ruler_steps_for(scale);
-	// Labels centred on a tick outside the update may reach into it.
-	const float reach = kRulerLabelGap;
-	bigtime_t first = std::max<bigtime_t>(0, x_to_time(updateRect.left - reach, scale));
-	first -= first % steps.tick;
-	bigtime_t last = x_to_time(updateRect.right + reach, scale);
-	BeginLineArray(int32(std::min<bigtime_t>((last - first) / steps.tick + 2, 100000)));
-	for (bigtime_t t = first; t <= last; t += steps.tick) {
-		float x = float(time_to_x(t, scale));
-		AddLine(BPoint(x, 0), BPoint(x, t % steps.label == 0 ? 10 : 5), HighColor());
-	}
-	EndLineArray();
-	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
-		std::string text = ruler_label(t, steps.label);
-		float x = float(time_to_x(t, scale));
-		DrawString(text.c_str(), BPoint(x - StringWidth(text.c_str()) / 2, 20));
-	}
-
-	for (float y : kBandLines)
-		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
-
-	if (Items()->CountItems() > 0) {
-		SetLabelFont();
-		rgb_color high = HighColor();
-		for (int32 i = 0; i < Items()->CountItems(); i++) {
-			const EventComposant* item = Items()->ItemAt(i);
-			if (item != nullptr && NeedsDrawing(*item, updateRect)) {
-				DrawItem(item);
-				SetHighColor(high);
-			}
-		}
-	}
-
-	DrawPlayhead(updateRect);
+	painter.Ruler(updateRect, scale);
+	painter.Items(Items(), updateRect, scale,
+		[this](const EventComposant* item) { return IsMissing(item); });
+	if (has_playhead && PlayheadArea().Intersects(updateRect))
+		painter.Playhead(float(time_to_x(playhead, scale)), PlayheadBottom(), PlaybackSpeed());
 
 	if (length_for_items(Items()) != timeline_length && Window() != nullptr) {
 		BMessage grow(MSG_TIMELINE_GROW);
@@ -191,102 +121,15 @@ void TimeView::Draw(BRect updateRect)
 	}
 }
 
+float TimeView::PlayheadBottom() const
+{
+	return std::max(Bounds().bottom, kContentHeight);
+}
+
 BRect TimeView::PlayheadArea() const
 {
-	float x = float(time_to_x(playhead, scale));
-	float tag = IsPlaying() ? speed_tag_font().StringWidth(speed_label(PlaybackSpeed()).c_str()) : -1;
-	return playhead_area(x, tag, std::max(Bounds().bottom, kContentHeight));
-}
-
-void TimeView::DrawPlayhead(BRect updateRect)
-{
-	if (!has_playhead || !PlayheadArea().Intersects(updateRect))
-		return;
-	rgb_color high = HighColor();
-	float x = float(time_to_x(playhead, scale));
-	SetHighColor(kPlayhead);
-	StrokeLine(BPoint(x, 0), BPoint(x, std::max(Bounds().bottom, kContentHeight)));
-	FillRect(playhead_head(x));
-	if (IsPlaying()) {
-		// The speed in a tag beside the head, so a user sees how it plays.
-		BFont font = speed_tag_font();
-		std::string label = speed_label(PlaybackSpeed());
-		BRect tag = speed_tag_rect(x, font.StringWidth(label.c_str()));
-		FillRect(tag);
-		BFont old;
-		GetFont(&old);
-		SetFont(&font);
-		SetHighColor(kWhite);
-		DrawString(label.c_str(), speed_tag_pen(tag));
-		SetFont(&old);
-	}
-	SetHighColor(high);
-}
-
-void TimeView::SetLabelFont()
-{
-	BFont font;
-	GetFont(&font);
-	font.SetSize(10);
-	font.SetFlags(B_DISABLE_ANTIALIASING);
-	font.SetEncoding(B_UNICODE_UTF8);
-	font.SetFace(B_REGULAR_FACE);
-	font.SetSpacing(B_CHAR_SPACING);
-	SetFont(&font);
-}
-
-std::string TimeView::Label(const EventComposant& item) const
-{
-	std::string label = item_label(item);
-	return IsMissing(&item) ? "missing: " + label : label;
-}
-
-// Items far from the update are skipped without measuring their labels;
-// only those whose label might reach into it are measured.
-bool TimeView::NeedsDrawing(const EventComposant& item, BRect updateRect) const
-{
-	BRect rect = item_rect(item, scale);
-	if (item_touches(rect, 0, updateRect))
-		return true;
-	BFont font;
-	GetFont(&font);
-	if (!item_touches(rect, label_width_bound(item_label_bytes_bound(item), font.Size()), updateRect))
-		return false;
-	return item_touches(rect, LabelWidth(Label(item)), updateRect);
-}
-
-float TimeView::LabelWidth(const std::string& label) const
-{
-	auto known = label_widths.find(label);
-	if (known != label_widths.end())
-		return known->second;
-	// Labels come and go with every move and resize: forget them now and then.
-	if (label_widths.size() >= kLabelWidthsKept)
-		label_widths.clear();
-	float width = StringWidth(label.c_str());
-	label_widths.emplace(label, width);
-	return width;
-}
-
-void TimeView::DrawItem(const EventComposant* item)
-{
-	if (item == nullptr)
-		return;
-	BRect rect = item_rect(*item, scale);
-	SetHighColor(item->selected ? kSelectedFill : fill_of_kind(item->kind));
-	FillRect(rect);
-	SetHighColor(kBlack);
-	StrokeRect(rect);
-
-	bool missingFile = IsMissing(item);
-	std::string label = Label(*item);
-	float width = LabelWidth(label);
-	float center = (rect.left + rect.right) / 2;
-	BFont font;
-	GetFont(&font);
-	float baseline = (rect.top + rect.bottom) / 2 + font.Size() / 2;
-	SetHighColor(missingFile ? kMissingLabel : item->selected ? kBlack : kLabel);
-	DrawString(label.c_str(), BPoint(center - width / 2, baseline));
+	return painter.PlayheadArea(float(time_to_x(playhead, scale)), PlayheadBottom(),
+		PlaybackSpeed());
 }
 
 uint32 TimeView::CurrentModifiers() const
@@ -364,7 +207,6 @@ void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 		Invalidate();
 		return;
 	}
-	rgb_color high = HighColor();
 	BRect* target = nullptr;
 	if (what == MSG_RUSH_DROP) {
 		if (video1_band->Contains(where))
@@ -378,9 +220,7 @@ void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 		Invalidate();
 		return;
 	}
-	SetHighColor(what == MSG_RUSH_DROP ? kClipFill : kFilterFill);
-	FillRect(*target);
-	SetHighColor(high);
+	painter.DropBand(*target, what == MSG_RUSH_DROP);
 }
 
 void TimeView::MouseUp(BPoint)

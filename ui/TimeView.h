@@ -7,13 +7,13 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/EditDocument.h"
 #include "platform/interface/View.h"
 #include "ui/PlaybackClock.h"
 #include "ui/TimelineGesture.h"
+#include "ui/TimelinePainter.h"
 #include "ui/TimelinePlayer.h"
 
 class BMessage;
@@ -96,16 +96,7 @@ private:
 	// What the playhead covers: its line, its head and, while playing, the
 	// speed tag beside the head.
 	BRect PlayheadArea() const;
-	void DrawPlayhead(BRect updateRect);
-	void DrawItem(const EventComposant* item);
-	// The font of the item labels, set on the view.
-	void SetLabelFont();
-	std::string Label(const EventComposant& item) const;
-	// Does the item paint anything within the update rectangle?
-	bool NeedsDrawing(const EventComposant& item, BRect updateRect) const;
-	// The label's width in the label font, measured once per text.
-	float LabelWidth(const std::string& label) const;
-	mutable std::unordered_map<std::string, float> label_widths;
+	float PlayheadBottom() const;
 	void DragFeedback(BPoint where, uint32 transit, const BMessage* drag);
 	// Grows the timeline when the items need more room.
 	void UpdateLength();
@@ -126,6 +117,7 @@ private:
 	int32 observer;
 	TimelineGesture gesture;
 	TimelinePlayer player;
+	TimelinePainter painter{*this};
 	// The merge key of the gesture's steps and the version before it.
 	int64 gesture_key = 0;
 	int64 gesture_version = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProjectController.h"
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
@@ -111,17 +112,12 @@ public:
 	RenderWin* render_window;
 
 private:
-	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN };
+	friend class ProjectController;
 
-	void Toggle(BWindow* window);
+	// Shows or hides the window a "Show ..." item of the menu names.
+	void Toggle(uint32 what);
 	// The alert for a file that cannot be played.
 	void CannotPlay(const char* path);
-	// Whether the edit may be left now; with unsaved changes the user is
-	// asked. When a first save needs the save panel, `action` is done
-	// after it and false is returned.
-	bool ConfirmLeaving(pending_action action, const std::string& next = "");
-	void RunPendingAction();
-	status_t LoadProject(const char* path);
 	// After a change to the edit (`message`, its notice, may say it was an
 	// undo or a redo): the unsaved-changes mark, the Edit menu's undo and
 	// redo items, and the inspector, which lets go of an item that left the
@@ -132,16 +128,11 @@ private:
 	// it as one stream, started again when the edit changed (`editChanged`)
 	// or the playback clock was set elsewhere.
 	void UpdatePreview(bool editChanged = true);
-	// Timeline time less clock reading of the playback the stream follows.
-	bigtime_t preview_clock_offset = 0;
 	// The inspector shows nothing and hides.
 	void LetInspectorGo();
 	void UpdateTitle();
-	void OfferRecovery();
-	void WriteRecoveryCopyIfDue();
 
-	pending_action pending;
-	std::string pending_path;
+	ProjectController projects;
 	bool leaving_confirmed;
 	std::unique_ptr<MessageTicker> recovery_ticker;
 };

@@ -272,6 +272,18 @@ bool EditDocument::IsMissing(const EventComposant* item) const
 	return item->path == nullptr || missing.count(item->path) != 0;
 }
 
+std::vector<std::string> EditDocument::ClipPaths() const
+{
+	std::vector<std::string> paths;
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if (item_is_clip(item) && item->path != nullptr
+			&& std::find(paths.begin(), paths.end(), item->path) == paths.end())
+			paths.push_back(item->path);
+	}
+	return paths;
+}
+
 void EditDocument::SetOutput(const output_settings& settings)
 {
 	output = settings;

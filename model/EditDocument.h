@@ -91,6 +91,8 @@ public:
 	// and split parts show it too).
 	void Replace(EventList* newItems);
 	bool IsMissing(const EventComposant* item) const;
+	// The clip files of the edit, in list order, once each.
+	std::vector<std::string> ClipPaths() const;
 
 	// The output choice is saved with the project, not undone with the items.
 	const output_settings& Output() const { return output; }

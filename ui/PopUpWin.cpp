@@ -147,6 +147,37 @@ void PopUpWin::Adjust(EventComposant* item)
 	Unlock();
 }
 
+void PopUpWin::Inspect(EventComposant* item)
+{
+	if (item == nullptr || !Lock())
+		return;
+	Adjust(item);
+	Unlock();
+	if (IsHidden())
+		Show();
+}
+
+void PopUpWin::LetGo()
+{
+	if (!Lock())
+		return;
+	Adjust(nullptr);
+	if (!IsHidden())
+		Hide();
+	Unlock();
+}
+
+void PopUpWin::FollowEdit(bool fromHistory)
+{
+	if (!Lock())
+		return;
+	if (current_item != nullptr && document != nullptr && !document->HasItem(current_item))
+		LetGo();
+	else if (current_item != nullptr && fromHistory)
+		Adjust(current_item);
+	Unlock();
+}
+
 bool PopUpWin::Request(const item_state& after, const char* stepName, int64 mergeKey)
 {
 	if (document != nullptr)

@@ -23,6 +23,14 @@ public:
 	// Shows `item`; called with the window locked. The inspector does not
 	// own the item.
 	void Adjust(EventComposant* item);
+	// A double click on `item`: shows it, the window shown once (a second
+	// double click only re-targets it).
+	void Inspect(EventComposant* item);
+	// Shows nothing and hides.
+	void LetGo();
+	// After a change of the edit: an item no longer on the timeline is let
+	// go; after an undo or a redo (`fromHistory`) the item's values show again.
+	void FollowEdit(bool fromHistory);
 	void MessageReceived(BMessage* message) override;
 	// Copies the node's values of the web's first group into the item.
 	void HandleMediaMessage(BMessage* message);

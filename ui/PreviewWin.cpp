@@ -1,7 +1,10 @@
 #include "ui/PreviewWin.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "model/EditDocument.h"
+#include "model/EventListCopy.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
@@ -90,6 +93,24 @@ void
 PreviewWin::ShowTime(EventList* items, bigtime_t time)
 {
 	feed->Request(items, time);
+}
+
+void
+PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
+	bigtime_t clockOffset, bool editChanged)
+{
+	bool restart = streaming && (editChanged || !Streaming()
+		|| std::llabs(clockOffset - clock_offset) > 1000);
+	if (!Lock())
+		return;
+	if (!streaming) {
+		StopPlaying();
+		ShowTime(copy_event_list(edit.Items()), time);
+	} else if (restart) {
+		clock_offset = clockOffset;
+		Play(copy_event_list(edit.Items()), time);
+	}
+	Unlock();
 }
 
 void

@@ -5,7 +5,6 @@
 
 #include "model/EventList.h"
 #include "render/ItemFields.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +36,7 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 		return B_BAD_VALUE;
 	}
 	std::string absolute = fs::absolute(file).lexically_normal().string();
-	status_t status = ProjectFile::Save(absolute.c_str(), items, output,
-		effect_parameter_is_discrete, error);
+	status_t status = ProjectFile::Save(absolute.c_str(), items, output, error);
 	if (status != B_OK)
 		return status;
 	path = absolute;

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "model/AtomicFile.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,8 +26,7 @@ status_t RecoveryCopy::Write(const EventList* items, const project_output& outpu
 	const std::string& project, int64 version, bigtime_t now, std::string* error)
 {
 	// Paths stay absolute: the copy is not beside the project.
-	json root = json::parse(ProjectFile::Format(items, output, nullptr,
-		effect_parameter_is_discrete));
+	json root = json::parse(ProjectFile::Format(items, output, nullptr));
 	root[kProjectMember] = project;
 	status_t status = write_file_atomically(file, root.dump(2) + "\n", error);
 	if (status == B_OK) {

@@ -7,6 +7,7 @@
 #include "model/EditOperations.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventListCopy.h"
+#include "model/ProjectFile.h"
 #include "model/ItemSetCommand.h"
 #include "model/parameter_list.h"
 
@@ -26,9 +27,12 @@ std::string item_state_fault(const item_state& state, int32 effectType, const it
 		return "unknown kind";
 	if (state.duration < 0)
 		return "negative length";
+	// As a project file may hold them, so that every edit saved opens again.
 	bigtime_t end;
 	if (__builtin_add_overflow(state.start, state.duration, &end))
 		return "the end does not fit in 64 bits";
+	if (state.start < -kMaxItemTime || state.start > kMaxItemTime || end > kMaxItemTime)
+		return "out of range";
 	if (item_kind_is_clip(state.kind))
 		return state.source_begin < 0 ? "negative in-point" : "";
 	const effect_catalogue_entry* entry = effect_entry(state.kind, effectType);
@@ -196,15 +200,16 @@ status_t EditDocument::PasteAt(bigtime_t at)
 {
 	if (clipboard.IsEmpty())
 		return B_BAD_VALUE;
-	// The copies keep their spacing from `at` on: every end must still fit.
+	// The copies keep their spacing from `at` on: each must still be in range.
 	bigtime_t first = clipboard.Items().front()->start;
 	for (const EventComposant* item : clipboard.Items())
 		first = std::min(first, item->start);
 	for (const EventComposant* item : clipboard.Items()) {
-		bigtime_t offset, start, end;
+		item_state placed = capture_item_state(item);
+		bigtime_t offset;
 		if (__builtin_sub_overflow(item->start, first, &offset)
-			|| __builtin_add_overflow(at, offset, &start)
-			|| __builtin_add_overflow(start, item->duration, &end))
+			|| __builtin_add_overflow(at, offset, &placed.start)
+			|| !item_state_fault(placed, item_is_clip(item) ? 0 : item->effect_type, &placed).empty())
 			return B_BAD_VALUE;
 	}
 	ClearSelection();

@@ -1,8 +1,8 @@
 // The edit document: the timeline's items, their history, the clipboard, the
 // output choice and the clips found missing. Windows
 // change the edit only through its requests: each checks what it is asked
-// (times and lengths in range, ends that fit in 64 bits, kinds and
-// parameters the effect descriptions know) and records one step, or refuses
+// (lengths not negative, times and ends within kMaxItemTime, as a project
+// file holds them, kinds and parameters the effect descriptions know) and records one step, or refuses
 // and leaves the document as it was. Every state has a version number; the
 // render and the preview share one read-only snapshot per version.
 #pragma once

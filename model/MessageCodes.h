@@ -85,4 +85,5 @@ enum : uint32 {
 	MSG_OUTPUT_PANEL = 'cNCV',        // its save panel's answer
 	MSG_SETTINGS_SAVE = 'cVTB',       // "Save"
 	MSG_SETTINGS_CHOSEN = 'MedF',     // ProjectPrefsWin -> DrawApp: copy the selections
+	MSG_SETTINGS_CANCEL = 'PrCn',     // the close box or Escape in Project Settings
 };

@@ -355,6 +355,16 @@ public:
 			Fail(where + ".duration", "the item's end does not fit in 64 bits");
 			return nullptr;
 		}
+		if (start < -kMaxItemTime || start > kMaxItemTime) {
+			Fail(where + ".start", std::to_string(start) + " is out of range (-"
+				+ std::to_string(kMaxItemTime) + " to " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
+		if (end > kMaxItemTime) {
+			Fail(where + ".duration", "the item's end " + std::to_string(end)
+				+ " is out of range (at most " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
 
 		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
 			delete_event_item);
@@ -465,6 +475,13 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 	const json* items = reader.Member(root, "items");
 	if (items == nullptr || !items->is_array()) {
 		reader.Fail("items", items == nullptr ? "missing" : "expected an array");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	if (items->size() > kMaxProjectItems) {
+		reader.Fail("items", std::to_string(items->size()) + " items: at most "
+			+ std::to_string(kMaxProjectItems) + " can be loaded");
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
@@ -586,8 +603,7 @@ relative_to(const std::string& path, const fs::path& folder)
 }
 
 std::string
-ProjectFile::Format(const EventList* list, const project_output& output, const char* folder,
-	const ParameterIsDiscrete& isDiscrete)
+ProjectFile::Format(const EventList* list, const project_output& output, const char* folder)
 {
 	fs::path base = folder != nullptr ? fs::path(folder) : fs::path();
 	json root = json::object();
@@ -645,12 +661,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				int32 k;
 				memcpy(&f, elem->value, 4);
 				memcpy(&k, elem->value, 4);
-				// The kind's description decides; for an id it does not know, the
-				// caller's rule, and a value that is no number as a float can
-				// only be an integer.
+				// The kind's description decides; for an id it does not know, a
+				// value that is no number as a float can only be an integer.
 				const parameter_description* described = described_parameter(kind, type, elem->id);
-				const bool discrete = described != nullptr ? described->discrete
-					: (isDiscrete && isDiscrete(kind, type, elem->id)) || !std::isfinite(f);
+				const bool discrete = described != nullptr ? described->discrete : !std::isfinite(f);
 				if (discrete)
 					p["int"] = k;
 				else
@@ -668,10 +682,9 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 
 status_t
 ProjectFile::Save(const char* path, const EventList* list, const project_output& output,
-	const ParameterIsDiscrete& isDiscrete, std::string* error)
+	std::string* error)
 {
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
 	// A failed save keeps the old file whole.
-	return write_file_atomically(path, Format(list, output, folder.string().c_str(), isDiscrete),
-		error);
+	return write_file_atomically(path, Format(list, output, folder.string().c_str()), error);
 }

@@ -3,7 +3,6 @@
 // Project..." and kestrel-render read and write it through this code.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "model/OutputFormat.h"
@@ -23,14 +22,14 @@ struct project_output {
 	output_format picture;
 };
 
-// Tells whether parameter `id` of the effect of `kind` (KIND_FILTER or
-// KIND_TRANSITION) and `effectType` is discrete (its value is an int32) or
-// continuous (a float). Saving asks the kind's description; this is asked
-// only for an id the description does not have, and may be null.
-using ParameterIsDiscrete = std::function<bool(int32 kind, int32 effectType, int32 id)>;
-
 // Project files larger than this are refused unread.
 constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
+// Projects with more items than this are refused: no edit needs them, and
+// every render stage is at least linear in them.
+constexpr size_t kMaxProjectItems = 100000;
+// Item times (start and end, µs) lie within this of 0 (about 285 years):
+// frame positions at any output rate stay far from 64-bit overflow.
+constexpr int64 kMaxItemTime = 1LL << 53;
 
 // `text` cut to `limit` characters, "..." marking the cut: values of a file
 // echoed in one-line errors stay short.
@@ -54,7 +53,7 @@ public:
 	// Writes the list and the output to `path` (replacing the file; paths are
 	// written relative to the project's folder).
 	static status_t Save(const char* path, const EventList* list, const project_output& output,
-		const ParameterIsDiscrete& isDiscrete, std::string* error);
+		std::string* error);
 	static std::string Format(const EventList* list, const project_output& output,
-		const char* folder, const ParameterIsDiscrete& isDiscrete = nullptr);
+		const char* folder);
 };

@@ -124,7 +124,7 @@ void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(kBlack);
 	owner->StrokeRect(frame);
 	float middle = (frame.top + frame.bottom) / 2;
-	owner->DrawString(ref->name() != nullptr ? ref->name() : "", BPoint(frame.left + 47, middle));
+	owner->DrawString(ref->name() != nullptr ? ref->name() : "", BPoint(frame.left + kClipTextLeft, middle));
 	if (has_length) {
 		BFont font;
 		owner->GetFont(&font);
@@ -132,7 +132,7 @@ void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		small.SetSize(10);
 		owner->SetFont(&small);
 		owner->SetHighColor(kLengthColour);
-		owner->DrawString(clip_length_text(length).c_str(), BPoint(frame.left + 47, middle + 12));
+		owner->DrawString(clip_length_text(length).c_str(), BPoint(frame.left + kClipTextLeft, middle + 12));
 		owner->SetFont(&font);
 		owner->SetHighColor(kBlack);
 	}

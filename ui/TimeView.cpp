@@ -167,16 +167,12 @@ void TimeView::MouseDown(BPoint where)
 		if (be_app != nullptr)
 			be_app->PostMessage(message);
 	}
-	bool changed = pressed.hit;
 	for (int32 i = 0; i < Items()->CountItems(); i++) {
 		EventComposant* item = Items()->ItemAt(i);
-		bool selected = std::find(pressed.selection.begin(), pressed.selection.end(), item)
-			!= pressed.selection.end();
-		changed = changed || item->selected != selected;
-		document->Select(item, selected);
+		document->Select(item, std::find(pressed.selection.begin(), pressed.selection.end(), item)
+				!= pressed.selection.end());
 	}
-	if (changed)
-		Invalidate();
+	Invalidate();
 	gesture_key = document->NewMergeKey();
 	gesture_version = document->Version();
 }

@@ -7,17 +7,33 @@
 
 using namespace timeline;
 
-TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint where, int32 scale,
+TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint where, double scale,
 	int32 clicks, bool shift)
 {
 	End();
 	press result;
-	std::vector<bool> chosen(size_t(items->CountItems()), false);
+	// Of items over each other, one is picked: the top one, then on each
+	// click the next one under it. A double click opens the one the first
+	// click picked.
+	std::vector<int32> hits;
+	std::vector<bool> selected;
 	for (int32 i = 0; i < items->CountItems(); i++) {
-		EventComposant* item = items->ItemAt(i);
-		chosen[size_t(i)] = shift && item->selected;
-		if (!item_hit(*item, scale, where))
-			continue;
+		if (item_hit(*items->ItemAt(i), scale, where)) {
+			hits.push_back(i);
+			selected.push_back(items->ItemAt(i)->selected);
+		}
+	}
+	int32 picked = -1;
+	if (clicks == 1) {
+		picked = pick_under_click(hits, selected);
+	} else if (!hits.empty()) {
+		picked = hits.back();
+		for (size_t i = 0; i < hits.size(); i++)
+			if (selected[i])
+				picked = hits[i];
+	}
+	EventComposant* item = picked >= 0 ? items->ItemAt(picked) : nullptr;
+	if (item != nullptr) {
 		result.hit = true;
 		if (clicks == 1) {
 			if (in_resize_zone(*item, scale, where.x))
@@ -27,21 +43,19 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 		} else if (clicks == 2) {
 			result.inspect.push_back(item);
 		}
-		if (clicks == 1 || clicks == 2)
-			chosen[size_t(i)] = true;
 	}
 	for (int32 i = 0; i < items->CountItems(); i++) {
-		if (!chosen[size_t(i)])
+		EventComposant* candidate = items->ItemAt(i);
+		if (!(shift && candidate->selected) && !(candidate == item && (clicks == 1 || clicks == 2)))
 			continue;
-		EventComposant* item = items->ItemAt(i);
-		result.selection.push_back(item);
+		result.selection.push_back(candidate);
 		if (Active())
-			items_.push_back({item, item->start, item->duration});
+			items_.push_back({candidate, candidate->start, candidate->duration});
 	}
 	return result;
 }
 
-TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, int32 scale,
+TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, double scale,
 	const EventList* items)
 {
 	for (dragged& d : items_) {

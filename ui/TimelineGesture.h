@@ -22,14 +22,16 @@ public:
 	};
 	using item_changes = std::vector<std::pair<EventComposant*, item_state>>;
 
-	// A press at `where`: the items under it join the selection (which
-	// shift keeps, and which is otherwise only them). A single click on an
-	// item starts a move, or a resize within its end's zone, of the whole
-	// selection. A third click selects nothing.
-	press Press(const EventList* items, BPoint where, int32 scale, int32 clicks, bool shift);
+	// A press at `where`: of the items under it one is picked (the top one,
+	// then on each click the next one under it; a double click the one the
+	// first click picked) and joins the selection, which shift keeps and
+	// which is otherwise only that item. A single click on an item starts a
+	// move, or a resize within its end's zone, of the whole selection. A
+	// third click selects nothing.
+	press Press(const EventList* items, BPoint where, double scale, int32 clicks, bool shift);
 	// The pointer moved by `dx` pixels: the dragged items' new states, with
 	// one snapping shift for them all when `snap` is on.
-	item_changes Motion(float dx, bool snap, int32 scale, const EventList* items);
+	item_changes Motion(float dx, bool snap, double scale, const EventList* items);
 	void End();
 
 	bool Active() const { return moving || resizing; }

@@ -62,7 +62,8 @@ void TimelinePainter::Ruler(BRect update, double scale)
 	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
 		std::string text = ruler_label(t, steps.label);
 		float x = float(time_to_x(t, scale));
-		view.DrawString(text.c_str(), BPoint(x - view.StringWidth(text.c_str()) / 2, 20));
+		// Centred on its tick; the first one starts at the edge rather than half outside.
+		view.DrawString(text.c_str(), BPoint(std::max(0.0f, x - view.StringWidth(text.c_str()) / 2), 20));
 	}
 
 	for (float y : kBandLines)
@@ -94,6 +95,14 @@ void TimelinePainter::Items(const EventList* items, BRect update, double scale,
 			Item(*item, scale, label, gone);
 			view.SetHighColor(high);
 		}
+	}
+	// Where items lie over each other, hatching shows the one underneath.
+	view.SetHighColor(kBlack);
+	for (BRect shared : band_overlaps(items, scale)) {
+		if (!shared.Intersects(update))
+			continue;
+		for (const auto& line : hatch_lines(shared, 6))
+			view.StrokeLine(line.first, line.second);
 	}
 }
 

@@ -29,7 +29,7 @@ std::string refused_media_text(const std::vector<std::string>& names)
 
 rushwin::rushwin()
 	: BWindow(BRect(5, 120, 155, 370), "Rush BoX", B_FLOATING_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
-		  B_NOT_CLOSABLE | B_NOT_H_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
+		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS),
 	  list_view(nullptr), loader(nullptr), next_id(1), next_batch(1)
 {
 	BRect frame = Bounds();

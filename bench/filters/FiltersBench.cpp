@@ -73,9 +73,7 @@ const std::vector<kind>& kinds()
 		for (int32 value = 0; value < kFilterTypeCount; value++) {
 			const effect_catalogue_entry* entry = filter_entry(value);
 			const effect_description& d = entry->filter->effect;
-			std::vector<int32> defaults;
-			for (int32 i = 0; i < d.count; i++)
-				defaults.push_back(d.parameters[i].default_value);
+			const std::vector<int32> defaults = default_values(d);
 			cases.push_back({entry->name, entry->filter, defaults});
 			for (int32 i = 0; i < d.count; i++) {
 				const parameter_description& p = d.parameters[i];
@@ -83,7 +81,7 @@ const std::vector<kind>& kinds()
 					continue;
 				const effect_parameter_item& last = p.items[p.item_count - 1];
 				std::vector<int32> values = defaults;
-				values[size_t(i)] = last.value;
+				values[size_t(p.id)] = last.value;
 				cases.push_back({std::string(entry->name) + ": " + p.name + " " + last.label,
 					entry->filter, values});
 			}

@@ -97,14 +97,12 @@ std::vector<kind> kinds()
 	for (int32 value = 0; value < kTransitionTypeCount; value++) {
 		const effect_catalogue_entry* entry = transition_entry(value);
 		const effect_description& d = entry->transition->effect;
-		std::vector<int32> defaults;
-		for (int32 i = 0; i < d.count; i++)
-			defaults.push_back(d.parameters[i].default_value);
+		const std::vector<int32> defaults = default_values(d);
 		cases.push_back({entry->name, entry->transition, defaults});
 		std::vector<int32> maxima = defaults;
 		for (int32 i = 0; i < d.count; i++) {
 			if (!d.parameters[i].discrete && d.parameters[i].id != kTransitionStateParameter.id)
-				maxima[size_t(i)] = int32(d.parameters[i].maximum);
+				maxima[size_t(d.parameters[i].id)] = int32(d.parameters[i].maximum);
 		}
 		if (maxima != defaults)
 			cases.push_back({std::string(entry->name) + ": maxima", entry->transition, maxima});
@@ -113,7 +111,7 @@ std::vector<kind> kinds()
 			if (!p.discrete || p.items[p.item_count - 1].value == p.default_value)
 				continue;
 			std::vector<int32> values = defaults;
-			values[size_t(i)] = p.items[p.item_count - 1].value;
+			values[size_t(p.id)] = p.items[p.item_count - 1].value;
 			cases.push_back({std::string(entry->name) + ": " + p.items[p.item_count - 1].label,
 				entry->transition, values});
 		}

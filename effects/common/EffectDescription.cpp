@@ -11,6 +11,27 @@ const parameter_description* effect_description::Find(int32 id) const
 	return nullptr;
 }
 
+int32 value_count(const effect_description& description)
+{
+	int32 count = 0;
+	for (int32 i = 0; i < description.count; i++) {
+		if (description.parameters[i].id >= count)
+			count = description.parameters[i].id + 1;
+	}
+	return count;
+}
+
+std::vector<int32> default_values(const effect_description& description)
+{
+	std::vector<int32> values(size_t(value_count(description)), 0);
+	for (int32 i = 0; i < description.count; i++) {
+		const parameter_description& parameter = description.parameters[i];
+		if (parameter.id >= 0)
+			values[size_t(parameter.id)] = parameter.default_value;
+	}
+	return values;
+}
+
 BParameterWeb* make_description_web(const effect_description& description)
 {
 	if (description.guard == GUARD_NO_PARAMETERS)

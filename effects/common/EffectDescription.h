@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/support/SupportDefs.h"
 
@@ -56,6 +57,14 @@ struct effect_description {
 	// The parameter `id`, or null.
 	const parameter_description* Find(int32 id) const;
 };
+
+// A kind's values are kept by parameter id: the value of parameter `id` is
+// element `id`, wherever its row stands in the table, so a picture step
+// names its values by their ids and moving a row changes nothing it reads.
+// The number of values: the highest id + 1 (0 without parameters).
+int32 value_count(const effect_description& description);
+// Every parameter's default, by id (elements no id names are 0).
+std::vector<int32> default_values(const effect_description& description);
 
 constexpr parameter_description continuous_description(int32 id, const char* name,
 	const char* kind, float minimum, float maximum, int32 default_value,

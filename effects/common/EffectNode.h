@@ -123,8 +123,8 @@ protected:
 	// Sets up the format and the output; the derived NodeRegistered calls it
 	// after Run(), then fills its inputs.
 	void setUpFormatAndOutput();
-	// Binds the description's parameters, in table order, to `values` (one
-	// 32-bit value each, set to the defaults). `state`, when given, holds the
+	// Binds the description's parameters to `values` by id (value_count
+	// 32-bit values, set to the defaults). `state`, when given, holds the
 	// parameter with id `stateID` instead.
 	void bindParameters(const effect_description& description, int32* values,
 		uint32* state = nullptr, int32 stateID = -1);

@@ -7,7 +7,7 @@
 const effect_parameter* find_effect_parameter(const effect_parameter* table, size_t count, int32 id)
 {
 	for (size_t i = 0; i < count; i++) {
-		if (table[i].id == id)
+		if (table[i].description->id == id)
 			return &table[i];
 	}
 	return nullptr;
@@ -39,12 +39,12 @@ bool store_parameter_value(const effect_parameter* table, size_t count, int32 id
 	if (parameter == nullptr || value == nullptr)
 		return false;
 	int32 bits;
-	if (parameter->discrete) {
+	if (parameter->description->discrete) {
 		memcpy(&bits, value, sizeof(bits));
 	} else {
 		float number;
 		memcpy(&number, value, sizeof(number));
-		bits = truncate_parameter_value(number, parameter->is_signed);
+		bits = truncate_parameter_value(number, parameter->description->sign == SIGNED_VALUE);
 	}
 	memcpy(parameter->member, &bits, sizeof(bits));
 	if (stored != nullptr)
@@ -64,10 +64,11 @@ status_t read_parameter_value(const effect_parameter* table, size_t count, int32
 	int32 bits;
 	memcpy(&bits, parameter->member, sizeof(bits));
 	if (value != nullptr) {
-		if (parameter->discrete) {
+		if (parameter->description->discrete) {
 			memcpy(value, &bits, sizeof(bits));
 		} else {
-			const float number = parameter->is_signed ? float(bits) : float(uint32(bits));
+			const float number = parameter->description->sign == SIGNED_VALUE ? float(bits)
+				: float(uint32(bits));
 			memcpy(value, &number, sizeof(number));
 		}
 	}

@@ -1,6 +1,6 @@
-// Parameters of the effect nodes: a table per kind that describes each
-// parameter (for building the web) and binds it to the node's 32-bit member
-// (for setting and reading values). Filters and transitions share it.
+// Parameters of the effect nodes: each row of a kind's description bound to
+// the node's 32-bit member that holds its value, for setting and reading
+// values. Filters and transitions share it.
 #pragma once
 
 #include <cstddef>
@@ -8,42 +8,14 @@
 #include "effects/common/EffectDescription.h"
 #include "platform/support/SupportDefs.h"
 
-// One parameter of an effect: its id, name and kind label in the web, its
-// range (continuous) or items (discrete), and the node member that holds it.
-// Continuous values travel as 32-bit floats, discrete ones as 32-bit
-// integers; every value is kept in a 32-bit integer member.
+// One parameter of a node: its row of the kind's description (id, range or
+// items, how its value is read back) and the node's 32-bit member that holds
+// its value. Continuous values travel as 32-bit floats, discrete ones as
+// 32-bit integers.
 struct effect_parameter {
-	int32 id;
-	const char* name;
-	const char* kind;
-	bool discrete;
-	bool is_signed;   // how the member is read back (continuous only)
-	float minimum;    // continuous only
-	float maximum;    // continuous only
-	const effect_parameter_item* items;  // discrete only
-	int32 item_count;                     // discrete only
+	const parameter_description* description;
 	void* member;     // an int32 or uint32 of the node
 };
-
-// Helpers for writing the tables.
-inline effect_parameter continuous_parameter(int32 id, const char* name, const char* kind,
-	float minimum, float maximum, int32* member)
-{
-	return {id, name, kind, false, true, minimum, maximum, nullptr, 0, member};
-}
-
-inline effect_parameter continuous_parameter(int32 id, const char* name, const char* kind,
-	float minimum, float maximum, uint32* member)
-{
-	return {id, name, kind, false, false, minimum, maximum, nullptr, 0, member};
-}
-
-template <size_t N>
-effect_parameter discrete_parameter(int32 id, const char* name, const char* kind,
-	const effect_parameter_item (&items)[N], void* member)
-{
-	return {id, name, kind, true, true, 0.0f, 0.0f, items, int32(N), member};
-}
 
 // The entry for `id`, or null when the kind has no such parameter.
 const effect_parameter* find_effect_parameter(const effect_parameter* table, size_t count, int32 id);

@@ -215,63 +215,75 @@ PIXEL_STEP(mix_picture, (const filter_frame& frame, int32 mix),
 namespace {
 
 const effect_parameter_item kColours[] = {{0xFF0000, "Red"}, {0x00FF00, "Green"}, {0x0000FF, "Blue"}};
+// The parameters by id, which is also where a step finds each value.
+enum color_id : int32 { COLOR = 0 };
 const parameter_description kColorParameters[] = {
-	discrete_description(0, "Color", "Color", kColours, 0xFF0000),
+	discrete_description(COLOR, "Color", "Color", kColours, 0xFF0000),
 };
 
 const effect_parameter_item kSwitch[] = {{0, "Disabled"}, {1, "Enabled"}};
-// Each offset is followed by its randomize switch.
+// Each offset is followed by its randomize switch; a channel's switch has
+// the id of its offset + 3.
+enum rgb_intensity_id : int32 {
+	RED_OFFSET = 0, GREEN_OFFSET = 1, BLUE_OFFSET = 2,
+	RANDOMIZE_RED = 3, RANDOMIZE_GREEN = 4, RANDOMIZE_BLUE = 5,
+};
+constexpr int32 kRandomizeOffset = RANDOMIZE_RED - RED_OFFSET;
 const parameter_description kRGBIntensityParameters[] = {
-	continuous_description(0, "Red", "GBalance", -255, 255, 0),
-	discrete_description(3, "Randomize Red", "Randomize", kSwitch, 0),
-	continuous_description(1, "Green", "GBalance", -255, 255, 0),
-	discrete_description(4, "Randomize Green", "Randomize", kSwitch, 0),
-	continuous_description(2, "Blue", "GBalance", -255, 255, 0),
-	discrete_description(5, "Randomize Blue", "Randomize", kSwitch, 0),
+	continuous_description(RED_OFFSET, "Red", "GBalance", -255, 255, 0),
+	discrete_description(RANDOMIZE_RED, "Randomize Red", "Randomize", kSwitch, 0),
+	continuous_description(GREEN_OFFSET, "Green", "GBalance", -255, 255, 0),
+	discrete_description(RANDOMIZE_GREEN, "Randomize Green", "Randomize", kSwitch, 0),
+	continuous_description(BLUE_OFFSET, "Blue", "GBalance", -255, 255, 0),
+	discrete_description(RANDOMIZE_BLUE, "Randomize Blue", "Randomize", kSwitch, 0),
 };
 
+enum contrast_brightness_id : int32 { CONTRAST = 0, BRIGHTNESS = 1 };
 const parameter_description kContrastBrightnessParameters[] = {
-	continuous_description(0, "Contrast", "FactorBalance", -100, 100, 0),
-	continuous_description(1, "Brightness", "FactorBalance", -255, 255, 0),
+	continuous_description(CONTRAST, "Contrast", "FactorBalance", -100, 100, 0),
+	continuous_description(BRIGHTNESS, "Brightness", "FactorBalance", -255, 255, 0),
 };
 
 const effect_parameter_item kLevels[] = {{1, "1"}, {3, "3"}, {5, "5"}, {15, "15"}, {17, "17"},
 	{51, "51"}, {85, "85"}, {255, "255"}};
+enum levels_id : int32 { LEVEL = 0 };
 const parameter_description kLevelsParameters[] = {
-	discrete_description(0, "Level", "Level", kLevels, 1),
+	discrete_description(LEVEL, "Level", "Level", kLevels, 1),
 };
 
 const effect_parameter_item kMixes[] = {{1, "RGB -> RGB"}, {2, "RGB -> RBG"}, {3, "RGB -> GRB"},
 	{4, "RGB -> GBR"}, {5, "RGB -> BRG"}, {6, "RGB -> BGR"}};
+enum mix_id : int32 { MIX = 0 };
 const parameter_description kMixParameters[] = {
-	discrete_description(0, "Mix", "Mix", kMixes, 1),
+	discrete_description(MIX, "Mix", "Mix", kMixes, 1),
 };
 
 void rgb_intensity_randomize(const filter_frame&, int32* v, filter_state& state)
 {
-	for (int channel = 0; channel < 3; channel++) {
-		if (v[2 * channel + 1] != 0)
-			v[2 * channel] = int32(state.random() % 512) - 255;
+	for (int32 offset : {RED_OFFSET, GREEN_OFFSET, BLUE_OFFSET}) {
+		if (v[offset + kRandomizeOffset] != 0)
+			v[offset] = int32(state.random() % 512) - 255;
 	}
 }
 
 void rgb_intensity_step(const filter_frame& frame, int32* v, filter_state& state)
 {
 	rgb_intensity_randomize(frame, v, state);
-	rgb_intensity_picture(frame, v[0], v[2], v[4]);
+	rgb_intensity_picture(frame, v[RED_OFFSET], v[GREEN_OFFSET], v[BLUE_OFFSET]);
 }
 
 // The offsets are drawn once per frame, before the bands.
 void rgb_intensity_band(const filter_frame&, const filter_band& band, const int32* v, filter_state&)
 {
-	rgb_intensity_picture(band.frame, v[0], v[2], v[4]);
+	rgb_intensity_picture(band.frame, v[RED_OFFSET], v[GREEN_OFFSET], v[BLUE_OFFSET]);
 }
 
 }  // namespace
 
 const filter_description color_filter = {
 	describe_effect("ColorFilter", kColorParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS},
+	[](const filter_frame& f, int32* v, filter_state&) { color_picture(f, v[COLOR]); }, REACH_PIXEL,
+	{BANDS_PIXELS},
 	true};
 
 const filter_description gray_filter = {describe_parameterless_effect("GrayFilter"),
@@ -288,18 +300,19 @@ const filter_description rgb_intensity_filter = {
 const filter_description contrast_brightness_filter = {
 	describe_effect("ContrastBrightnessFilter", kContrastBrightnessParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		contrast_brightness_picture(f, v[0], v[1]);
+		contrast_brightness_picture(f, v[CONTRAST], v[BRIGHTNESS]);
 	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description levels_filter = {
 	describe_effect("LevelsFilter", kLevelsParameters, GUARD_CHANGED_ONLY),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		levels_picture(f, uint32(v[0]));
+		levels_picture(f, uint32(v[LEVEL]));
 	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description mix_filter = {
 	describe_effect("MixFilter", kMixParameters, GUARD_CHANGED_ONLY),
-	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[0]); }, REACH_PIXEL, {BANDS_PIXELS},
+	[](const filter_frame& f, int32* v, filter_state&) { mix_picture(f, v[MIX]); }, REACH_PIXEL,
+	{BANDS_PIXELS},
 	true};
 
 // The one kind with a node of its own.
@@ -315,10 +328,11 @@ RGBIntensityFilter::~RGBIntensityFilter() { unregisterEffect(); }
 void RGBIntensityFilter::SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size)
 {
 	EffectNode::SetParameterValue(id, when, value, size);
-	if (value == nullptr || id < 3 || id > 5)
+	if (value == nullptr || id < RANDOMIZE_RED || id > RANDOMIZE_BLUE)
 		return;
-	const effect_parameter* colour = find_effect_parameter(parameters.data(), parameters.size(), id - 3);
+	const effect_parameter* colour = find_effect_parameter(parameters.data(), parameters.size(),
+		id - kRandomizeOffset);
 	int32 bits;
 	memcpy(&bits, colour->member, 4);
-	announceValue(when, id - 3, bits);
+	announceValue(when, id - kRandomizeOffset, bits);
 }

@@ -1,5 +1,5 @@
 // A filter kind's description: its parameters and its picture step, which
-// reads the values in the description's table order. The node, the tests
+// reads the values by their parameters' ids. The node, the tests
 // and the benchmarks run a kind only through it.
 #pragma once
 
@@ -27,7 +27,7 @@ struct filter_state {
 	filter_state& operator=(filter_state&&);
 };
 
-// The picture step on `frame` with the kind's values (table order; a step
+// The picture step on `frame` with the kind's values (by id; a step
 // may change them, as the randomize switches do).
 using filter_step = void (*)(const filter_frame& frame, int32* values, filter_state& state);
 

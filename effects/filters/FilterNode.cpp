@@ -10,7 +10,7 @@
 #include "platform/support/Diagnostics.h"
 
 FilterNode::FilterNode(BMediaAddOn* addOn, const filter_description& kind)
-	: BMediaNode("FilterNode"), EffectNode(addOn), kind(kind), values(size_t(kind.effect.count))
+	: BMediaNode("FilterNode"), EffectNode(addOn), kind(kind), values(default_values(kind.effect))
 {
 	bindParameters(kind.effect, values.data());
 }

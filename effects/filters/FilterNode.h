@@ -46,7 +46,7 @@ protected:
 
 	media_input input;
 	const filter_description& kind;
-	std::vector<int32> values;  // one per parameter, in table order
+	std::vector<int32> values;  // by parameter id
 	filter_state state;
 };
 

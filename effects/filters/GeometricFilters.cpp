@@ -160,24 +160,29 @@ PIXEL_STEP(trame_picture, (const filter_frame& frame, uint32 red, uint32 green, 
 namespace {
 
 const effect_parameter_item kMirrorModes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+// The parameters by id, which is also where a step finds each value.
+enum mirror_id : int32 { MIRROR_MODE = 0 };
 const parameter_description kMirrorParameters[] = {
-	discrete_description(0, "Mirror mode", "Mirror", kMirrorModes, 0),
+	discrete_description(MIRROR_MODE, "Mirror mode", "Mirror", kMirrorModes, 0),
 };
 
+enum offset_id : int32 { X_OFFSET = 0, Y_OFFSET = 1 };
 const parameter_description kOffsetParameters[] = {
-	continuous_description(0, "X Offset", "OffSetBalance", 0, 1000, 0),
-	continuous_description(1, "Y Offset", "OffSetBalance", 0, 1000, 0),
+	continuous_description(X_OFFSET, "X Offset", "OffSetBalance", 0, 1000, 0),
+	continuous_description(Y_OFFSET, "Y Offset", "OffSetBalance", 0, 1000, 0),
 };
 
+enum mozaic_id : int32 { SQUARE_SIZE = 0 };
 const parameter_description kMozaicParameters[] = {
-	continuous_description(0, "Square Size", "MozaicBalance", 1, 100, 1),
+	continuous_description(SQUARE_SIZE, "Square Size", "MozaicBalance", 1, 100, 1),
 };
 
+enum trame_id : int32 { TRAME_RED = 0, TRAME_GREEN = 1, TRAME_BLUE = 2, TRAME_THICKNESS = 3 };
 const parameter_description kTrameParameters[] = {
-	continuous_description(0, "BackGround Red", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
-	continuous_description(1, "BackGround Green", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
-	continuous_description(2, "BackGround Blue", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
-	continuous_description(3, "Thickness", "ColorBalance", 1, 100, 1, UNSIGNED_VALUE),
+	continuous_description(TRAME_RED, "BackGround Red", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(TRAME_GREEN, "BackGround Green", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(TRAME_BLUE, "BackGround Blue", "ColorBalance", 0, 255, 0, UNSIGNED_VALUE),
+	continuous_description(TRAME_THICKNESS, "Thickness", "ColorBalance", 1, 100, 1, UNSIGNED_VALUE),
 };
 
 // Bands: the mirror's lines as above; the offset copies the frame once,
@@ -185,29 +190,32 @@ const parameter_description kTrameParameters[] = {
 // a square's first row and the frame's bands at a period's first row.
 void mirror_band(const filter_frame& frame, const filter_band& band, const int32* v, filter_state&)
 {
-	mirror_lines(frame, v[0], band.first_line, band.end_line);
+	mirror_lines(frame, v[MIRROR_MODE], band.first_line, band.end_line);
 }
 
 void offset_copy(const filter_frame& frame, int32* v, filter_state& s)
 {
 	uint32 dx, dy;
-	if (offset_shifts(frame, v[0], v[1], &dx, &dy))
+	if (offset_shifts(frame, v[X_OFFSET], v[Y_OFFSET], &dx, &dy))
 		memcpy(s.scratch.copy_space(frame.count), frame.pixels, frame.count * sizeof(uint32));
 }
 
 void offset_band(const filter_frame& frame, const filter_band& band, const int32* v, filter_state& s)
 {
 	uint32 dx, dy;
-	if (offset_shifts(frame, v[0], v[1], &dx, &dy))
+	if (offset_shifts(frame, v[X_OFFSET], v[Y_OFFSET], &dx, &dy))
 		offset_lines(frame, s.scratch.pixels.data() + filter_scratch::kCopyOffset, dx, dy,
 			band.first_line, band.end_line);
 }
 
-uint32 mozaic_alignment(const int32* v) { return v[0] < 1 ? 1 : uint32(v[0]); }
+uint32 mozaic_alignment(const int32* v)
+{
+	return v[SQUARE_SIZE] < 1 ? 1 : uint32(v[SQUARE_SIZE]);
+}
 
 uint32 trame_alignment(const int32* v)
 {
-	const uint64 period = 2 * uint64(uint32(v[3]));
+	const uint64 period = 2 * uint64(uint32(v[TRAME_THICKNESS]));
 	return uint32(std::clamp<uint64>(period, 1, UINT32_MAX));
 }
 
@@ -215,19 +223,20 @@ uint32 trame_alignment(const int32* v)
 
 const filter_description mirror_filter = {describe_effect("HVMirroringFilter", kMirrorParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
-		mirror_picture(f, v[0], s.scratch);
+		mirror_picture(f, v[MIRROR_MODE], s.scratch);
 	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, nullptr, mirror_band}, true};
 
 const filter_description offset_filter = {describe_effect("OffsetFilter", kOffsetParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
-		offset_picture(f, v[0], v[1], s.scratch);
+		offset_picture(f, v[X_OFFSET], v[Y_OFFSET], s.scratch);
 	}, REACH_PIXEL, {BANDS_CUSTOM, nullptr, nullptr, offset_copy, offset_band}, true};
 
 const filter_description mozaic_filter = {describe_effect("MozaicFilter", kMozaicParameters),
-	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[0]); }, REACH_PIXEL,
+	[](const filter_frame& f, int32* v, filter_state&) { mozaic_picture(f, v[SQUARE_SIZE]); }, REACH_PIXEL,
 	{BANDS_PIXELS, mozaic_alignment}};
 
 const filter_description trame_filter = {describe_effect("TrameFilter", kTrameParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		trame_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), uint32(v[3]));
+		trame_picture(f, uint32(v[TRAME_RED]), uint32(v[TRAME_GREEN]), uint32(v[TRAME_BLUE]),
+			uint32(v[TRAME_THICKNESS]));
 	}, REACH_PIXEL, {BANDS_PIXELS, trame_alignment}, true};

@@ -239,36 +239,48 @@ void frame_bin_op_picture(const filter_frame& frame, int32 bin_operator, kept_fr
 
 namespace {
 
+// The parameters by id, which is also where a step finds each value.
+enum motion_blur_id : int32 { BLUR_LATENCY = 0 };
 const parameter_description kMotionBlurParameters[] = {
-	continuous_description(0, "Blur latency (%)", "BiasBalance", 0, 100, 50),
+	continuous_description(BLUR_LATENCY, "Blur latency (%)", "BiasBalance", 0, 100, 50),
 };
 
+enum step_motion_blur_id : int32 { STEP_LATENCY = 0, STEP_PERIOD = 1 };
 const parameter_description kStepMotionBlurParameters[] = {
-	continuous_description(0, "Blur latency (%)", "MotionBalance", 0, 100, 50, UNSIGNED_VALUE),
-	continuous_description(1, "Step period (frames)", "MotionBalance", 1, 30, 5, UNSIGNED_VALUE),
+	continuous_description(STEP_LATENCY, "Blur latency (%)", "MotionBalance", 0, 100, 50, UNSIGNED_VALUE),
+	continuous_description(STEP_PERIOD, "Step period (frames)", "MotionBalance", 1, 30, 5, UNSIGNED_VALUE),
 };
 
+enum motion_bw_threshold_id : int32 { MOTION_THRESHOLD = 0 };
 const parameter_description kMotionBWThresholdParameters[] = {
-	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+	continuous_description(MOTION_THRESHOLD, "Threshold", "ThresholdBalance", 0, 255, 32),
 };
 
+enum motion_rgb_threshold_id : int32 {
+	MOTION_RED_THRESHOLD = 0, MOTION_GREEN_THRESHOLD = 1, MOTION_BLUE_THRESHOLD = 2 };
 const parameter_description kMotionRGBThresholdParameters[] = {
-	continuous_description(0, "Red Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
-	continuous_description(1, "Green Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
-	continuous_description(2, "Blue Threshold", "RGBThreshold Balance", 0, 255, 32, UNSIGNED_VALUE),
+	continuous_description(MOTION_RED_THRESHOLD, "Red Threshold", "RGBThreshold Balance", 0, 255, 32,
+		UNSIGNED_VALUE),
+	continuous_description(MOTION_GREEN_THRESHOLD, "Green Threshold", "RGBThreshold Balance", 0, 255,
+		32, UNSIGNED_VALUE),
+	continuous_description(MOTION_BLUE_THRESHOLD, "Blue Threshold", "RGBThreshold Balance", 0, 255, 32,
+		UNSIGNED_VALUE),
 };
 
+enum motion_mask_id : int32 { MASK_THRESHOLD = 0 };
 const parameter_description kMotionMaskParameters[] = {
-	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 32),
+	continuous_description(MASK_THRESHOLD, "Threshold", "ThresholdBalance", 0, 255, 32),
 };
 
+enum diff_detection_id : int32 { DIFF_BIAS = 0 };
 const parameter_description kDiffDetectionParameters[] = {
-	continuous_description(0, "Bias", "BiasBalance", 0, 255, 128),
+	continuous_description(DIFF_BIAS, "Bias", "BiasBalance", 0, 255, 128),
 };
 
 const effect_parameter_item kBinOperators[] = {{0, "AND"}, {1, "OR"}, {2, "XOR"}};
+enum frame_bin_op_id : int32 { BIN_OPERATOR = 0 };
 const parameter_description kFrameBinOpParameters[] = {
-	discrete_description(0, "Bin operator", "Bin Operator", kBinOperators, 0),
+	discrete_description(BIN_OPERATOR, "Bin operator", "Bin Operator", kBinOperators, 0),
 };
 
 }  // namespace
@@ -310,12 +322,13 @@ constexpr filter_description motion_kind(const effect_description& effect,
 
 void motion_blur_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	motion_blur_words(f, v[0], p);
+	motion_blur_words(f, v[BLUR_LATENCY], p);
 }
 
 void step_motion_blur_call(const filter_frame& f, const int32* v, uint32* p, const filter_state& s)
 {
-	step_motion_blur_words(f, uint32(v[0]), step_refresh(uint32(v[1]), s.frame_count), p);
+	step_motion_blur_words(f, uint32(v[STEP_LATENCY]), step_refresh(uint32(v[STEP_PERIOD]),
+		s.frame_count), p);
 }
 
 void count_frame(filter_state& s) { s.frame_count++; }
@@ -329,27 +342,28 @@ void counted_step(const filter_frame& f, int32* v, filter_state& s)
 
 void motion_bw_threshold_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	motion_bw_threshold_words(f, v[0], p);
+	motion_bw_threshold_words(f, v[MOTION_THRESHOLD], p);
 }
 
 void motion_rgb_threshold_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	motion_rgb_threshold_words(f, uint32(v[0]), uint32(v[1]), uint32(v[2]), p);
+	motion_rgb_threshold_words(f, uint32(v[MOTION_RED_THRESHOLD]), uint32(v[MOTION_GREEN_THRESHOLD]),
+		uint32(v[MOTION_BLUE_THRESHOLD]), p);
 }
 
 void motion_mask_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	motion_mask_words(f, v[0], p);
+	motion_mask_words(f, v[MASK_THRESHOLD], p);
 }
 
 void diff_detection_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	diff_detection_words(f, v[0], p);
+	diff_detection_words(f, v[DIFF_BIAS], p);
 }
 
 void frame_bin_op_call(const filter_frame& f, const int32* v, uint32* p, const filter_state&)
 {
-	frame_bin_op_words(f, v[0], p);
+	frame_bin_op_words(f, v[BIN_OPERATOR], p);
 }
 
 }  // namespace

@@ -274,30 +274,40 @@ PIXEL_STEP(emboss_picture, (const filter_frame& frame, int32 range, int32 intens
 
 namespace {
 
+// The parameters by id, which is also where a step finds each value.
+enum blur_id : int32 { BLUR_RANGE = 0 };
 const parameter_description kBlurParameters[] = {
-	continuous_description(0, "Range", "BlurBalance", 1, 100, 2),
+	continuous_description(BLUR_RANGE, "Range", "BlurBalance", 1, 100, 2),
 };
 
+enum emboss_id : int32 { EMBOSS_RANGE = 0, EMBOSS_INTENSITY = 1, EMBOSS_BIAS = 2 };
 const parameter_description kEmbossParameters[] = {
-	continuous_description(0, "Range", "EmbossBalance", 1, 10, 1),
-	continuous_description(1, "Intensity", "EmbossBalance", 1, 10, 1),
-	continuous_description(2, "Bias", "EmbossBalance", -255, 255, 128),
+	continuous_description(EMBOSS_RANGE, "Range", "EmbossBalance", 1, 10, 1),
+	continuous_description(EMBOSS_INTENSITY, "Intensity", "EmbossBalance", 1, 10, 1),
+	continuous_description(EMBOSS_BIAS, "Bias", "EmbossBalance", -255, 255, 128),
 };
 
 // Rows a blurred row reads above and below it.
-uint64 blur_halo(const int32* v) { return uint64(std::clamp(v[0], int32(0), kMaxBlurRange)); }
+uint64 blur_halo(const int32* v)
+{
+	return uint64(std::clamp(v[BLUR_RANGE], int32(0), kMaxBlurRange));
+}
 
 // Rows an embossed row reads above and below it.
-uint64 emboss_halo(const int32* v) { return uint64(v[0] < 0 ? -int64(v[0]) : int64(v[0])); }
+uint64 emboss_halo(const int32* v)
+{
+	const int64 range = v[EMBOSS_RANGE];
+	return uint64(range < 0 ? -range : range);
+}
 
 }  // namespace
 
 const filter_description blur_filter = {describe_effect("BlurFilter", kBlurParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
-		blur_picture(f, v[0], s.scratch);
+		blur_picture(f, v[BLUR_RANGE], s.scratch);
 	}, REACH_NEIGHBOURHOOD, {BANDS_HALO, nullptr, blur_halo}};
 
 const filter_description emboss_filter = {describe_effect("EmbossFilter", kEmbossParameters),
 	[](const filter_frame& f, int32* v, filter_state& s) {
-		emboss_picture(f, v[0], v[1], v[2], s.scratch);
+		emboss_picture(f, v[EMBOSS_RANGE], v[EMBOSS_INTENSITY], v[EMBOSS_BIAS], s.scratch);
 	}, REACH_NEIGHBOURHOOD, {BANDS_HALO, nullptr, emboss_halo}};

@@ -54,19 +54,26 @@ PIXEL_STEP(solarize_picture, (const filter_frame& frame, uint32 threshold, uint3
 
 namespace {
 
+// The parameters by id, which is also where a step finds each value.
+enum bw_threshold_id : int32 { BW_THRESHOLD = 0 };
 const parameter_description kBWThresholdParameters[] = {
-	continuous_description(0, "Threshold", "ThresholdBalance", 0, 255, 128, UNSIGNED_VALUE),
+	continuous_description(BW_THRESHOLD, "Threshold", "ThresholdBalance", 0, 255, 128, UNSIGNED_VALUE),
 };
 
+enum rgb_threshold_id : int32 { RED_THRESHOLD = 0, GREEN_THRESHOLD = 1, BLUE_THRESHOLD = 2 };
 const parameter_description kRGBThresholdParameters[] = {
-	continuous_description(0, "Red Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
-	continuous_description(1, "Green Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
-	continuous_description(2, "Blue Threshold", "RGBThreshold Balance", 0, 256, 128, UNSIGNED_VALUE),
+	continuous_description(RED_THRESHOLD, "Red Threshold", "RGBThreshold Balance", 0, 256, 128,
+		UNSIGNED_VALUE),
+	continuous_description(GREEN_THRESHOLD, "Green Threshold", "RGBThreshold Balance", 0, 256, 128,
+		UNSIGNED_VALUE),
+	continuous_description(BLUE_THRESHOLD, "Blue Threshold", "RGBThreshold Balance", 0, 256, 128,
+		UNSIGNED_VALUE),
 };
 
+enum solarize_id : int32 { SOLAR_THRESHOLD = 0, SOLAR_MODE = 1 };
 const parameter_description kSolarizeParameters[] = {
-	continuous_description(0, "Threshold", "SolarBalance", 0, 255, 128, UNSIGNED_VALUE),
-	continuous_description(1, "Mode", "SolarBalance", 1, 2, 1, UNSIGNED_VALUE),
+	continuous_description(SOLAR_THRESHOLD, "Threshold", "SolarBalance", 0, 255, 128, UNSIGNED_VALUE),
+	continuous_description(SOLAR_MODE, "Mode", "SolarBalance", 1, 2, 1, UNSIGNED_VALUE),
 };
 
 }  // namespace
@@ -74,16 +81,17 @@ const parameter_description kSolarizeParameters[] = {
 const filter_description bw_threshold_filter = {
 	describe_effect("BWThresholdFilter", kBWThresholdParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		bw_threshold_picture(f, uint32(v[0]));
+		bw_threshold_picture(f, uint32(v[BW_THRESHOLD]));
 	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description rgb_threshold_filter = {
 	describe_effect("RGBThresholdFilter", kRGBThresholdParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		rgb_threshold_picture(f, uint32(v[0]), uint32(v[1]), uint32(v[2]));
+		rgb_threshold_picture(f, uint32(v[RED_THRESHOLD]), uint32(v[GREEN_THRESHOLD]),
+			uint32(v[BLUE_THRESHOLD]));
 	}, REACH_PIXEL, {BANDS_PIXELS}};
 
 const filter_description solarize_filter = {describe_effect("SolarizeFilter", kSolarizeParameters),
 	[](const filter_frame& f, int32* v, filter_state&) {
-		solarize_picture(f, uint32(v[0]), uint32(v[1]));
+		solarize_picture(f, uint32(v[SOLAR_THRESHOLD]), uint32(v[SOLAR_MODE]));
 	}, REACH_PIXEL, {BANDS_PIXELS}};

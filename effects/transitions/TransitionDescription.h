@@ -1,6 +1,6 @@
 // A transition kind's description: its parameters ("State (%)" first, as
-// every kind has it) and its picture step, which reads the values in the
-// description's table order.
+// every kind has it) and its picture step, which reads the values by their
+// parameters' ids.
 #pragma once
 
 #include "effects/common/EffectDescription.h"
@@ -15,9 +15,10 @@ struct transition_state {
 	uint32 random_state = 1;
 };
 
-// The picture step: `state` is the progress, `values` the kind's values in
-// table order (the first is the progress too). It fills the rows that
-// `frames` gives and changes `kept` the same way whatever those rows are.
+// The picture step: `state` is the progress, `values` the kind's values by
+// id (value_count of them; the progress is taken from `state`). It fills
+// the rows that `frames` gives and changes `kept` the same way whatever
+// those rows are.
 using transition_step = void (*)(const transition_frames& frames, uint32 state,
 	const int32* values, transition_state& kept);
 

@@ -42,7 +42,7 @@ TransitionNode::TransitionNode(BMediaAddOn* addOn, const transition_description&
 	  output_buffer(nullptr),
 	  buffer_group(nullptr),
 	  kind(kind),
-	  values(size_t(kind.effect.count))
+	  values(default_values(kind.effect))
 {
 	bindParameters(kind.effect, values.data(), &state, kStateParameter);
 }

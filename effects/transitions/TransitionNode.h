@@ -67,7 +67,7 @@ protected:
 	BBuffer* output_buffer;
 	BBufferGroup* buffer_group;
 	const transition_description& kind;
-	std::vector<int32> values;  // one per parameter, in table order ("State (%)" is `state`)
+	std::vector<int32> values;  // by parameter id ("State (%)" is `state`)
 	transition_state kept;
 
 private:

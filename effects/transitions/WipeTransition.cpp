@@ -4,9 +4,11 @@ namespace {
 
 const effect_parameter_item kWipeModes[] = {
 	{0, "Right => Left"}, {1, "Left => Right"}, {2, "Top => Bottom"}, {3, "Bottom => Top"}};
+// The parameters by id, which is also where the step finds each value.
+enum wipe_id : int32 { WIPE_MODE = 1 };
 const parameter_description kParameters[] = {
 	kTransitionStateParameter,
-	discrete_description(1, "Mode", "", kWipeModes, WIPE_RIGHT_TO_LEFT),
+	discrete_description(WIPE_MODE, "Mode", "", kWipeModes, WIPE_RIGHT_TO_LEFT),
 };
 
 }  // namespace
@@ -14,5 +16,5 @@ const parameter_description kParameters[] = {
 const transition_description wipe_transition = {
 	describe_effect("WipeTransition", kParameters),
 	[](const transition_frames& f, uint32 s, const int32* v, transition_state&) {
-		wipe_picture(f, s, uint32(v[1]));
+		wipe_picture(f, s, uint32(v[WIPE_MODE]));
 	}};

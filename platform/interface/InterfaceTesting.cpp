@@ -143,8 +143,9 @@ bool type_shortcut(BWindow* window, char key, uint32 mods)
 {
 	if (window->Private()->widget == nullptr)
 		return false;
-	int sequence = int(Qt::CTRL) | (std::isalpha(uchar(key)) ? Qt::Key_A + (std::tolower(key) - 'a')
-															  : int(uchar(key)));
+	int sequence = key == B_ESCAPE ? int(Qt::Key_Escape)
+		: int(Qt::CTRL) | (std::isalpha(uchar(key)) ? Qt::Key_A + (std::tolower(key) - 'a')
+													: int(uchar(key)));
 	if (mods & B_SHIFT_KEY)
 		sequence |= int(Qt::SHIFT);
 	QKeySequence wanted(sequence);

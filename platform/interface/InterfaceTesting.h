@@ -34,7 +34,8 @@ void mouse_wheel(BView* view, BPoint where, float notches, uint32 modifiers = 0)
 
 // A key typed while the view has the focus ("\x7f" is Delete).
 void key_down(BView* view, const char* bytes, uint32 modifiers = 0);
-// The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY.
+// The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY
+// (B_ESCAPE: Escape alone).
 // Returns false when the window has no such shortcut.
 bool type_shortcut(BWindow* window, char key, uint32 modifiers = 0);
 // Text typed into the control that has the focus in the window (a panel's

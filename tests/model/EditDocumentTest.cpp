@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "model/EditDocument.h"
+#include "model/ProjectFile.h"
 #include "tests/model/TimelineItems.h"
 
 using namespace edittest;
@@ -28,7 +29,7 @@ item_state moved(const EventComposant* item, bigtime_t start, bigtime_t duration
 	return state;
 }
 
-TEST(EditDocument, TimesWhoseEndDoesNotFitAreRefusedAndChangeNothing)
+TEST(EditDocument, TimesOutOfRangeAreRefusedAndChangeNothing)
 {
 	EditDocument document;
 	EventComposant* clip = on(document, new_clip(KIND_VIDEO1, 0, 2000000));
@@ -43,7 +44,9 @@ TEST(EditDocument, TimesWhoseEndDoesNotFitAreRefusedAndChangeNothing)
 		{"length past the top", 1, INT64_MAX, 0, B_BAD_VALUE},
 		{"negative length", 0, -1, 0, B_BAD_VALUE},
 		{"negative in-point", 0, 1, -5, B_BAD_VALUE},
-		{"the largest end that fits", INT64_MAX - 10, 10, 0, B_OK},
+		{"an end past what a project holds", kMaxItemTime - 5, 10, 0, B_BAD_VALUE},
+		{"a start before it", -kMaxItemTime - 1, 10, 0, B_BAD_VALUE},
+		{"the latest end a project holds", kMaxItemTime - 10, 10, 0, B_OK},
 		{"a negative start", -1000000, 10, 0, B_OK},
 	};
 	for (const Case& c : cases) {
@@ -195,7 +198,7 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 	auto wild = [&]() {
 		// Mostly ordinary times, now and then one at the edge of 64 bits.
 		switch (pick(8)) {
-			case 0: return INT64_MAX - time(0, 3000000);
+			case 0: return (pick(2) == 0 ? INT64_MAX : kMaxItemTime) - time(0, 3000000);
 			case 1: return -time(0, 3000000);
 			default: return time(0, 60000000);
 		}
@@ -214,8 +217,8 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 			case 0:
 				what = "drop";
 				status = document.Drop(pick(2) == 0
-						? new_clip(KIND_VIDEO1 + pick(2), wild(), wild(), time(-1, 90))
-						: new_effect(KIND_FILTER + pick(2), wild(), time(-1, 9000000), pick(30)));
+						? new_clip(KIND_VIDEO1 + pick(2), wild(), time(-1, 20000000), time(-1, 90))
+						: new_effect(KIND_FILTER + pick(2), wild(), time(-1, 9000000), pick(25)));
 				break;
 			case 1:
 			case 2: {
@@ -267,8 +270,8 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 		ASSERT_NE(document.Version(), version);
 		for (int32 i = 0; i < document.Items()->CountItems(); i++) {
 			const EventComposant* shown = document.Items()->ItemAt(i);
-			bigtime_t end;
-			ASSERT_FALSE(__builtin_add_overflow(shown->start, shown->duration, &end));
+			item_state state = capture_item_state(shown);
+			ASSERT_EQ(item_state_fault(state, shown->effect_type, &state), "") << "item " << i;
 		}
 		ASSERT_TRUE(document.Undo());
 		ASSERT_EQ(picture(document.Items()), before);

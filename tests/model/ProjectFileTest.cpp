@@ -162,7 +162,7 @@ TEST(ProjectFile, SaveAndLoadThroughAFile)
 	ASSERT_EQ(p.status, B_OK);
 	std::string file = (dir / "saved.kestrel").string();
 	std::string error;
-	ASSERT_EQ(ProjectFile::Save(file.c_str(), &p.list, p.output, nullptr, &error), B_OK) << error;
+	ASSERT_EQ(ProjectFile::Save(file.c_str(), &p.list, p.output, &error), B_OK) << error;
 
 	Loaded q;
 	q.status = ProjectFile::Load(file.c_str(), &q.list, &q.output, &q.error);
@@ -173,7 +173,7 @@ TEST(ProjectFile, SaveAndLoadThroughAFile)
 	// Saving where no file can be made says so and keeps nothing half-written.
 	std::ofstream(dir / "not-a-folder") << "x";
 	std::string bad = (dir / "not-a-folder" / "x.kestrel").string();
-	EXPECT_NE(ProjectFile::Save(bad.c_str(), &p.list, p.output, nullptr, &error), B_OK);
+	EXPECT_NE(ProjectFile::Save(bad.c_str(), &p.list, p.output, &error), B_OK);
 	EXPECT_NE(error.find(bad), std::string::npos) << error;
 	fs::remove_all(dir);
 }

@@ -15,14 +15,15 @@ inline std::vector<uint32> random_pixels(std::mt19937& random, size_t count)
 }
 
 // A value of every parameter: mostly inside the range or the items, now and
-// then at an end or past it (the steps limit what they get).
+// then at an end or past it (the steps limit what they get). By id, as the
+// steps read them.
 inline std::vector<int32> random_values(std::mt19937& random, const effect_description& d)
 {
-	std::vector<int32> values;
+	std::vector<int32> values = default_values(d);
 	for (int32 i = 0; i < d.count; i++) {
 		const parameter_description& p = d.parameters[i];
 		if (p.discrete) {
-			values.push_back(p.items[random() % uint32(p.item_count)].value);
+			values[size_t(p.id)] = p.items[random() % uint32(p.item_count)].value;
 			continue;
 		}
 		const int64 low = int64(p.minimum), high = int64(p.maximum);
@@ -35,7 +36,7 @@ inline std::vector<int32> random_values(std::mt19937& random, const effect_descr
 		}
 		if (p.sign == SIGNED_VALUE && random() % 16 == 0)
 			v = low - 1 - random() % 50;
-		values.push_back(int32(v));
+		values[size_t(p.id)] = int32(v);
 	}
 	return values;
 }

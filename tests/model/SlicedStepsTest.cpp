@@ -43,14 +43,6 @@ constexpr int kValueSets = 4;
 // Frames in a row through one state, for the kinds that keep one.
 constexpr int kFrames = 3;
 
-std::vector<int32> default_values(const effect_description& d)
-{
-	std::vector<int32> values;
-	for (int32 i = 0; i < d.count; i++)
-		values.push_back(d.parameters[i].default_value);
-	return values;
-}
-
 class SlicedSteps : public testing::Test {
 protected:
 	void SetUp() override

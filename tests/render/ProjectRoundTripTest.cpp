@@ -8,7 +8,6 @@
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
-#include "render/OutputChoice.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
 
@@ -41,8 +40,7 @@ TEST(ProjectRoundTrip, SavedProjectRendersTheSameFrames)
 	project_output output = project_output_from_settings(settings);
 	output.path = folder + "/loaded.mkv";
 	std::string project = folder + "/saved.kestrel", error;
-	ASSERT_EQ(ProjectFile::Save(project.c_str(), t.List(), output, effect_parameter_is_discrete,
-		&error), B_OK) << error;
+	ASSERT_EQ(ProjectFile::Save(project.c_str(), t.List(), output, &error), B_OK) << error;
 
 	EventList loaded;
 	project_output loadedOutput;

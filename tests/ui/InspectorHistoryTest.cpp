@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/EditDocument.h"
+#include "model/ProjectFile.h"
 #include "platform/interface/TextControl.h"
 
 namespace {
@@ -124,8 +125,8 @@ TEST_F(InspectorHistoryTest, AnItemOffTheTimelineIsLeftAsItWas)
 	EXPECT_FALSE(history.CanUndo());
 }
 
-// A start or a length whose end would not fit in 64 bits is refused, as
-// any other time that is no time.
+// A start whose end would not fit in 64 bits, or lie past what a project
+// file holds, is refused, as any other time that is no time.
 TEST_F(InspectorHistoryTest, AnEndPastSixtyFourBitsIsRefused)
 {
 	EventComposant* clip = Clip(2000000, 0, 5000000);
@@ -135,8 +136,8 @@ TEST_F(InspectorHistoryTest, AnEndPastSixtyFourBitsIsRefused)
 	EXPECT_EQ(clip->start, 2000000);
 	EXPECT_STREQ(inspector->clip_panel->time_control->Text(), "2000000");
 	EXPECT_EQ(history.UndoName(), "Drop");
-	TypeInto(inspector->clip_panel->time_control, "9223372036849775807");  // the largest that fits
-	EXPECT_EQ(clip->start, 9223372036849775807);
+	TypeInto(inspector->clip_panel->time_control, "9007199249740992");  // the latest a project holds
+	EXPECT_EQ(clip->start, kMaxItemTime - 5000000);
 }
 
 }  // namespace

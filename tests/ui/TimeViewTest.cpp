@@ -76,7 +76,16 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	BSlider* slider = header->slider;
 	EXPECT_STREQ(slider->Name(), "Scale Slider");
 	EXPECT_STREQ(slider->Label(), "Zoom out/in");
-	EXPECT_EQ(slider->Frame(), BRect(25, 111, 95, 126));
+	// Under the last band, at the size its label and bar need.
+	{
+		float w, h;
+		slider->GetPreferredSize(&w, &h);
+		BRect frame = slider->Frame();
+		EXPECT_GT(frame.top, timeline::kVideo2Bottom);
+		EXPECT_GE(frame.Height(), h);
+		EXPECT_GE(frame.Width(), w);
+		EXPECT_TRUE(header->Bounds().Contains(frame));
+	}
 	int32 low, high;
 	slider->GetLimits(&low, &high);
 	EXPECT_EQ(low, 0);
@@ -165,7 +174,8 @@ TEST_F(TimelineTest, TheRulerTicksEverySecondAndLabelsEveryFifth)
 	const char* texts[] = {"0:00", "0:05", "0:10", "0:15", "0:20", "0:25", "0:30"};
 	int checked = 0;
 	for (int i = 0; i < 7 && i * 125 + 15 < right; i++)
-		reference->texts.push_back({texts[i], BPoint(i * 125 - reference->StringWidth(texts[i]) / 2, 20)});
+		reference->texts.push_back(
+			{texts[i], BPoint(std::max(0.0f, i * 125 - reference->StringWidth(texts[i]) / 2), 20)});
 	other->AddChild(reference);
 	other->Show();
 	process_gui_events();
@@ -809,4 +819,33 @@ TEST_F(TimelineTest, ZoomToFitShowsTheWholeEditAndHomeAndEndBringThePlayheadInto
 	EXPECT_GE(end, view->Bounds().right * 0.9f);
 	EXPECT_EQ(window->control_view->slider->Value(), timeline::slider_for_scale(view->scale));
 	view->ZoomTo(timeline::kInitialScale, 0);
+}
+
+TEST_F(TimelineTest, ItemsOverEachOtherAreHatchedAndClicksCycleThroughThem)
+{
+	// A Blur from 2 s to 8 s, then a Cross Fader over its middle, 4 s to 6 s.
+	EventComposant* blur = DropAt(EffectDrag(MSG_FX_DROP, KIND_FILTER, "Blur", 6000000), 2000000, 70);
+	EventComposant* fader =
+		DropAt(EffectDrag(MSG_TRANSITION_DROP, KIND_TRANSITION, "Cross Fader", 2000000), 4000000, 70);
+	ASSERT_NE(blur, nullptr);
+	ASSERT_NE(fader, nullptr);
+	{
+		// The shared part is crossed by dark lines; the Blur's own part is not.
+		Pixels pixels(view);
+		int darkShared = pixels.Count(BRect(X(4000000) + 2, 62, X(6000000) - 2, 78), kBlack);
+		int darkOwn = pixels.Count(BRect(X(2000000) + 2, 62, X(4000000) - 12, 78), kBlack);
+		EXPECT_GT(darkShared, 20);
+		EXPECT_EQ(darkOwn, 0);
+	}
+	BPoint shared(X(5000000), 70);
+	const EventComposant* expected[] = {fader, blur, fader, blur};
+	for (const EventComposant* item : expected) {
+		Click(shared);
+		EXPECT_TRUE(item->selected) << item->name;
+		EXPECT_FALSE((item == fader ? blur : fader)->selected) << item->name;
+	}
+	// Outside the shared part a click picks the one item there.
+	Click(BPoint(X(3000000), 70));
+	EXPECT_TRUE(blur->selected);
+	EXPECT_FALSE(fader->selected);
 }

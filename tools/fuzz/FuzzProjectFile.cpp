@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::string error;
 	check_timeline(&first.list, &error);
 
-	std::string saved = ProjectFile::Format(&first.list, first.output, "/fuzz", nullptr);
+	std::string saved = ProjectFile::Format(&first.list, first.output, "/fuzz");
 	Loaded second;
 	if (ProjectFile::Parse(saved, "saved.kestrel", "/fuzz", &second.list, &second.output,
 			&second.error) != B_OK

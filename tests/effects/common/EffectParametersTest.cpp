@@ -43,12 +43,13 @@ protected:
 	int32 level = 5;
 	uint32 threshold = 128;
 	int32 mode = 1;
-	const effect_parameter_item items[2] = {{1, "One"}, {2, "Two"}};
-	effect_parameter table[3] = {
-		continuous_parameter(0, "Level", "LevelKind", -10, 10, &level),
-		continuous_parameter(4, "Threshold", "ThresholdKind", 0, 255, &threshold),
-		discrete_parameter(2, "Mode", "ModeKind", items, &mode),
+	static constexpr effect_parameter_item items[2] = {{1, "One"}, {2, "Two"}};
+	static constexpr parameter_description rows[3] = {
+		continuous_description(0, "Level", "LevelKind", -10, 10, 5),
+		continuous_description(4, "Threshold", "ThresholdKind", 0, 255, 128, UNSIGNED_VALUE),
+		discrete_description(2, "Mode", "ModeKind", items, 1),
 	};
+	effect_parameter table[3] = {{&rows[0], &level}, {&rows[1], &threshold}, {&rows[2], &mode}};
 
 	float read_float(int32 id)
 	{
@@ -163,6 +164,22 @@ TEST(EffectDescription, FindsParametersAndItemLabels)
 	EXPECT_STREQ(item_label(parameters[1], 7), "Seven");
 	EXPECT_EQ(item_label(parameters[1], 4), nullptr);
 	EXPECT_EQ(make_description_web(describe_parameterless_effect("Plain")), nullptr);
+}
+
+// Values are kept by id, however the rows stand: holes that no id names are 0.
+TEST(EffectDescription, DefaultValuesStandAtTheirIds)
+{
+	static const effect_parameter_item items[] = {{3, "Three"}, {7, "Seven"}};
+	static const parameter_description parameters[] = {
+		discrete_description(4, "Mode", "", items, 7),
+		continuous_description(1, "Gain", "", 0, 10, 6),
+		continuous_description(0, "Level", "", -5, 5, -2),
+	};
+	const effect_description description = describe_effect("SomeFilter", parameters);
+	EXPECT_EQ(value_count(description), 5);
+	EXPECT_EQ(default_values(description), (std::vector<int32>{-2, 6, 0, 0, 7}));
+	EXPECT_EQ(value_count(describe_parameterless_effect("Plain")), 0);
+	EXPECT_TRUE(default_values(describe_parameterless_effect("Plain")).empty());
 }
 
 }  // namespace

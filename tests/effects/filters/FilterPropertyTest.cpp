@@ -35,13 +35,13 @@ int32 random_value()
 // items half of the time.
 std::vector<int32> random_values(const effect_description& d)
 {
-	std::vector<int32> values;
+	std::vector<int32> values = default_values(d);
 	for (int32 i = 0; i < d.count; i++) {
 		const parameter_description& p = d.parameters[i];
 		if (p.discrete && rng() % 2)
-			values.push_back(p.items[rng() % uint32(p.item_count)].value);
+			values[size_t(p.id)] = p.items[rng() % uint32(p.item_count)].value;
 		else
-			values.push_back(random_value());
+			values[size_t(p.id)] = random_value();
 	}
 	return values;
 }

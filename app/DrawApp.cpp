@@ -13,6 +13,7 @@
 #include "app/SplashScreen.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EventListCopy.h"
+#include "model/LeftoverTemporaries.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
@@ -113,6 +114,7 @@ void DrawApp::Splash()
 
 void DrawApp::ReadyToRun()
 {
+	remove_leftover_temporaries(kestrel_config_folder());
 	media_roster = BMediaRoster::Roster();
 	// Playback runs on the media system's time source.
 	media_node clock;

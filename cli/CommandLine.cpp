@@ -299,7 +299,9 @@ command_line_help()
 		"a summary line follows at the end: frames, seconds of video, output path, wall\n"
 		"time and frames per second. Every failure prints one line on standard error.\n"
 		"\n"
-		"Exit status: 0 when the movie was written, 1 when the render failed, 2 for bad\n"
-		"usage, a bad project file or a refused output; 128 + the signal's number when\n"
-		"interrupted (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).\n";
+		"Exit status: 0 when the movie was written; 2 for everything refused before the\n"
+		"first frame (bad usage, a bad project file, a clip or an output refused or\n"
+		"missing); 1 for a failure during the render; 128 + the signal's number when a\n"
+		"signal stopped it (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for\n"
+		"SIGQUIT; every signal that would end the program is handled so).\n";
 }

@@ -5,6 +5,7 @@
 #include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
+#include "render/RenderChecks.h"
 
 namespace fs = std::filesystem;
 
@@ -36,5 +37,10 @@ RenderProject::Load(const CommandLine& line, std::string* error)
 	}
 	if (line.rate)
 		output.picture.rate = *line.rate;
+	// Before its extension is looked at: "out.mkv/" is no movie's name.
+	if (names_a_folder(output.path)) {
+		*error = folder_name_refusal(output.path);
+		return B_IS_A_DIRECTORY;
+	}
 	return output_settings_from_project(output, &settings, error);
 }

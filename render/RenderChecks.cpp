@@ -57,7 +57,14 @@ resolved_output(const std::string& path)
 	return folder.empty() ? path : (fs::path(folder) / p.filename()).string();
 }
 
-// A name ending in "/" (or "/." or "/..") stands for a folder, whatever is there.
+std::string
+refusal(const std::string& path, const std::string& why)
+{
+	return "refusing to write " + path + ": " + why;
+}
+
+}  // namespace
+
 bool
 names_a_folder(const std::string& path)
 {
@@ -66,12 +73,10 @@ names_a_folder(const std::string& path)
 }
 
 std::string
-refusal(const std::string& path, const std::string& why)
+folder_name_refusal(const std::string& path)
 {
-	return "refusing to write " + path + ": " + why;
+	return refusal(path, "the name names a folder");
 }
-
-}  // namespace
 
 status_t
 check_timeline(const EventList* items, std::string* error)
@@ -144,7 +149,7 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 		return B_OK;
 	const std::string& path = settings->output_ref.path();
 	if (names_a_folder(path)) {
-		*error = refusal(path, "the name names a folder");
+		*error = folder_name_refusal(path);
 		return B_IS_A_DIRECTORY;
 	}
 	std::string resolved = resolved_output(path);

@@ -15,6 +15,12 @@ struct output_settings;
 // Timelines longer than this are refused.
 constexpr bigtime_t kMaxTimelineLength = 24LL * 3600 * 1000000;
 
+// Whether a name stands for a folder whatever is there: it ends in "/"
+// (or "/.", "/..").
+bool names_a_folder(const std::string& path);
+// "refusing to write PATH: the name names a folder".
+std::string folder_name_refusal(const std::string& path);
+
 // A timeline that can make a movie: not empty, not only zero-length items,
 // at most kMaxTimelineLength from its first start to its last end, and every
 // clip path, when it exists, a regular file (a device or a FIFO would be

@@ -46,6 +46,10 @@ public:
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
 	}
+	status_t Continue() override
+	{
+		return fRenderer->fCanceled ? fRenderer->Fail(B_CANCELED, "the render was canceled") : B_OK;
+	}
 	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
 		bigtime_t stop) override
 	{
@@ -307,6 +311,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		chain.SetFirstFrame(first);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
+		fFramesBegan = true;
 		status = walk.Run(&editor, &hooks);
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());

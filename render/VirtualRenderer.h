@@ -86,6 +86,9 @@ public:
 	status_t RenderStatus() const { return fStatus; }
 	std::string ErrorText() const;
 	bool IsDone() const { return fDone; }
+	// Whether a failed render failed before its first frame: a check refused
+	// it, or the output or its encoder could not be made.
+	bool RefusedBeforeFrames() const { return fDone && fStatus != B_OK && !fFramesBegan; }
 
 	// Progress: frames of the whole render, and frames written so far (once
 	// the render is done: the frames the writer wrote, counted one by one).
@@ -119,7 +122,8 @@ private:
 
 	std::atomic<int64> fTotalFrames;
 	std::atomic<int64> fFramesDone;  // frames of the segments already written
-	std::atomic<int64> fWritten{0};  // frames the writer wrote, once it is closed
+	std::atomic<int64> fWritten{0};
+	std::atomic<bool> fFramesBegan{false};  // the walk over the segments has begun  // frames the writer wrote, once it is closed
 	std::atomic<bool> fDone;
 	std::atomic<status_t> fStatus;
 	bigtime_t fStallTimeout;

@@ -427,7 +427,7 @@ void DrawApp::ShowOutputSettings()
 
 std::string DrawApp::TimelineTitle() const
 {
-	return document.Title(kTimelineTitle);
+	return document.Title(kTimelineTitle, edit->IsModified());
 }
 
 void DrawApp::UpdateTitle()
@@ -440,9 +440,6 @@ void DrawApp::UpdateTitle()
 
 void DrawApp::EditChanged(const BMessage* message)
 {
-	// The history numbers every state of the edit: undoing back to the
-	// saved state makes the project clean again.
-	document.SetVersion(edit->Version());
 	UpdateTitle();
 	ShowHistory();
 	UpdatePreview();

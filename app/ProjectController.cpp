@@ -54,7 +54,7 @@ status_t ProjectController::TakeEdit(EventList* items, const project_output& out
 
 bool ProjectController::ConfirmLeaving(pending_action action, const std::string& next)
 {
-	if (!app.document.IsModified())
+	if (!app.edit->IsModified())
 		return true;
 	switch (app.AskToSaveChanges()) {
 		case 0:
@@ -91,6 +91,7 @@ status_t ProjectController::Save(const char* path)
 		show_alert("Save a Project", "The project was not saved: " + error);
 		return status;
 	}
+	app.edit->MarkSaved();
 	app.recent_projects.Add(app.document.Path());
 	app.recovery.Discard(system_time());
 	app.UpdateTitle();
@@ -147,13 +148,15 @@ void ProjectController::OfferRecovery()
 		return;
 	}
 	ProjectDocument restored;
-	restored.Reset(project, true);
+	restored.Reset(project);
 	if (!app.AskToRestore(restored.Name())) {
 		delete_event_list(items);
 		return;
 	}
 	std::string error;
 	TakeEdit(items, output, &error);
+	// The restored edit holds changes its file does not.
+	app.edit->MarkUnsaved();
 	app.document = restored;
 	app.UpdateTitle();
 }
@@ -161,8 +164,8 @@ void ProjectController::OfferRecovery()
 void ProjectController::WriteRecoveryCopyIfDue()
 {
 	bigtime_t now = system_time();
-	if (!app.recovery.Due(app.document.IsModified(), app.document.Version(), now))
+	if (!app.recovery.Due(app.edit->IsModified(), app.edit->Version(), now))
 		return;
 	app.recovery.Write(app.TimelineItems(), project_output_from_settings(app.edit->Output()),
-		app.document.Path(), app.document.Version(), now);
+		app.document.Path(), app.edit->Version(), now);
 }

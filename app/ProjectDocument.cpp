@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 static const char* const kExtension = ".kestrel";
 
-ProjectDocument::ProjectDocument() : version(0), saved_version(0) {}
+ProjectDocument::ProjectDocument() = default;
 
 std::string ProjectDocument::Name() const
 {
@@ -20,10 +20,10 @@ std::string ProjectDocument::Name() const
 	return file.extension() == kExtension ? file.stem().string() : file.filename().string();
 }
 
-std::string ProjectDocument::Title(const char* base) const
+std::string ProjectDocument::Title(const char* base, bool modified) const
 {
 	std::string title = Name() + " - " + (base != nullptr ? base : "");
-	if (IsModified())
+	if (modified)
 		title += " *";
 	return title;
 }
@@ -40,7 +40,6 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 	if (status != B_OK)
 		return status;
 	path = absolute;
-	saved_version = version;
 	return B_OK;
 }
 
@@ -57,15 +56,13 @@ status_t ProjectDocument::Open(const char* file, EventList* items, project_outpu
 	*output = loadedOutput;
 	if (missing != nullptr)
 		*missing = missing_clips(&loaded);
-	Reset(fs::absolute(file).lexically_normal().string(), false);
+	Reset(fs::absolute(file).lexically_normal().string());
 	return B_OK;
 }
 
-void ProjectDocument::Reset(const std::string& file, bool modified)
+void ProjectDocument::Reset(const std::string& file)
 {
 	path = file;
-	version = 0;
-	saved_version = modified ? -1 : 0;
 }
 
 std::vector<std::string> missing_clips(const EventList* items)

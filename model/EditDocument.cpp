@@ -267,6 +267,7 @@ void EditDocument::Replace(EventList* newItems)
 			missing.insert(item->path);
 	}
 	snapshot.reset();
+	saved_version = 0;
 	Announce(false);
 }
 

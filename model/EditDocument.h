@@ -1,5 +1,5 @@
 // The edit document: the timeline's items, their history, the clipboard, the
-// output choice and the clips found missing. Windows
+// output choice, the version last saved and the clips found missing. Windows
 // change the edit only through its requests: each checks what it is asked
 // (lengths not negative, times and ends within kMaxItemTime, as a project
 // file holds them, kinds and parameters the effect descriptions know) and records one step, or refuses
@@ -103,6 +103,12 @@ public:
 	// (no new version).
 	void LoadOutput(const output_settings& settings) { output = settings; }
 
+	// The edit was saved as it is now; or it holds changes no file has (a
+	// restored copy). Undoing back to the saved state makes it clean again.
+	void MarkSaved() { saved_version = Version(); }
+	void MarkUnsaved() { saved_version = -1; }
+	bool IsModified() const { return Version() != saved_version; }
+
 private:
 	status_t Perform(std::unique_ptr<EditCommand> command);
 	void Announce(bool fromHistory);
@@ -114,6 +120,7 @@ private:
 	EditClipboard clipboard;
 	output_settings output;
 	int64 last_merge_key = 0;
+	int64 saved_version = 0;
 	std::unordered_set<std::string> missing;
 	int32 next_observer = 1;
 	std::vector<std::pair<int32, Observer>> observers;

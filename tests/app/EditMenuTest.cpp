@@ -170,7 +170,7 @@ TEST_F(EditMenuTest, TheInspectorShowsTheUndoneValuesAndLetsGoOfAnItemThatLeft)
 
 TEST_F(EditMenuTest, TheUnsavedMarkFollowsUndoBackToTheSavedState)
 {
-	auto modified = [&]() { return app->document.IsModified(); };
+	auto modified = [&]() { return app->edit->IsModified(); };
 	const std::string project = (std::filesystem::temp_directory_path() / "kestrel-edit-menu.kestrel").string();
 	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
 	ASSERT_FALSE(modified());

@@ -173,10 +173,10 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	picked.rate = {50, 1};
 	app->edit->LoadOutput(picked);
 	post(app, MSG_ITEM_CHANGED);  // a time edit in the inspector counts too
-	EXPECT_TRUE(app->document.IsModified());
+	EXPECT_TRUE(app->edit->IsModified());
 	post(app, MSG_SAVE_CURRENT);  // now without asking
 	EXPECT_FALSE(app->save_panel->IsShowing());
-	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_FALSE(app->edit->IsModified());
 	OwnedList loaded;
 	project_output output;
 	std::string error;
@@ -187,6 +187,25 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	EXPECT_EQ(output.picture.height, 1080);
 	EXPECT_EQ(output.picture.rate, (frame_rate{50, 1}));
 	EXPECT_EQ(app->alerts.size(), 0u);
+	delete app;
+}
+
+// A save that fails says why and keeps the unsaved mark; the next save that
+// works clears it.
+TEST(ProjectCommands, AFailedSaveKeepsTheUnsavedMark)
+{
+	std::string folder = folder_for("save-fails");
+	std::ofstream(folder + "/not-a-folder") << "x";
+	ProjectApp* app = launch();
+	edit(app, folder + "/a.mkv");
+	EXPECT_NE(app->SaveProject((folder + "/not-a-folder/x.kestrel").c_str()), B_OK);
+	ASSERT_EQ(app->alerts.size(), 1u);
+	EXPECT_EQ(app->alerts[0].text.rfind("The project was not saved: ", 0), 0u) << app->alerts[0].text;
+	EXPECT_TRUE(app->edit->IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX *");
+	EXPECT_EQ(app->SaveProject((folder + "/x.kestrel").c_str()), B_OK);
+	EXPECT_FALSE(app->edit->IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "x - TimeLinE BoX");
 	delete app;
 }
 
@@ -212,6 +231,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	// The inspector shows an item of the edit about to be replaced.
 	EventComposant* shown = new_clip(KIND_VIDEO1, 0, S, 0, clip);
 	app->edit->Drop(shown);
+	app->edit->MarkSaved();  // nothing to ask about on leaving it
 	BMessage inspect(MSG_INSPECT_ITEM);
 	inspect.AddPointer("Composant", shown);
 	app->PostMessage(&inspect);
@@ -347,7 +367,7 @@ TEST(ProjectCommands, LeavingWithUnsavedChangesAsksFirst)
 			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 7 * S);
 		}
 		if (!c.leaves) {
-			EXPECT_TRUE(app->document.IsModified());
+			EXPECT_TRUE(app->edit->IsModified());
 			EXPECT_FALSE(app->IsQuitting());
 			EXPECT_EQ(app->TimelineItems()->CountItems(), 1);
 			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 3 * S);
@@ -385,7 +405,7 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);  // restored (the first button offscreen)
 	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 5 * S);
 	EXPECT_EQ(app->document.Path(), project);
-	EXPECT_TRUE(app->document.IsModified());
+	EXPECT_TRUE(app->edit->IsModified());
 	EXPECT_EQ(app->TimelineTitle(), "crashed - TimeLinE BoX *");
 	delete app;  // killed again: nothing cleaned up
 

@@ -260,7 +260,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	ASSERT_TRUE(process_gui_events_until([&] { return app->save_panel != nullptr && app->save_panel->IsShowing(); }));
 	app->save_panel->Confirm({folder + "/edit"});
 	ASSERT_TRUE(process_gui_events_until([&] { return app->document.Path() == project; }));
-	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_FALSE(app->edit->IsModified());
 	delete app;
 
 	// Opened again in a new application object: the same edit and output.

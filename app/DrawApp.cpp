@@ -72,8 +72,14 @@ DrawApp::DrawApp()
 	preview_window = new PreviewWin();
 	preview_window->Show();
 	UpdatePreview();
+	projects.ShowRecent();
+	// Space plays and stops from every editor window, as in the timeline.
+	for (BWindow* window : std::initializer_list<BWindow*>{menu_window, clip_bin, fx_box,
+			 transition_box, preview_window})
+		window->AddPlainKeyShortcut(' ', new BMessage(MSG_TOGGLE_PLAYBACK), this);
 	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
+	inspector->AddPlainKeyShortcut(' ', new BMessage(MSG_TOGGLE_PLAYBACK), this);
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
 	// The settings window refuses an output that is one of the timeline's clips.
 	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
@@ -224,6 +230,37 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_OPEN_RECENT:
 			OpenOpenPanel();
 			break;
+		case MSG_OPEN_RECENT_ITEM: {
+			const char* path = nullptr;
+			if (message->FindString("path", &path) == B_OK)
+				OpenProject(path);
+			break;
+		}
+		case MSG_IMPORT_FILES: {
+			// Files dropped on the timeline join the clip bin too.
+			BMessage import(*message);
+			import.what = MSG_IMPORT_PANEL;
+			if (clip_bin != nullptr)
+				clip_bin->PostMessage(&import);
+			break;
+		}
+		case MSG_PREVIEW_CLIP: {
+			entry_ref ref;
+			int64 length = 0;
+			if (message->FindRef("ref", &ref) != B_OK || preview_window == nullptr)
+				break;
+			message->FindInt64("length", &length);
+			preview_window->ShowClip(ref.path(), length);
+			break;
+		}
+		case MSG_CLEAR_RECENT:
+			recent_projects.Clear();
+			projects.ShowRecent();
+			break;
+		case MSG_NEW_PROJECT:
+			if (projects.ConfirmLeaving(ProjectController::PENDING_NEW))
+				projects.New();
+			break;
 		case MSG_SAVE_PANEL:
 			Save(message);
 			break;
@@ -267,6 +304,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_PASTE:
 		case MSG_SPLIT:
 		case MSG_ZOOM_TO_FIT:
+		case MSG_TOGGLE_PLAYBACK:
 			// The timeline does them on its items.
 			if (time_window != nullptr)
 				time_window->PostMessage(message, time_window->time_view);

@@ -4,6 +4,9 @@
 
 #include "app/DrawApp.h"
 #include "app/EditorAlert.h"
+#include "app/MenuWindow.h"
+#include "model/MessageCodes.h"
+#include "ui/rushwin.h"
 #include "model/EventList.h"
 #include "model/EventListCopy.h"
 #include "platform/app/AppDefs.h"
@@ -48,6 +51,7 @@ status_t ProjectController::TakeEdit(EventList* items, const project_output& out
 	// The output first: the preview of the new edit is made at its size.
 	app.edit->LoadOutput(settings);
 	app.ReplaceTimeline(items);
+	ListClipsInBin();
 	app.ShowOutputSettings();
 	return status;
 }
@@ -80,6 +84,8 @@ void ProjectController::RunPendingAction()
 		app.PostMessage(B_QUIT_REQUESTED);
 	else if (action == PENDING_OPEN)
 		Open(pending_path.c_str());
+	else if (action == PENDING_NEW)
+		New();
 }
 
 status_t ProjectController::Save(const char* path)
@@ -93,6 +99,7 @@ status_t ProjectController::Save(const char* path)
 	}
 	app.edit->MarkSaved();
 	app.recent_projects.Add(app.document.Path());
+	ShowRecent();
 	app.recovery.Discard(system_time());
 	app.UpdateTitle();
 	return B_OK;
@@ -126,6 +133,7 @@ status_t ProjectController::Load(const char* path)
 		show_alert("Open a Project", std::string(path) + ": the output cannot be used: " + error);
 	app.document = opened;
 	app.recent_projects.Add(app.document.Path());
+	ShowRecent();
 	app.recovery.Discard(system_time());
 	app.UpdateTitle();
 	if (!missing.empty()) {
@@ -168,4 +176,37 @@ void ProjectController::WriteRecoveryCopyIfDue()
 		return;
 	app.recovery.Write(app.TimelineItems(), project_output_from_settings(app.edit->Output()),
 		app.document.Path(), app.edit->Version(), now);
+}
+
+void ProjectController::New()
+{
+	// No output chosen, no file: as at the first start.
+	app.edit->LoadOutput(output_settings());
+	app.ReplaceTimeline(new EventList);
+	ListClipsInBin();
+	app.ShowOutputSettings();
+	app.document = ProjectDocument();
+	app.recovery.Discard(system_time());
+	app.UpdateTitle();
+}
+
+void ProjectController::ListClipsInBin()
+{
+	if (app.clip_bin == nullptr)
+		return;
+	BMessage clips(MSG_PROJECT_CLIPS);
+	for (const std::string& path : app.edit->ClipPaths())
+		clips.AddString("path", path.c_str());
+	app.clip_bin->PostMessage(&clips);
+}
+
+void ProjectController::ShowRecent()
+{
+	if (app.menu_window == nullptr || !app.menu_window->Lock())
+		return;
+	app.menu_window->ShowRecent(app.recent_projects.Paths(), [](const std::string& path) {
+		std::error_code error;
+		return fs::is_regular_file(path, error);
+	});
+	app.menu_window->Unlock();
 }

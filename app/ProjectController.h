@@ -15,7 +15,7 @@ class EventList;
 
 class ProjectController {
 public:
-	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN };
+	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN, PENDING_NEW };
 
 	explicit ProjectController(DrawApp& app);
 
@@ -36,10 +36,16 @@ public:
 	void DropPendingAction() { pending = PENDING_NONE; }
 	void OfferRecovery();
 	void WriteRecoveryCopyIfDue();
+	// "New": an empty edit with no file and no output chosen.
+	void New();
+	// The "Open Recent" submenu after a change of the list.
+	void ShowRecent();
 
 private:
 	void RunPendingAction();
 	status_t Load(const char* path);
+	// The clip bin lists the clips of the edit just opened, restored or begun.
+	void ListClipsInBin();
 	// Puts an opened or restored edit and its output in place of the old.
 	status_t TakeEdit(EventList* items, const project_output& output, std::string* error);
 

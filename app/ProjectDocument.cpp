@@ -12,12 +12,15 @@ static const char* const kExtension = ".kestrel";
 
 ProjectDocument::ProjectDocument() = default;
 
-std::string ProjectDocument::Name() const
+std::string project_name_of(const std::string& path)
 {
-	if (path.empty())
-		return "Untitled";
 	fs::path file(path);
 	return file.extension() == kExtension ? file.stem().string() : file.filename().string();
+}
+
+std::string ProjectDocument::Name() const
+{
+	return path.empty() ? "Untitled" : project_name_of(path);
 }
 
 std::string ProjectDocument::Title(const char* base, bool modified) const

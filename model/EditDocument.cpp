@@ -135,13 +135,26 @@ std::string EditDocument::NewItemFault(const EventComposant* item) const
 
 status_t EditDocument::Drop(EventComposant* item)
 {
-	if (!NewItemFault(item).empty()) {
-		if (item != nullptr && !HasItem(item))
-			delete_event_item(item);
+	return DropItems({item});
+}
+
+status_t EditDocument::DropItems(std::vector<EventComposant*> newItems)
+{
+	bool refused = newItems.empty();
+	for (size_t i = 0; i < newItems.size() && !refused; i++)
+		refused = !NewItemFault(newItems[i]).empty()
+			|| std::find(newItems.begin(), newItems.begin() + long(i), newItems[i])
+				!= newItems.begin() + long(i);
+	if (refused) {
+		std::unordered_set<EventComposant*> freed;
+		for (EventComposant* item : newItems)
+			if (item != nullptr && !HasItem(item) && freed.insert(item).second)
+				delete_event_item(item);
 		return B_BAD_VALUE;
 	}
-	item->start_done = item->end_done = false;
-	return Perform(std::make_unique<AddItemsCommand>("Drop", std::vector<EventComposant*>{item}));
+	for (EventComposant* item : newItems)
+		item->start_done = item->end_done = false;
+	return Perform(std::make_unique<AddItemsCommand>("Drop", std::move(newItems)));
 }
 
 status_t EditDocument::ChangeItems(

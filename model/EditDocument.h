@@ -59,6 +59,8 @@ public:
 	// Puts a new item on the timeline as "Drop"; the document takes it
 	// (and frees it when refused).
 	status_t Drop(EventComposant* item);
+	// Several new items as one "Drop": all of them, or (one refused) none.
+	status_t DropItems(std::vector<EventComposant*> newItems);
 	// Gives items of the timeline new states as one step named `name`.
 	// Consecutive requests with the same non-zero `mergeKey` (one gesture,
 	// one slider drag) make one step, and a series that ends where it began

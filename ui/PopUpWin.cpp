@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/MediaDuration.h"
 #include "model/EditDocument.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
@@ -218,14 +219,35 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	// Not a time, a negative length or in-point, or an end past 64 bits:
 	// the field shows the item's value again.
 	bool typed = parse_item_time(control->Text(), &value) && (!nonNegative || value >= 0);
+	const bool clip = item_is_clip(current_item);
+	if (typed && clip && (field == &item_state::source_begin || field == &item_state::duration)) {
+		// A clip plays no further than its file: a later in-point cuts the
+		// length; an in-point past the end, or a longer length, is refused.
+		bigtime_t fileLength = ClipFileLength();
+		typed = field == &item_state::source_begin
+			? clip_length_after_begin(value, after.duration, fileLength, &after.duration)
+			: clip_length_fits(after.source_begin, value, fileLength);
+	}
 	if (typed)
 		after.*field = value;
+	bigtime_t length = current_item->duration;
 	if (!typed || !Request(after, stepName)) {
 		PopUpPanel::ShowTime(control, capture_item_state(current_item).*field);
 		return;
 	}
+	if (current_item->duration != length && panel->duration_control != nullptr)
+		PopUpPanel::ShowTime(panel->duration_control, current_item->duration);
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
+}
+
+bigtime_t PopUpWin::ClipFileLength() const
+{
+	if (current_item == nullptr || current_item->path == nullptr)
+		return 0;
+	int64 length = 0;
+	entry_ref ref(current_item->path);
+	return MediaDuration(ref, &length) == B_OK ? length : 0;
 }
 
 void PopUpWin::MessageReceived(BMessage* message)

@@ -59,6 +59,8 @@ private:
 	// Asks the document for the item's new state; false when it refuses.
 	bool Request(const item_state& after, const char* stepName, int64 mergeKey = 0);
 	PopUpPanel* CurrentPanel() const;
+	// How long the current clip's file plays (0 when it cannot be read).
+	bigtime_t ClipFileLength() const;
 	// The values a node announces while one control is dragged make one
 	// step: a new series (0 until it starts) comes with a new item or after
 	// a pause.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/EditDocument.h"
+#include "model/EventList.h"
 #include "model/EventListCopy.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
@@ -93,6 +95,19 @@ void
 PreviewWin::ShowTime(EventList* items, bigtime_t time)
 {
 	feed->Request(items, time);
+}
+
+void
+PreviewWin::ShowClip(const std::string& path, bigtime_t length)
+{
+	EventList* clip = new EventList;
+	EventComposant* item = new EventComposant;
+	std::memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->kind = KIND_VIDEO1;
+	item->duration = length > 0 ? length : 1000000;
+	item->path = strdup(path.c_str());
+	clip->AddItem(item);
+	ShowTime(clip, 0);
 }
 
 void

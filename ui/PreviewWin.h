@@ -47,6 +47,9 @@ public:
 	void Play(EventList* items, bigtime_t time);
 	// Ends the stream at once; its last picture stays. Window thread.
 	void StopPlaying();
+	// A clip of the clip bin alone, from its first picture (`length` µs
+	// long, a second when not known), as the preview shows an edit.
+	void ShowClip(const std::string& path, bigtime_t length);
 	// Shows `edit` at the playhead `time`; while it plays at normal speed
 	// (`streaming`), plays it as one stream, started again when the edit
 	// changed or the playback clock was set elsewhere (its timeline time

@@ -8,6 +8,7 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Application.h"
+#include "platform/interface/MenuItem.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Slider.h"
 #include "platform/interface/Window.h"
@@ -15,6 +16,7 @@
 #include "ui/Playhead.h"
 #include "ui/TimeWin.h"
 #include "ui/TimelineDrop.h"
+#include "ui/TimelineItemMenu.h"
 #include "ui/TimelineGeometry.h"
 
 using namespace timeline;
@@ -154,8 +156,15 @@ void TimeView::MouseDown(BPoint where)
 	}
 	last_x = where.x;
 	int32 clicks = 1;
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	}
+	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0 && !(buttons & B_PRIMARY_MOUSE_BUTTON)) {
+		ItemMenu(where);
+		return;
+	}
 	bool shift = (CurrentModifiers() & B_SHIFT_KEY) != 0;
 	TimelineGesture::press pressed = gesture.Press(Items(), where, scale, clicks, shift);
 	hit = pressed.hit;
@@ -383,6 +392,11 @@ void TimeView::MessageReceived(BMessage* message)
 			if (message->WasDropped())
 				Drop(message);
 			break;
+		case B_SIMPLE_DATA:
+			// Files from the file manager: imported, and placed where they fell.
+			if (message->WasDropped())
+				DropFiles(message);
+			break;
 		case MSG_TIMELINE_GROW:
 			UpdateLength();
 			break;
@@ -402,6 +416,21 @@ void TimeView::MessageReceived(BMessage* message)
 			break;
 		case MSG_ZOOM_TO_FIT:
 			ZoomToFit();
+			break;
+		case MSG_DELETE_SELECTED:
+			FinishGesture();
+			Requested(document->DeleteSelected());
+			break;
+		case MSG_SPLIT_AT: {
+			// Where the menu was opened.
+			bigtime_t time = 0;
+			if (message->FindInt64("time", &time) == B_OK)
+				SetPlayhead(time);
+			Split();
+			break;
+		}
+		case MSG_TOGGLE_PLAYBACK:
+			TogglePlayback();
 			break;
 		case MSG_SPLIT:
 			Split();
@@ -426,6 +455,43 @@ void TimeView::Drop(BMessage* message)
 		return;
 	new_item = item;
 	EditChanged();
+}
+
+void TimeView::DropFiles(BMessage* message)
+{
+	BPoint where;
+	if (!drop_point(*message, &where))
+		return;
+	std::vector<EventComposant*> placed = clips_from_files(*message, ConvertFromScreen(where), scale);
+	BMessage import(*message);
+	import.what = MSG_IMPORT_FILES;
+	if (be_app != nullptr)
+		be_app->PostMessage(&import);
+	if (placed.empty())
+		return;
+	FinishGesture();
+	document->ClearSelection();
+	EventComposant* last = placed.back();
+	if (document->DropItems(std::move(placed)) != B_OK)
+		return;
+	new_item = last;
+	EditChanged();
+}
+
+void TimeView::ItemMenu(BPoint where)
+{
+	// The item under the pointer joins the selection, picked as a click picks.
+	EventComposant* item = TimelineGesture::Pick(Items(), where, scale, 2);
+	if (item == nullptr)
+		return;
+	// The release keeps the selection.
+	hit = true;
+	if (!item->selected) {
+		document->ClearSelection();
+		document->Select(item, true);
+		Invalidate();
+	}
+	show_item_menu(this, item, where, x_to_time(where.x, scale));
 }
 
 void TimeView::ReplaceItems(EventList* items)

@@ -90,6 +90,10 @@ public:
 private:
 	friend class TimelinePlayer;
 	void Drop(BMessage* message);
+	// The menu of the item under a right click: Copy, Cut, Delete, Split
+	// (there), Inspector.
+	void ItemMenu(BPoint where);
+	void DropFiles(BMessage* message);
 	void ScrollToX(float x);
 	// Tells the application where the playhead is and how it plays.
 	void AnnouncePlayhead();

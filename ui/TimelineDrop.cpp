@@ -1,9 +1,11 @@
 #include "ui/TimelineDrop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "media/MediaDuration.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
 #include "platform/app/Message.h"
@@ -73,4 +75,27 @@ EventComposant* item_from_drop(const BMessage& message, BPoint where, double sca
 	item->name = strdup(name);
 	item->parameters = new parameter_list;
 	return item;
+}
+
+std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint where, double scale)
+{
+	std::vector<EventComposant*> placed;
+	bigtime_t start = std::max<bigtime_t>(0, timeline::x_to_time(where.x, scale));
+	entry_ref ref;
+	for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++) {
+		int64 length = 0;
+		BPath resolved;
+		if (BEntry(&ref, true).GetPath(&resolved) != B_OK || resolved.Path() == nullptr
+			|| MediaDuration(ref, &length) != B_OK || length <= 0)
+			continue;
+		EventComposant* item = new EventComposant;
+		std::memset(static_cast<void*>(item), 0, sizeof(*item));
+		item->kind = timeline::clip_kind_for_drop(where.y);
+		item->start = start;
+		item->duration = length;
+		item->path = strdup(resolved.Path());
+		placed.push_back(item);
+		start += length;
+	}
+	return placed;
 }

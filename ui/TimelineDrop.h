@@ -3,6 +3,8 @@
 // the edit document to take it.
 #pragma once
 
+#include <vector>
+
 #include "model/EventComposant.h"
 #include "platform/interface/Point.h"
 
@@ -17,3 +19,9 @@ bool drop_point(const BMessage& message, BPoint* point);
 // "film_width"), or a filter or transition of the dragged kind in the middle
 // band. Null when the message names nothing to place (no "ref").
 EventComposant* item_from_drop(const BMessage& message, BPoint where, double scale);
+
+// Clips for movie files dropped from the file manager ("refs") at view point
+// `where`: one after another from the drop point (never before 0), on the
+// track under it, each as long as its file plays. What is no movie is left
+// out (the clip bin's import refuses it).
+std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint where, double scale);

@@ -7,11 +7,9 @@
 
 using namespace timeline;
 
-TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint where, double scale,
-	int32 clicks, bool shift)
+EventComposant* TimelineGesture::Pick(const EventList* items, BPoint where, double scale,
+	int32 clicks)
 {
-	End();
-	press result;
 	// Of items over each other, one is picked: the top one, then on each
 	// click the next one under it. A double click opens the one the first
 	// click picked.
@@ -32,7 +30,15 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 			if (selected[i])
 				picked = hits[i];
 	}
-	EventComposant* item = picked >= 0 ? items->ItemAt(picked) : nullptr;
+	return picked >= 0 ? items->ItemAt(picked) : nullptr;
+}
+
+TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint where, double scale,
+	int32 clicks, bool shift)
+{
+	End();
+	press result;
+	EventComposant* item = Pick(items, where, scale, clicks);
 	if (item != nullptr) {
 		result.hit = true;
 		if (clicks == 1) {

@@ -22,6 +22,9 @@ public:
 	};
 	using item_changes = std::vector<std::pair<EventComposant*, item_state>>;
 
+	// The item a press with `clicks` at `where` picks of those under it, or null.
+	static EventComposant* Pick(const EventList* items, BPoint where, double scale, int32 clicks);
+
 	// A press at `where`: of the items under it one is picked (the top one,
 	// then on each click the next one under it; a double click the one the
 	// first click picked) and joins the selection, which shift keeps and

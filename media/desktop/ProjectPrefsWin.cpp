@@ -164,7 +164,7 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	BMessenger self(this);
 	BMessage answer(MSG_OUTPUT_PANEL);
 	save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false, &answer, nullptr, false, true);
-	AddShortcut(B_ESCAPE, 0, new BMessage(MSG_SETTINGS_CANCEL));
+	AddPlainKeyShortcut(B_ESCAPE, new BMessage(MSG_SETTINGS_CANCEL));
 	GetSelections(&kept);
 	shown_extension = MarkedExtension();
 }

@@ -5,10 +5,13 @@
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
 #include "platform/interface/Font.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/Slider.h"
+#include "tests/render/MovieFixtures.h"
 #include "ui/TimeControlView.h"
 
 TimelineApp* TimelineTest::app = nullptr;
@@ -848,4 +851,80 @@ TEST_F(TimelineTest, ItemsOverEachOtherAreHatchedAndClicksCycleThroughThem)
 	Click(BPoint(X(3000000), 70));
 	EXPECT_TRUE(blur->selected);
 	EXPECT_FALSE(fader->selected);
+}
+
+TEST_F(TimelineTest, FilesDroppedFromTheFileManagerArePlacedWhereTheyFall)
+{
+	std::string movie = test_folder() + "/dropped.mkv";
+	ASSERT_EQ(write_solid_clip(movie, 64, 48, 25, 50, 0x4080c0), B_OK);  // 2 s
+	std::string notes = Clip("notes.txt");  // no movie
+	int before = view->Items()->CountItems();
+	ASSERT_TRUE(drop_files(view, BPoint(X(3000000), 95), {notes, movie, movie}));
+	process_gui_events();
+	std::vector<EventComposant*> items = Items();
+	ASSERT_EQ(int(items.size()), before + 2);
+	// On the second track, one after the other from the drop point; the
+	// clip bin is asked to import all three (it refuses what is no movie).
+	bigtime_t start = timeline::x_to_time(X(3000000), Scale());
+	int placed = 0;
+	for (EventComposant* item : items) {
+		if (item->path == nullptr || std::string(item->path) != movie)
+			continue;
+		EXPECT_EQ(item->kind, KIND_VIDEO2);
+		EXPECT_EQ(item->start, start + placed * 2000000);
+		EXPECT_EQ(item->duration, 2000000);
+		placed++;
+	}
+	EXPECT_EQ(placed, 2);
+	EXPECT_EQ(app->Count(MSG_IMPORT_FILES), 1);
+	EXPECT_GE(app->Count(MSG_EDIT_CHANGED), 1);
+}
+
+TEST_F(TimelineTest, ARightClickOnAnItemOffersItsMenu)
+{
+	const std::string clip = Clip("menu.mov");
+	EventComposant* item = DropAt(ClipDrag(clip, 4000000), 2000000, 45);
+	ASSERT_NE(item, nullptr);
+	std::vector<std::string> labels;
+	std::string pick;
+	set_popup_chooser([&](const BPopUpMenu& menu) {
+		labels.clear();
+		int32 chosen = -1;
+		for (int32 i = 0; i < menu.CountItems(); i++) {
+			labels.push_back(menu.ItemAt(i)->Label());
+			if (labels.back() == pick)
+				chosen = i;
+		}
+		return chosen;
+	});
+	BPoint on(X(3000000), 45);
+	pick = "Inspector";
+	right_click(view, on);
+	process_gui_events();
+	EXPECT_EQ(labels, (std::vector<std::string>{"Copy", "Cut", "Delete", "Split", "", "Inspector"}));
+	EXPECT_TRUE(item->selected);
+	ASSERT_EQ(app->inspected.size(), 1u);
+	EXPECT_EQ(app->inspected[0], item);
+
+	// Split where the menu was opened: two parts, 2 s to 3 s and 3 s to 6 s.
+	pick = "Split";
+	right_click(view, on);
+	process_gui_events();
+	ASSERT_EQ(Items().size(), 2u);
+	EXPECT_EQ(Items()[0]->duration + Items()[1]->duration, 4000000);
+	EXPECT_EQ(Items()[1]->start, timeline::x_to_time(on.x, Scale()));
+
+	// Delete the part under the pointer; nothing picked leaves all as it was.
+	pick = "";
+	right_click(view, BPoint(X(5000000), 45));
+	process_gui_events();
+	EXPECT_EQ(Items().size(), 2u);
+	// On a selected item the menu acts on the whole selection: one part alone.
+	Click(BPoint(X(5000000), 45));
+	pick = "Delete";
+	right_click(view, BPoint(X(5000000), 45));
+	process_gui_events();
+	ASSERT_EQ(Items().size(), 1u);
+	EXPECT_EQ(Items()[0]->start, 2000000);
+	set_popup_chooser(nullptr);
 }

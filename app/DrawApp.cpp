@@ -1,6 +1,5 @@
 #include "app/DrawApp.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,8 @@
 #include "app/RenderStart.h"
 #include "app/SplashScreen.h"
 #include "media/desktop/ProjectPrefsWin.h"
-#include "model/EventListCopy.h"
 #include "model/LeftoverTemporaries.h"
 #include "platform/app/Message.h"
-#include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
@@ -35,13 +32,6 @@
 const char* const kAppSignature = "application/x-vnd.Be.MediaPlayer";
 
 namespace {
-const char* const kAboutText =
-	"Kestrel!\n\n"
-	"Open-source video editing software: clips on two video tracks, 23 filters and "
-	"7 transitions, rendered into a new movie file through a chain of media nodes.\n\n"
-	"Written by the Kestrel developers, with thanks to everyone who tried it, "
-	"reported what went wrong and sent fixes.";
-
 const char* const kTimelineTitle = "TimeLinE BoX";
 // How often the application looks whether a recovery copy is due.
 constexpr bigtime_t kRecoveryCheck = 1000000;
@@ -106,16 +96,7 @@ DrawApp::~DrawApp()
 
 void DrawApp::Splash()
 {
-	SplashScreen* splash = new SplashScreen();
-	splash->Show();
-	bigtime_t shown = system_time();
-	// Start-up waits here; the window is drawn meanwhile.
-	while (system_time() - shown < SplashScreen::ShowingTime()) {
-		splash->UpdateIfNeeded();
-		snooze(10000);
-	}
-	splash->Lock();
-	splash->Quit();
+	SplashScreen::ShowAtStart();
 }
 
 void DrawApp::ReadyToRun()
@@ -143,9 +124,7 @@ void DrawApp::ArgvReceived(int32 argc, char** argv)
 
 void DrawApp::CannotPlay(const char* path)
 {
-	std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
-		"or the codec for this movie is not available.";
-	(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
+	show_cannot_play(path);
 }
 
 bool DrawApp::QuitRequested()
@@ -192,8 +171,7 @@ void DrawApp::MessageReceived(BMessage* message)
 			StartRender();
 			break;
 		case MSG_ABOUT:
-			(new BAlert("About", kAboutText, "OK!", nullptr, nullptr, B_WIDTH_AS_USUAL,
-				 B_INFO_ALERT))->Go();
+			show_about();
 			break;
 		case MSG_PROJECT_SETTINGS:
 			ShowSettingsWindow();
@@ -278,12 +256,8 @@ void DrawApp::MessageReceived(BMessage* message)
 			break;
 		}
 		case MSG_SETTINGS_CHOSEN:
-			if (settings_window != nullptr && settings_window->Lock()) {
-				output_settings chosen = edit->Output();
-				settings_window->GetSelections(&chosen);
-				settings_window->Unlock();
-				edit->SetOutput(chosen);
-			}
+			if (settings_window != nullptr)
+				settings_window->ApplyTo(edit.get());
 			EditChanged();
 			break;
 		case MSG_INSPECT_ITEM: {
@@ -406,8 +380,6 @@ void DrawApp::PlayFile(const char* path)
 		return time_source;
 	});
 }
-
-// The edit and its project.
 
 void DrawApp::ReplaceTimeline(EventList* items)
 {

@@ -38,3 +38,22 @@ inline bool ask_to_restore(const std::string& name)
 	alert->SetDefaultButton(0);
 	return alert->Go() == 0;
 }
+
+// The "About" box.
+inline void show_about()
+{
+	(new BAlert("About", "Kestrel!\n\n"
+		"Open-source video editing software: clips on two video tracks, 23 filters and "
+		"7 transitions, rendered into a new movie file through a chain of media nodes.\n\n"
+		"Written by the Kestrel developers, with thanks to everyone who tried it, "
+		"reported what went wrong and sent fixes.", "OK!", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_INFO_ALERT))->Go();
+}
+
+// A file given to the editor that it cannot play.
+inline void show_cannot_play(const char* path)
+{
+	std::string text = std::string("\"") + path + "\" cannot be played: it is not a movie file, "
+		"or the codec for this movie is not available.";
+	(new BAlert("Attention", text.c_str(), "OK"))->Go(nullptr);
+}

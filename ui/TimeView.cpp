@@ -55,24 +55,6 @@ void TimeView::FrameResized(float, float)
 	FixupScrollBars();
 }
 
-void TimeView::FixupScrollBars()
-{
-	BRect bounds = Bounds();
-	float w = bounds.Width();
-	float h = bounds.Height();
-	float content = float(time_to_x(timeline_length, scale));
-	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
-		bar->SetProportion(content > 0 ? std::min(1.0f, w / content) : 1.0f);
-		bar->SetRange(0, std::max(content - w, 0.0f));
-		bar->SetSteps(w * 0.125f, w / 1.2f);
-	}
-	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
-		bar->SetProportion(std::min(1.0f, h / kContentHeight));
-		bar->SetRange(0, std::max(kContentHeight - h, 0.0f));
-		bar->SetSteps(h * 0.125f, h * 0.5f);
-	}
-}
-
 void TimeView::UpdateLength()
 {
 	bigtime_t wanted = length_for_items(Items());
@@ -80,33 +62,6 @@ void TimeView::UpdateLength()
 		return;
 	timeline_length = wanted;
 	FixupScrollBars();
-}
-
-void TimeView::Rescale()
-{
-	TimeWin* window = dynamic_cast<TimeWin*>(Window());
-	if (window == nullptr || window->control_view == nullptr)
-		return;
-	scale = scale_for_slider(window->control_view->slider->Value());
-	// The content must stay scrollable to its end at the new scale.
-	FixupScrollBars();
-	Invalidate();
-}
-
-void TimeView::ZoomTo(double newScale, float anchorX)
-{
-	newScale = std::clamp(newScale, kMinScale, kMaxScale);
-	if (newScale == scale)
-		return;
-	BRect bounds = Bounds();
-	float scroll = scroll_for_zoom(bounds.left, anchorX, scale, newScale);
-	scale = newScale;
-	if (TimeWin* window = dynamic_cast<TimeWin*>(Window()))
-		if (window->control_view != nullptr)
-			window->control_view->slider->SetValue(slider_for_scale(newScale));
-	FixupScrollBars();
-	ScrollToX(scroll);
-	Invalidate();
 }
 
 void TimeView::Draw(BRect updateRect)
@@ -290,32 +245,6 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to)) {
 		SetPlayhead(to);
 		ShowPlayhead();
-	}
-}
-
-void TimeView::ZoomToFit()
-{
-	BRect bounds = Bounds();
-	ZoomTo(fit_scale(edit_end(Items()), bounds.Width()), 0);
-	ScrollToX(0);
-}
-
-void TimeView::ShowPlayhead()
-{
-	BRect bounds = Bounds();
-	float x = float(time_to_x(playhead, scale));
-	float content = float(time_to_x(timeline_length, scale));
-	ScrollToX(scroll_to_show(bounds.left, bounds.Width(), x, std::max(0.0f, content - bounds.Width())));
-}
-
-void TimeView::ScrollToX(float x)
-{
-	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
-		float low, high;
-		bar->GetRange(&low, &high);
-		bar->SetValue(std::clamp(x, low, high));
-	} else {
-		ScrollTo(x, Bounds().top);
 	}
 }
 

@@ -15,6 +15,7 @@
 #include "ui/TimelineGesture.h"
 #include "ui/TimelinePainter.h"
 #include "ui/TimelinePlayer.h"
+#include "ui/TimelineZoom.h"
 
 class BMessage;
 
@@ -35,15 +36,15 @@ public:
 	void FrameResized(float newWidth, float newHeight) override;
 	void AttachedToWindow() override;
 
-	void FixupScrollBars();
+	void FixupScrollBars() { zoom.FixupScrollBars(); }
 	// Takes the scale from the zoom slider and redraws.
-	void Rescale();
+	void Rescale() { zoom.Rescale(); }
 	// Sets the scale; the scroll position keeps the time under view x `anchorX`.
-	void ZoomTo(double newScale, float anchorX);
+	void ZoomTo(double newScale, float anchorX) { zoom.ZoomTo(newScale, anchorX); }
 	// "Zoom to Fit": the whole edit in the view.
-	void ZoomToFit();
+	void ZoomToFit() { zoom.ZoomToFit(); }
 	// Scrolls so that the playhead shows.
-	void ShowPlayhead();
+	void ShowPlayhead() { zoom.ShowPlayhead(); }
 
 	EditDocument& Document() const { return *document; }
 	const EventList* Items() const { return document->Items(); }
@@ -89,12 +90,12 @@ public:
 
 private:
 	friend class TimelinePlayer;
+	friend class TimelineZoom;
 	void Drop(BMessage* message);
 	// The menu of the item under a right click: Copy, Cut, Delete, Split
 	// (there), Inspector.
 	void ItemMenu(BPoint where);
 	void DropFiles(BMessage* message);
-	void ScrollToX(float x);
 	// Tells the application where the playhead is and how it plays.
 	void AnnouncePlayhead();
 	// What the playhead covers: its line, its head and, while playing, the
@@ -121,6 +122,7 @@ private:
 	int32 observer;
 	TimelineGesture gesture;
 	TimelinePlayer player;
+	TimelineZoom zoom{*this};
 	TimelinePainter painter{*this};
 	// The merge key of the gesture's steps and the version before it.
 	int64 gesture_key = 0;

@@ -37,7 +37,12 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 
 	RenderProject project;
 	std::string error;
-	if (project.Load(line, &error) != B_OK) {
+	if (project.Load(line, &error, stop_requested()) != B_OK) {
+		if (stop_signal() != 0) {
+			fprintf(err, "kestrel-render: interrupted by %s before the render began: nothing was "
+				"written\n", stop_signal_name(stop_signal()));
+			return 128 + stop_signal();
+		}
 		fprintf(err, "kestrel-render: %s\n", error.c_str());
 		return EXIT_BAD_USAGE;
 	}
@@ -155,6 +160,10 @@ list_codecs(const char* name, FILE* out, FILE* err)
 	int32 cookie = 0;
 	media_codec_info codec;
 	while (get_next_encoder(&cookie, &format, &input, nullptr, &codec) == B_OK)
-		fprintf(out, "%-16s %s\n", codec.short_name, codec.pretty_name);
+		fprintf(out, "video  %-16s %s\n", codec.short_name, codec.pretty_name);
+	media_format sound = sound_query_format();
+	cookie = 0;
+	while (get_next_encoder(&cookie, &format, &sound, nullptr, &codec) == B_OK)
+		fprintf(out, "audio  %-16s %s\n", codec.short_name, codec.pretty_name);
 	return EXIT_RENDERED;
 }

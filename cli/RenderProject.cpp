@@ -16,10 +16,10 @@ RenderProject::~RenderProject()
 }
 
 status_t
-RenderProject::Load(const CommandLine& line, std::string* error)
+RenderProject::Load(const CommandLine& line, std::string* error, const std::atomic<bool>* canceled)
 {
 	project_output output;
-	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error);
+	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error, canceled);
 	if (status != B_OK)
 		return status;
 	if (!line.output.empty()) {
@@ -31,6 +31,8 @@ RenderProject::Load(const CommandLine& line, std::string* error)
 		output.file_format = line.file_format;
 	if (!line.video_codec.empty())
 		output.video_codec = line.video_codec;
+	if (!line.audio_codec.empty())
+		output.audio_codec = line.audio_codec;
 	if (line.size) {
 		output.picture.width = line.size->first;
 		output.picture.height = line.size->second;

@@ -244,6 +244,25 @@ public:
 		return true;
 	}
 
+	// A clip's "volume" (percent, 0 to 200) and "mute"; absent: 100 % and
+	// not muted.
+	bool Sound(const json& item, const std::string& where, EventComposant* clip)
+	{
+		int64 volume = kDefaultVolume;
+		if (!Int64(item, "volume", where, false, &volume))
+			return false;
+		if (volume < 0 || volume > kMaxVolume)
+			return Fail(where + ".volume", std::to_string(volume) + " is not a volume from 0 to "
+				+ std::to_string(kMaxVolume) + " percent");
+		set_clip_volume(clip, int32(volume));
+		if (const json* mute = Member(item, "mute")) {
+			if (!mute->is_boolean())
+				return Fail(where + ".mute", "expected true or false");
+			clip->mute = mute->get<bool>();
+		}
+		return true;
+	}
+
 	bool Output(const json& root, project_output* output)
 	{
 		const json* value = Member(root, "output");
@@ -256,6 +275,18 @@ public:
 			|| !String(*value, "video_codec", "output", false, &output->video_codec)
 			|| !String(*value, "audio_codec", "output", false, &output->audio_codec))
 			return false;
+		int64 rate = 0, channels = 0;
+		if (!Int64(*value, "sample_rate", "output", false, &rate)
+			|| !Int64(*value, "channels", "output", false, &channels))
+			return false;
+		if (value->contains("sample_rate") && (rate < kMinSampleRate || rate > kMaxSampleRate))
+			return Fail("output.sample_rate", std::to_string(rate) + " is not a sample rate from "
+				+ std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz");
+		if (value->contains("channels") && (channels < 1 || channels > kMaxChannels))
+			return Fail("output.channels", std::to_string(channels) + " is not a channel count from 1 to "
+				+ std::to_string(kMaxChannels));
+		output->sample_rate = int32(rate);
+		output->channels = int32(channels);
 		if (value->contains("path") && output->path.empty())
 			return Fail("output.path", "expected a file path");
 		if (!Picture(*value, &output->picture))
@@ -386,6 +417,8 @@ public:
 				return nullptr;
 			}
 			set_clip_fields(e, Resolve(path).c_str(), begin);
+			if (!Sound(item, where, e))
+				return nullptr;
 		} else {
 			int32 type = 0;
 			if (!Int32(item, "effect_type", where, &type))
@@ -432,13 +465,24 @@ json_error_text(const json::exception& e)
 	return echo_text(what, 240);
 }
 
+// Thrown out of the parser when a load is canceled.
+struct LoadCanceled {};
+
 static status_t
 parse_project(Reader& reader, const std::string& text, EventList* list, project_output* output,
-	std::string* error)
+	std::string* error, const std::atomic<bool>* canceled)
 {
 	json root;
 	try {
-		root = json::parse(text);
+		if (canceled != nullptr) {
+			root = json::parse(text, [canceled](int, json::parse_event_t event, json&) {
+				if (event == json::parse_event_t::object_end && canceled->load(std::memory_order_relaxed))
+					throw LoadCanceled();
+				return true;
+			});
+		} else {
+			root = json::parse(text);
+		}
 	} catch (const json::out_of_range& e) {
 		// Numbers no double holds (1e400).
 		reader.Fail("", "a number is out of range (" + json_error_text(e) + ")");
@@ -496,6 +540,8 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 		}
 	} made;
 	for (size_t i = 0; i < items->size(); i++) {
+		if (canceled != nullptr && canceled->load(std::memory_order_relaxed))
+			throw LoadCanceled();
 		EventComposant* item = reader.Item((*items)[i], i);
 		if (item == nullptr) {
 			*error = reader.Error();
@@ -512,11 +558,14 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 
 status_t
 ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
-	project_output* output, std::string* error)
+	project_output* output, std::string* error, const std::atomic<bool>* canceled)
 {
 	Reader reader(name, folder);
 	try {
-		return parse_project(reader, text, list, output, error);
+		return parse_project(reader, text, list, output, error, canceled);
+	} catch (const LoadCanceled&) {
+		*error = std::string(name) + ": loading was canceled";
+		return B_CANCELED;
 	} catch (const json::exception& e) {
 		*error = std::string(name) + ": " + json_error_text(e);
 		return B_BAD_DATA;
@@ -527,7 +576,8 @@ ProjectFile::Parse(const std::string& text, const char* name, const char* folder
 }
 
 status_t
-ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error)
+ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error,
+	const std::atomic<bool>* canceled)
 {
 	auto fail = [&](const std::string& why, status_t status) {
 		*error = std::string(path) + ": cannot read the file (" + why + ")";
@@ -573,7 +623,7 @@ ProjectFile::Load(const char* path, EventList* list, project_output* output, std
 	}
 	close(fd);
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	return Parse(text, path, folder.string().c_str(), list, output, error);
+	return Parse(text, path, folder.string().c_str(), list, output, error, canceled);
 }
 
 // Writing.
@@ -617,6 +667,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		out["video_codec"] = output.video_codec;
 	if (!output.audio_codec.empty())
 		out["audio_codec"] = output.audio_codec;
+	if (output.sample_rate != 0)
+		out["sample_rate"] = output.sample_rate;
+	if (output.channels != 0)
+		out["channels"] = output.channels;
 	// The defaults are left out: such a file reads as before.
 	const output_format& picture = output.picture;
 	if (picture.SameAsFirstClip()) {
@@ -642,6 +696,11 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		if (item_kind_is_clip(kind)) {
 			e["path"] = relative_to(clip_path(item), base);
 			e["source_begin"] = clip_source_begin(item);
+			// The defaults are left out, as files without them read.
+			if (clip_volume(item) != kDefaultVolume)
+				e["volume"] = clip_volume(item);
+			if (item->mute)
+				e["mute"] = true;
 		} else {
 			int32 type = effect_type_of(item);
 			e["effect_type"] = type;

@@ -3,6 +3,7 @@
 // Project..." and kestrel-render read and write it through this code.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "model/OutputFormat.h"
@@ -18,8 +19,10 @@ struct project_output {
 	std::string path;
 	std::string file_format;  // short name of the file format ("mov")
 	std::string video_codec;  // short name of the video encoder ("libx264")
-	std::string audio_codec;
+	std::string audio_codec;  // "" for the format's usual one, "none" for no sound
 	output_format picture;
+	int32 sample_rate = 0;    // 0 for kDefaultSampleRate
+	int32 channels = 0;       // 0 for kDefaultChannels
 };
 
 // Project files larger than this are refused unread.
@@ -43,12 +46,15 @@ public:
 	// "int" value for a discrete one and a "float" for a continuous one.
 	// On failure nothing is added, `error` holds one line naming the
 	// file, the item and the field, and the result is an error status.
+	// `canceled` (may be null) becoming true ends the load at once with
+	// B_CANCELED (a signal during a large load).
 	static status_t Load(const char* path, EventList* list, project_output* output,
-		std::string* error);
+		std::string* error, const std::atomic<bool>* canceled = nullptr);
 	// Parses project text; `name` is the file name used in errors and
 	// `folder` the folder that relative paths start from.
 	static status_t Parse(const std::string& text, const char* name, const char* folder,
-		EventList* list, project_output* output, std::string* error);
+		EventList* list, project_output* output, std::string* error,
+		const std::atomic<bool>* canceled = nullptr);
 
 	// Writes the list and the output to `path` (replacing the file; paths are
 	// written relative to the project's folder).

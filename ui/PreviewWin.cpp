@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/EditDocument.h"
+#include "model/EditOperations.h"
 #include "model/EventList.h"
 #include "model/EventListCopy.h"
 #include "model/MessageCodes.h"
@@ -13,6 +14,7 @@
 #include "platform/interface/Screen.h"
 #include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
+#include "ui/TimelineGeometry.h"
 
 namespace {
 
@@ -41,13 +43,27 @@ PreviewView::SetFrame(const preview_frame& frame)
 	Invalidate();
 }
 
-// The picture as large as the view allows at its own shape, centred.
+void
+PreviewView::SetNote(const std::string& text)
+{
+	if (text == note)
+		return;
+	note = text;
+	Invalidate();
+}
+
+// The picture as large as the view allows at its own shape, centred; the
+// note over it.
 void
 PreviewView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	SetHighColor(0, 0, 0);
 	FillRect(bounds);
+	if (!note.empty()) {
+		SetHighColor(255, 255, 255);
+		DrawString(note.c_str(), BPoint(bounds.left + 8, bounds.top + 20));
+	}
 	if (bitmap == nullptr)
 		return;
 	BRect source = bitmap->Bounds();
@@ -57,6 +73,10 @@ PreviewView::Draw(BRect)
 	float left = bounds.left + (bounds.Width() + 1 - width) / 2;
 	float top = bounds.top + (bounds.Height() + 1 - height) / 2;
 	DrawBitmap(bitmap.get(), source, BRect(left, top, left + width - 1, top + height - 1));
+	if (!note.empty()) {
+		SetHighColor(255, 255, 255);
+		DrawString(note.c_str(), BPoint(bounds.left + 8, bounds.top + 20));
+	}
 }
 
 PreviewWin::PreviewWin()
@@ -116,8 +136,13 @@ PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
 {
 	bool restart = streaming && (editChanged || !Streaming()
 		|| std::llabs(clockOffset - clock_offset) > 1000);
+	// Before the first item no movie is made: the preview says where it starts.
+	bigtime_t start = movie_start(edit.Items());
+	std::string note = edit.Items()->CountItems() > 0 && time < start
+		? "The movie starts at " + timeline::ruler_label(start, 10000) : std::string();
 	if (!Lock())
 		return;
+	preview_view->SetNote(note);
 	if (!streaming) {
 		StopPlaying();
 		ShowTime(copy_event_list(edit.Items()), time);

@@ -66,7 +66,7 @@ void TimeView::UpdateLength()
 
 void TimeView::Draw(BRect updateRect)
 {
-	painter.Ruler(updateRect, scale);
+	painter.Ruler(updateRect, scale, movie_start(Items()));
 	painter.Items(Items(), updateRect, scale,
 		[this](const EventComposant* item) { return IsMissing(item); });
 	if (has_playhead && PlayheadArea().Intersects(updateRect))

@@ -19,6 +19,8 @@ constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
 constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
+// The time before the movie starts.
+constexpr rgb_color kBeforeMovie = {200, 200, 200, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 constexpr rgb_color kWhite = {255, 255, 255, 255};
 constexpr size_t kLabelWidthsKept = 20000;
@@ -42,7 +44,7 @@ rgb_color fill_of_kind(int32 kind)
 
 }  // namespace
 
-void TimelinePainter::Ruler(BRect update, double scale)
+void TimelinePainter::Ruler(BRect update, double scale, bigtime_t movieStart)
 {
 	view.SetHighColor(kBlack);
 
@@ -66,6 +68,16 @@ void TimelinePainter::Ruler(BRect update, double scale)
 		view.DrawString(text.c_str(), BPoint(std::max(0.0f, x - view.StringWidth(text.c_str()) / 2), 20));
 	}
 
+	// Before the first item nothing is rendered: the movie starts there.
+	if (movieStart > 0) {
+		BRect before(0, kRulerBottom, float(time_to_x(movieStart, scale)) - 1, kContentHeight);
+		before = before & update;
+		if (before.IsValid()) {
+			view.SetHighColor(kBeforeMovie);
+			view.FillRect(before);
+			view.SetHighColor(kBlack);
+		}
+	}
 	for (float y : kBandLines)
 		view.StrokeLine(BPoint(update.left, y), BPoint(update.right, y));
 }

@@ -17,8 +17,9 @@ class TimelinePainter {
 public:
 	explicit TimelinePainter(BView& view) : view(view) {}
 
-	// The ruler and the lines between the bands within `update`.
-	void Ruler(BRect update, double scale);
+	// The ruler and the lines between the bands within `update`, and the
+	// time before `movieStart` (the first item), where nothing is rendered, shaded.
+	void Ruler(BRect update, double scale, bigtime_t movieStart);
 	// The items that paint anything within `update`; `missing` tells the
 	// clips whose file is gone, labelled so in red.
 	void Items(const EventList* items, BRect update, double scale,

@@ -86,7 +86,7 @@ TEST_F(TimelineWindowTest, AnItemChangedElsewhereIsRedrawnOnTheInspectorsNotice)
 	moved.start += 4000000;  // x 150, as the inspector asks the edit
 	ASSERT_EQ(app->edit->ChangeItem(item, moved, "Change Time"), B_OK);
 	Send(MSG_ITEM_CHANGED);
-	EXPECT_EQ(pixel(view, 52, 33), 0xffffffu);
+	EXPECT_EQ(pixel(view, 52, 33), 0xc8c8c8u);  // before the movie, which starts at the item now
 	EXPECT_EQ(pixel(view, 152, 33), 0x969696u);
 	std::filesystem::remove(path);
 }

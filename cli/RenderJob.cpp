@@ -159,6 +159,10 @@ list_codecs(const char* name, FILE* out, FILE* err)
 	int32 cookie = 0;
 	media_codec_info codec;
 	while (get_next_encoder(&cookie, &format, &input, nullptr, &codec) == B_OK)
-		fprintf(out, "%-16s %s\n", codec.short_name, codec.pretty_name);
+		fprintf(out, "video  %-16s %s\n", codec.short_name, codec.pretty_name);
+	media_format sound = sound_query_format();
+	cookie = 0;
+	while (get_next_encoder(&cookie, &format, &sound, nullptr, &codec) == B_OK)
+		fprintf(out, "audio  %-16s %s\n", codec.short_name, codec.pretty_name);
 	return EXIT_RENDERED;
 }

@@ -30,6 +30,8 @@ RenderProject::Load(const CommandLine& line, std::string* error, const std::atom
 		output.file_format = line.file_format;
 	if (!line.video_codec.empty())
 		output.video_codec = line.video_codec;
+	if (!line.audio_codec.empty())
+		output.audio_codec = line.audio_codec;
 	if (line.size) {
 		output.picture.width = line.size->first;
 		output.picture.height = line.size->second;

@@ -274,6 +274,8 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 				&& format.type == B_MEDIA_ENCODED_VIDEO)
 				track = candidate;
 		}
+		if (track == nullptr && !clip_has_picture(path))
+			continue;  // sound alone: its sound is read by the mix
 		if (track == nullptr) {
 			*error = "cannot open clip " + path + ": it has no video track";
 			return B_MEDIA_BAD_FORMAT;
@@ -316,4 +318,35 @@ check_render(const EventList* items, const output_settings* settings, bool force
 	if (status == B_OK)
 		status = resolve_output_format(items, *settings, &resolved, error);
 	return status;
+}
+
+bool
+clip_has_picture(const std::string& path)
+{
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	if (file.InitCheck() != B_OK)
+		return true;
+	bool sound = false;
+	for (int32 t = 0; t < file.CountTracks(); t++) {
+		BMediaTrack* track = file.TrackAt(t);
+		media_format format;
+		if (track == nullptr || track->EncodedFormat(&format) != B_OK)
+			continue;
+		if (format.type == B_MEDIA_ENCODED_VIDEO)
+			return true;
+		sound = sound || format.type == B_MEDIA_ENCODED_AUDIO;
+	}
+	return !sound;
+}
+
+bool
+ClipPictures::Shows(const EventComposant* clip)
+{
+	if (clip == nullptr || clip->path == nullptr)
+		return true;
+	auto known = fKnown.find(clip->path);
+	if (known == fKnown.end())
+		known = fKnown.emplace(clip->path, clip_has_picture(clip->path)).first;
+	return known->second;
 }

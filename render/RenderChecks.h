@@ -5,11 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 
 #include "platform/support/SupportDefs.h"
 
 class EventList;
+struct EventComposant;
 struct output_settings;
 
 // Timelines longer than this are refused.
@@ -49,6 +51,19 @@ status_t check_clips(const EventList* items, std::string* error,
 
 // Whether the file at `path` opens as a movie with at least one track.
 bool file_is_a_movie(const std::string& path);
+// Whether a clip's file has pictures: false for a file of sound alone, true
+// for everything else (a file that cannot be read fails where its pictures
+// are read).
+bool clip_has_picture(const std::string& path);
+
+// clip_has_picture for the clips of a render, each file looked at once.
+class ClipPictures {
+public:
+	bool Shows(const EventComposant* clip);
+
+private:
+	std::map<std::string, bool> fKnown;
+};
 
 // All of the above in order: timeline, output, clips. The render thread,
 // VirtualRenderer::CheckRender and so the editor go through this.

@@ -23,6 +23,7 @@ class DecodeTally;
 class DiskWriter;
 class EventList;
 class parameter_list;
+class SoundMixer;
 
 class VirtualRenderer : public BLooper {
 public:
@@ -71,7 +72,8 @@ public:
 	void Cancel();
 
 	// After a render: one line per clip some of whose frames could not be
-	// decoded and were shown black.
+	// decoded and were shown black, and per clip whose sound could not be
+	// opened or decoded whole.
 	std::vector<std::string> DecodeWarnings() const;
 
 	// Effect nodes by catalogue value; out of range: `node` is left as it is.
@@ -141,6 +143,7 @@ private:
 	std::atomic<bool> fCanceled;
 	DiskWriter::frame_hook fFrameHook;
 	std::shared_ptr<DecodeTally> fDecodeTally;
+	std::shared_ptr<SoundMixer> fSound;  // the render's sound, when it has any
 	mutable std::mutex fLock;
 	std::string fError;
 	std::function<void(status_t, const std::string&)> fDoneHook;

@@ -63,6 +63,7 @@ enum : uint32 {
 	                                  // speed ("time", int64; "speed", double, 0 when stopped)
 	MSG_TOGGLE_PLAYBACK = 'PbSp',     // Space in any editor window -> DrawApp -> TimeView: play or stop
 	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
+	MSG_TRACK_MUTE = 'TrMu',          // a track's mute button -> TimeWin: "track" a sound_track
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
 	// The inspector (PopUpWin).

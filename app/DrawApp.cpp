@@ -34,7 +34,7 @@
 #include "ui/rushwin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
-#include "render/OutputChoice.h"
+#include "model/OutputSettings.h"
 #include "render/VirtualRenderer.h"
 #include "ui/MessageTicker.h"
 #include "ui/RenderWin.h"
@@ -286,10 +286,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		}
 		case MSG_SETTINGS_CHOSEN:
 			if (settings_window != nullptr && settings_window->Lock()) {
-				settings_window->GetSelectedFormatInfo(&output_settings.file_format,
-					&output_settings.audio_codec, &output_settings.video_codec);
-				settings_window->GetSelectedEntry(&output_settings.output_ref);
-				settings_window->GetSelectedPicture(&output_settings);
+				settings_window->GetSelections(&output_settings);
 				settings_window->Unlock();
 			}
 			// The output choice is saved with the project, not undone with the items.
@@ -324,6 +321,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_CUT:
 		case MSG_PASTE:
 		case MSG_SPLIT:
+		case MSG_ZOOM_TO_FIT:
 			// The timeline does them on its items.
 			if (time_window != nullptr)
 				time_window->PostMessage(message, time_window->time_view);
@@ -628,7 +626,10 @@ bool DrawApp::AskToRestore(const std::string& name)
 {
 	std::string text = "Kestrel did not end properly. Restore the unsaved changes to " + name
 		+ "?";
-	return (new BAlert("Recovery", text.c_str(), "Restore", "Discard"))->Go() == 0;
+	BAlert* alert = new BAlert("Recovery", text.c_str(), "Restore", "Discard");
+	// Return keeps the work: nothing is lost by a reflex.
+	alert->SetDefaultButton(0);
+	return alert->Go() == 0;
 }
 
 bool DrawApp::ConfirmLeaving(pending_action action, const std::string& next)
@@ -699,16 +700,10 @@ status_t DrawApp::LoadProject(const char* path)
 		return status;
 	}
 	struct output_settings settings;
-	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty()) {
-		if (output_settings_from_project(output, &settings, &error) != B_OK) {
-			// The edit still opens; only the output has to be chosen again.
-			show_alert("Open a Project", std::string(path) + ": the output cannot be used: "
-				+ error);
-			settings = decltype(settings)();
-			settings.output_ref = entry_ref(output.path.c_str());
-		}
+	if (editor_output_from_project(output, &settings, &error) != B_OK) {
+		// The edit still opens; only the output has to be chosen again.
+		show_alert("Open a Project", std::string(path) + ": the output cannot be used: " + error);
 	}
-	static_cast<output_format&>(settings) = output.picture;
 	// The output first: the preview of the new edit is made at its size.
 	output_settings = settings;
 	ReplaceTimeline(items);
@@ -744,9 +739,7 @@ void DrawApp::OfferRecovery()
 	}
 	std::string error;
 	struct output_settings settings;
-	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty())
-		output_settings_from_project(output, &settings, &error);
-	static_cast<output_format&>(settings) = output.picture;
+	editor_output_from_project(output, &settings, &error);
 	output_settings = settings;
 	ReplaceTimeline(items);
 	ShowOutputSettings();

@@ -12,7 +12,7 @@
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
 #include "platform/interface/Application.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class BFilePanel;
 class BMediaRoster;

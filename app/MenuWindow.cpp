@@ -48,6 +48,7 @@ const menu_row kViewMenu[] = {
 	{"TransitioN BoX", MSG_TOGGLE_TRANSITIONS, 'A', 0},
 	{"Preview", MSG_TOGGLE_PREVIEW, 0, 0},
 	{nullptr, 0, 0, 0},
+	{"Zoom to Fit", MSG_ZOOM_TO_FIT, 0, 0},
 	{"Snap to Edges", MSG_TOGGLE_SNAP, 0, 0},
 };
 const menu_row kHelpMenu[] = {
@@ -110,6 +111,8 @@ void MenuWindow::InitMenu()
 	menu_bar->AddItem(make_menu("View / Hide", kViewMenu));
 	menu_bar->AddItem(make_menu("Help", kHelpMenu));
 	AddChild(menu_bar);
+	// The menu's shortcuts work from every editor window.
+	set_application_menu_bar(menu_bar);
 }
 
 void MenuWindow::ShowHistory(const char* undoLabel, bool canUndo, const char* redoLabel, bool canRedo)

@@ -6,7 +6,6 @@
 #include "app/AtomicFile.h"
 #include "model/EventList.h"
 #include "render/ItemFields.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AtomicFile.h"
-#include "render/OutputChoice.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -1,10 +1,106 @@
 #include "cli/CommandLine.h"
 
+namespace {
+
+bool
+parse_count(const std::string& text, int32 most, int32* count)
+{
+	if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+		return false;
+	int32 value = std::stoi(text);
+	if (value < 1 || value > most)
+		return false;
+	*count = value;
+	return true;
+}
+
+constexpr int32 kMostParts = 10000;
+constexpr int32 kMostEncoderThreads = 256;
+
+bool
+parse_part_option(const std::string& option, const std::string& text, CommandLine* line,
+	std::string* error)
+{
+	if (option == "--plan") {
+		if (parse_count(text, kMostParts, &line->plan))
+			return true;
+		*error = "--plan takes a number of parts from 1 to " + std::to_string(kMostParts)
+			+ "; got \"" + text + "\"";
+		return false;
+	}
+	if (option == "--encoder-threads") {
+		if (parse_count(text, kMostEncoderThreads, &line->encoder_threads))
+			return true;
+		*error = "--encoder-threads takes a number from 1 to "
+			+ std::to_string(kMostEncoderThreads) + "; got \"" + text + "\"";
+		return false;
+	}
+	if (option == "--frames") {
+		frame_span span;
+		if (parse_span(text, &span)) {
+			line->frames = span;
+			return true;
+		}
+		*error = "--frames takes A:B, frames A to B - 1 with B above A (such as 0:300); got \""
+			+ text + "\"";
+		return false;
+	}
+	size_t slash = text.find('/');
+	int32 count = 0;
+	if (slash != std::string::npos && parse_count(text.substr(slash + 1), kMostParts, &count)) {
+		std::string index = text.substr(0, slash);
+		if (index == "0") {
+			line->part = std::pair{0, count};
+			return true;
+		}
+		int32 k = 0;
+		if (parse_count(index, count - 1, &k)) {
+			line->part = std::pair{k, count};
+			return true;
+		}
+	}
+	*error = "--part takes K/N, part K (0 to N - 1) of the plan in N parts; got \"" + text + "\"";
+	return false;
+}
+
+// --plan, --join, --frames and --part go alone with a project; a join and a
+// part need -o.
+bool
+check_part_options(const CommandLine& line, bool joining, bool listing, std::string* error)
+{
+	int commands = (line.plan > 0) + joining + (line.frames || line.part);
+	if (commands > 1 || (line.frames && line.part) || listing) {
+		*error = "--plan, --join, --frames and --part cannot be used together or with a listing";
+		return false;
+	}
+	if (line.project.empty()) {
+		*error = "no project given";
+		return false;
+	}
+	if (line.plan > 0 && (!line.output.empty() || line.force || line.encoder_threads > 0)) {
+		*error = "--plan takes no -o, --force or --encoder-threads";
+		return false;
+	}
+	if (line.json && line.plan == 0) {
+		*error = "--json goes with --list-effects or --plan";
+		return false;
+	}
+	if ((joining || line.frames || line.part) && line.output.empty()) {
+		*error = std::string(joining ? "--join" : line.part ? "--part" : "--frames")
+			+ " needs -o FILE";
+		return false;
+	}
+	return true;
+}
+
+}  // namespace
+
 bool
 parse_command_line(const std::vector<std::string>& args, CommandLine* line, std::string* error)
 {
 	*line = CommandLine();
 	bool listFormats = false, listCodecs = false, listEffects = false, help = false;
+	bool joining = false;
 	auto value = [&](size_t* i, const std::string& option, std::string* out) {
 		if (*i + 1 >= args.size() || args[*i + 1].empty()) {
 			*error = option + " needs a value";
@@ -64,6 +160,19 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 			listEffects = true;
 		} else if (arg == "--json") {
 			line->json = true;
+		} else if (arg == "--plan" || arg == "--part" || arg == "--frames"
+			|| arg == "--encoder-threads") {
+			std::string text;
+			if (!value(&i, arg, &text) || !parse_part_option(arg, text, line, error))
+				return false;
+		} else if (arg == "--join") {
+			joining = true;
+			while (i + 1 < args.size() && !(args[i + 1].size() > 1 && args[i + 1][0] == '-'))
+				line->join.push_back(args[++i]);
+			if (line->join.empty()) {
+				*error = "--join needs the part files";
+				return false;
+			}
 		} else if (arg.size() > 1 && arg[0] == '-') {
 			*error = "unknown option " + arg;
 			return false;
@@ -90,8 +199,16 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		line->action = CommandLine::LIST_EFFECTS;
 		return true;
 	}
+	if (line->plan > 0 || joining || line->frames || line->part) {
+		if (!check_part_options(*line, joining, listFormats || listCodecs, error))
+			return false;
+		if (line->plan > 0 || joining) {
+			line->action = line->plan > 0 ? CommandLine::PLAN : CommandLine::JOIN;
+			return true;
+		}
+	}
 	if (line->json) {
-		*error = "--json goes with --list-effects";
+		*error = "--json goes with --list-effects or --plan";
 		return false;
 	}
 	if (listFormats && listCodecs) {
@@ -123,6 +240,9 @@ command_line_help()
 		"Usage:\n"
 		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME]\n"
 		"                 [--size WxH] [--rate R] [--force] [--verbose]\n"
+		"  kestrel-render PROJECT --plan N [--json]\n"
+		"  kestrel-render PROJECT (--frames A:B | --part K/N) -o PART [--encoder-threads N]\n"
+		"  kestrel-render PROJECT --join PART... -o FILE\n"
 		"  kestrel-render --list-formats\n"
 		"  kestrel-render --list-codecs FORMAT\n"
 		"  kestrel-render --list-effects [--json]\n"
@@ -152,7 +272,18 @@ command_line_help()
 		"                       extension) accepts\n"
 		"  --list-effects       print every filter and transition kind with its\n"
 		"                       parameters (id, name, range or items, default)\n"
-		"  --json               with --list-effects: print them as JSON\n"
+		"  --json               with --list-effects or --plan: print them as JSON\n"
+		"  --plan N             print the render's frames split into at most N parts,\n"
+		"                       one A:B a line (frames A to B - 1), each at least a\n"
+		"                       second long, their edges moved to a nearby cut\n"
+		"  --frames A:B         render only frames A to B - 1, exactly as the whole\n"
+		"                       render shows them, video only, into a part file\n"
+		"  --part K/N           render part K (0 to N - 1) of the plan in N parts\n"
+		"  --encoder-threads N  encode with N threads, so that a render run again\n"
+		"                       writes the same bytes\n"
+		"  --join PART...       join parts into FILE without encoding them again;\n"
+		"                       they must cover every frame once, with one encoder\n"
+		"                       and its settings\n"
 		"  -h, --help           print this text\n"
 		"\n"
 		"These options override the project's \"output\" settings. Without --format the\n"

@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/PartCommands.h"
 #include "cli/ProgressText.h"
+#include "cli/RenderProject.h"
 #include "media/MediaAlert.h"
 #include "model/EventList.h"
+#include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "platform/app/Looper.h"
 #include "platform/kernel/OS.h"
+#include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaFormats.h"
 #include "platform/support/Diagnostics.h"
-#include "render/OutputChoice.h"
 #include "render/OutputTiming.h"
 #include "render/RenderChecks.h"
 #include "render/VirtualRenderer.h"
@@ -71,43 +74,14 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	set_media_alert_hook([](const char*, const char*, const char*) {});
 	install_signal_handling();
 
-	EventList timeline;
-	project_output output;
+	RenderProject project;
 	std::string error;
-	if (ProjectFile::Load(line.project.c_str(), &timeline, &output, &error) != B_OK) {
+	if (project.Load(line, &error) != B_OK) {
 		fprintf(err, "kestrel-render: %s\n", error.c_str());
 		return EXIT_BAD_USAGE;
 	}
-	struct Items {
-		EventList* list;
-		~Items()
-		{
-			for (int32 i = 0; i < list->CountItems(); i++)
-				ProjectFile::DeleteItem(list->ItemAt(i));
-		}
-	} items{&timeline};
-
-	if (!line.output.empty()) {
-		output.path = fs::absolute(line.output).lexically_normal().string();
-		// -o's extension names the format unless --format does.
-		output.file_format.clear();
-	}
-	if (!line.file_format.empty())
-		output.file_format = line.file_format;
-	if (!line.video_codec.empty())
-		output.video_codec = line.video_codec;
-	if (line.size) {
-		output.picture.width = line.size->first;
-		output.picture.height = line.size->second;
-	}
-	if (line.rate)
-		output.picture.rate = *line.rate;
-
-	output_settings settings;
-	if (output_settings_from_project(output, &settings, &error) != B_OK) {
-		fprintf(err, "kestrel-render: %s\n", error.c_str());
-		return EXIT_BAD_USAGE;
-	}
+	EventList& timeline = project.timeline;
+	output_settings& settings = project.settings;
 
 	// Refusals come before anything is made: a timeline that makes no movie,
 	// an output that must not be written over.
@@ -118,8 +92,18 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		return EXIT_BAD_USAGE;
 	}
 
+	set_encoder_thread_count(line.encoder_threads);
+	frame_span part;
+	bool partial = line.frames || line.part;
+	if (partial && part_frames(line, timeline, settings, &part, &error) != B_OK) {
+		fprintf(err, "kestrel-render: %s\n", error.c_str());
+		return EXIT_BAD_USAGE;
+	}
+
 	bigtime_t began = system_time();
 	VirtualRenderer* renderer = new VirtualRenderer(&timeline, &settings);
+	if (partial)
+		renderer->SetPartWindow(part.first, part.end);
 	renderer->SetForce(line.force);
 	renderer->SetProjectPath(line.project);
 	if (sStopSignal != 0) {
@@ -159,7 +143,7 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	if (bar)
 		fprintf(err, "\r\033[K");
 	double elapsed = (system_time() - began) / 1e6;
-	int64 frames = renderer->TotalFrames();
+	int64 frames = partial ? part.Count() : renderer->TotalFrames();
 	std::string text = renderer->ErrorText();
 	std::vector<std::string> warnings = renderer->DecodeWarnings();
 	renderer->Lock();

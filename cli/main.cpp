@@ -5,6 +5,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/EffectList.h"
+#include "cli/PartCommands.h"
+#include "cli/PartJoin.h"
 #include "cli/RenderJob.h"
 
 int
@@ -28,6 +30,10 @@ main(int argc, char** argv)
 			return list_codecs(line.list_format.c_str(), stdout, stderr);
 		case CommandLine::LIST_EFFECTS:
 			return list_effects(line.json, stdout);
+		case CommandLine::PLAN:
+			return run_plan(line, stdout, stderr);
+		case CommandLine::JOIN:
+			return run_join(line, stdout, stderr);
 		case CommandLine::RENDER:
 			break;
 	}

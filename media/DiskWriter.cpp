@@ -433,6 +433,10 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		diag_printf("Buffer is NULL, bailing out..\n");
 		return;
 	}
+	if (fSkipped > 0) {
+		fSkipped--;
+		return;
+	}
 	diag_printf("Writing buffer in track...\n");
 	if (fTrack == nullptr && !fFrameHook) {
 		diag_printf("Problem while writing buffer\n");
@@ -587,6 +591,8 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 		fMediaFile = nullptr;
 		return status;
 	}
+	for (const auto& [key, value] : fTags)
+		fMediaFile->SetTag(key.c_str(), value.c_str());
 	media_format format = TrackFormat();
 	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec);
 	if (fTrack != nullptr)

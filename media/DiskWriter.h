@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/OutputFormat.h"
@@ -84,6 +86,14 @@ public:
 	// result counts as the frame's write. Set before SetRef.
 	using frame_hook = std::function<status_t(const uint32* bits, int32 width, int32 height)>;
 	void SetFrameHook(frame_hook hook) { fFrameHook = std::move(hook); }
+	// The first `count` frames received are taken and not written (the
+	// frames a part renders before its own). Set before the first roll.
+	void SetSkippedFrames(int64 count) { fSkipped = count; }
+	// A tag the file gets when SetRef creates it.
+	void SetFileTag(const std::string& key, const std::string& value)
+	{
+		fTags.emplace_back(key, value);
+	}
 
 private:
 	status_t CreateBuffers(const media_format& format);
@@ -126,4 +136,6 @@ private:
 
 	std::shared_ptr<write_result> fResult;
 	frame_hook fFrameHook;
+	int64 fSkipped = 0;
+	std::vector<std::pair<std::string, std::string>> fTags;
 };

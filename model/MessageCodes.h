@@ -23,6 +23,7 @@ enum : uint32 {
 	MSG_UNDO = 'EdUn',                // "Undo", Ctrl+Z
 	MSG_REDO = 'EdRe',                // "Redo", Ctrl+Shift+Z
 	MSG_SPLIT = 'EdSp',               // "Split", S on the timeline
+	MSG_ZOOM_TO_FIT = 'ZFit',         // "Zoom to Fit", \ on the timeline -> DrawApp -> TimeView
 	MSG_TOGGLE_TIMELINE = 'time',     // "TimeLine BoX"
 	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"
 	MSG_TOGGLE_FX = 'FBox',           // "Fx BoX"
@@ -70,6 +71,7 @@ enum : uint32 {
 	MSG_RENDER_CANCEL = 'RwCn',       // "Cancel" / "Close"
 	MSG_RENDER_PLAY = 'RwPl',         // "Play" -> RenderWin, which posts refs to DrawApp
 	MSG_RENDER_SHOW = 'RwSh',         // "Show in Folder"
+	MSG_RENDER_NO_FOLDER = 'RwNf',    // launcher thread -> RenderWin: no program showed the folder
 
 	// The application's own ticker -> DrawApp: write the recovery copy when due.
 	MSG_RECOVERY_TICK = 'RcTk',

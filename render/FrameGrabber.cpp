@@ -9,7 +9,7 @@
 #include "platform/kernel/OS.h"
 #include "render/ItemFields.h"
 #include "render/OutputResolution.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 #include "render/OutputTiming.h"
 #include "render/RenderWalk.h"
 #include "render/VirtualRenderer.h"

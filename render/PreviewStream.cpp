@@ -5,7 +5,7 @@
 
 #include "model/EventListCopy.h"
 #include "platform/kernel/OS.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 #include "render/PreviewChecks.h"
 #include "render/RenderWalk.h"
 #include "render/VirtualRenderer.h"

@@ -17,7 +17,7 @@
 #include "model/EventList.h"
 #include "platform/mediafile/MediaFile.h"
 #include "render/ItemFields.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 namespace fs = std::filesystem;
 

@@ -20,6 +20,7 @@
 #include "render/NodeChain.h"
 #include "render/OutputTiming.h"
 #include "render/RenderChecks.h"
+#include "render/PartPreRoll.h"
 #include "render/PatientCall.h"
 #include "render/RenderWalk.h"
 #include "render/TemporaryOutput.h"
@@ -266,12 +267,19 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
 	RenderWalk walk(fTimeline, fFormat.rate);
-	walk.SetFrameWindow(fWindowFirst, fWindowEnd);
+	int64 first = fPreRoll ? preroll_first(fTimeline, walk.Timing(), fWindowFirst) : fWindowFirst;
+	walk.SetFrameWindow(first, fWindowEnd);
 	fRoster = BMediaRoster::Roster();
 	entry_ref partial(partialPath.c_str());
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
 		fSettings->audio_codec, 0, fFormat);
 	fWriter->SetFrameHook(fFrameHook);
+	fWriter->SetSkippedFrames(fWindowFirst - first);
+	if (fPreRoll) {
+		fWriter->SetFileTag(kPartTag, std::to_string(fWindowFirst) + ":"
+			+ std::to_string(std::min(fWindowEnd, walk.TotalFrames())) + "/"
+			+ std::to_string(walk.TotalFrames()));
+	}
 	std::shared_ptr<DiskWriter::write_result> result = fWriter->Result();
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
@@ -294,7 +302,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		NodeChain chain(fRoster, writerNode, walk.Timing(), fFormat);
 		chain.SetDecodeTally(fDecodeTally);
 		chain.SetTimeline(fTimeline);
-		chain.SetFirstFrame(fWindowFirst);
+		chain.SetFirstFrame(first);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
 		status = walk.Run(&editor, &hooks);

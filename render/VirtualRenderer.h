@@ -16,7 +16,7 @@
 #include "platform/kernel/OS.h"
 #include "media/DiskWriter.h"
 #include "platform/media/MediaDefs.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class BMediaRoster;
 class DecodeTally;
@@ -52,6 +52,16 @@ public:
 	void SetProjectPath(const std::string& path) { fProjectPath = path; }
 	// Writes only frames [first, end) of the whole render (a preview).
 	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
+	// Writes only frames [first, end) of the whole render, into a file of
+	// their own (a part): effects that keep earlier frames run from their
+	// item's start without writing, so the frames are the whole render's.
+	// The file is tagged kPartTag "A:B/T": frames A to B - 1 of T.
+	static constexpr const char* kPartTag = "kestrel_part";
+	void SetPartWindow(int64 first, int64 end)
+	{
+		SetFrameWindow(first, end);
+		fPreRoll = true;
+	}
 	// Renders into memory: every frame goes to `hook` (on the writer's
 	// thread) and no file is written, so the output is neither checked nor
 	// made; the caller checks the timeline and its clips. Before Start.
@@ -121,6 +131,7 @@ private:
 	std::string fProjectPath;
 	int64 fWindowFirst = 0;
 	int64 fWindowEnd = INT64_MAX;
+	bool fPreRoll = false;
 	std::atomic<bool> fCanceled;
 	DiskWriter::frame_hook fFrameHook;
 	std::shared_ptr<DecodeTally> fDecodeTally;

@@ -72,6 +72,51 @@ int64 frame_shown_at(bigtime_t time, double fps)
 	return int64(scaled);
 }
 
+float test_sound_sample(const ClipSpec& recipe, int64 index)
+{
+	const double rate = recipe.sample_rate;
+	const double t = double(index) / rate;
+	double value = recipe.tone_level * std::sin(2 * M_PI * recipe.tone_hz * t);
+	for (bigtime_t beep : recipe.beeps) {
+		// The beep's first sample is the first at or after its time.
+		const int64 first = (int64(beep) * recipe.sample_rate + 999999) / 1000000;
+		const int64 length = int64(recipe.beep_length) * recipe.sample_rate / 1000000;
+		if (index >= first && index < first + length)
+			value += recipe.beep_level * std::cos(2 * M_PI * recipe.beep_hz * double(index - first) / rate);
+	}
+	return float(value);
+}
+
+// Whether frame `index` of `recipe` shows the start of a beep.
+static bool is_flash(const ClipSpec& recipe, int64 index)
+{
+	for (bigtime_t beep : recipe.beeps) {
+		if (frame_shown_at(beep, recipe.fps) == index)
+			return true;
+	}
+	return false;
+}
+
+// Writes samples [*written, end) of the recipe's sound.
+static status_t write_sound(BMediaTrack* track, const ClipSpec& recipe, int64* written, int64 end)
+{
+	std::vector<float> planes;
+	while (*written < end) {
+		const int32 count = int32(std::min<int64>(end - *written, 4096));
+		planes.resize(size_t(count) * recipe.channels);
+		for (int32 i = 0; i < count; i++) {
+			const float v = test_sound_sample(recipe, *written + i);
+			for (int32 c = 0; c < recipe.channels; c++)
+				planes[size_t(c) * count + i] = v;
+		}
+		status_t status = track->WriteFrames(planes.data(), count);
+		if (status != B_OK)
+			return status;
+		*written += count;
+	}
+	return B_OK;
+}
+
 status_t write_test_clip(const char* path, const ClipSpec& recipe)
 {
 	media_file_format fileFormat;
@@ -89,16 +134,47 @@ status_t write_test_clip(const char* path, const ClipSpec& recipe)
 	media_format format = raw_rgb32_format(uint32(recipe.width), uint32(recipe.height), float(recipe.fps));
 	format.u.raw_video.pixel_width_aspect = recipe.pixel_width_aspect;
 	format.u.raw_video.pixel_height_aspect = recipe.pixel_height_aspect;
-	BMediaTrack* track = file.CreateTrack(&format, &codec);
-	if (track == nullptr)
-		return B_MEDIA_BAD_FORMAT;
+	BMediaTrack* track = nullptr;
+	if (!recipe.no_picture) {
+		track = file.CreateTrack(&format, &codec);
+		if (track == nullptr)
+			return B_MEDIA_BAD_FORMAT;
+	}
+	BMediaTrack* sound = nullptr;
+	int64 soundSamples = 0;
+	if (recipe.sample_rate > 0) {
+		media_codec_info audioCodec;
+		if ((status = get_encoder_by_name(recipe.audio_codec.c_str(), &audioCodec)) != B_OK)
+			return status;
+		media_format audio;
+		audio.type = B_MEDIA_RAW_AUDIO;
+		audio.u.raw_audio.frame_rate = float(recipe.sample_rate);
+		audio.u.raw_audio.channel_count = uint32(recipe.channels);
+		audio.u.raw_audio.format = media_raw_audio_format::B_AUDIO_FLOAT;
+		sound = file.CreateTrack(&audio, &audioCodec);
+		if (sound == nullptr)
+			return file.TrackError() != B_OK ? file.TrackError() : B_MEDIA_BAD_FORMAT;
+		const bigtime_t length = recipe.sound_length >= 0 ? recipe.sound_length
+			: bigtime_t(std::llround(recipe.frames * 1e6 / recipe.fps));
+		soundSamples = int64(length) * recipe.sample_rate / 1000000;
+	}
 	if ((status = file.CommitHeader()) != B_OK)
 		return status;
 	std::vector<uint32> pixels(size_t(recipe.width) * recipe.height);
-	for (int64 i = 0; i < recipe.frames; i++) {
+	int64 written = 0;
+	for (int64 i = 0; track != nullptr && i < recipe.frames; i++) {
 		draw_test_frame(pixels.data(), recipe.width, recipe.height, i);
+		if (is_flash(recipe, i))
+			std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
 		if ((status = track->WriteFrames(pixels.data(), 1)) != B_OK)
 			return status;
+		// The sound goes with the picture, so that the file interleaves.
+		const int64 upTo = std::min<int64>(soundSamples,
+			int64(std::llround((i + 1) * recipe.sample_rate / recipe.fps)));
+		if (sound != nullptr && (status = write_sound(sound, recipe, &written, upTo)) != B_OK)
+			return status;
 	}
+	if (sound != nullptr && (status = write_sound(sound, recipe, &written, soundSamples)) != B_OK)
+		return status;
 	return file.CloseFile();
 }

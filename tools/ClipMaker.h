@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/support/SupportDefs.h"
 
@@ -15,7 +16,28 @@ struct ClipSpec {
 	std::string codec = "libx264";  // encoder short name
 	uint16 pixel_width_aspect = 1;
 	uint16 pixel_height_aspect = 1;
+
+	// Sound, when sample_rate is not 0: a steady tone at tone_level (0 for
+	// silence) with beeps of beep_level and beep_length at the beep times
+	// (µs), each starting at full level on its first sample; the frames
+	// showing a beep's start are drawn white (a flash). The sound lasts as
+	// long as the picture unless sound_length (µs) says otherwise.
+	int32 sample_rate = 0;
+	int32 channels = 2;
+	std::string audio_codec = "aac";
+	double tone_hz = 440.0;
+	float tone_level = 0.0f;
+	std::vector<bigtime_t> beeps;
+	bigtime_t beep_length = 20000;
+	float beep_level = 0.5f;
+	double beep_hz = 1000.0;
+	bigtime_t sound_length = -1;
+	// Without a picture track (a sound-only file, such as music).
+	bool no_picture = false;
 };
+
+// Sample `index` of the clip's sound (every channel carries the same).
+float test_sound_sample(const ClipSpec& recipe, int64 index);
 
 // Draws frame `index` of the test pattern into `pixels` (B_RGB32, rows of
 // 4 x width bytes): a gradient, a bar that moves one step per frame and, in

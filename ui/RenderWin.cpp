@@ -8,6 +8,7 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Application.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/View.h"
@@ -57,8 +58,20 @@ RenderWin::RenderWin(EventList* items_, const output_settings& settings_)
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	  cancel_button(nullptr), play_button(nullptr), folder_button(nullptr), renderer(nullptr),
 	  items(items_), settings(settings_), began(system_time()), finished(false), fraction(0),
-	  progress_view(nullptr), show_folder(show_in_file_manager)
+	  progress_view(nullptr)
 {
+	// A folder that no program could show gets an alert with its path.
+	BMessenger self(this);
+	show_folder = [self](const char* folder) {
+		std::string path = folder;
+		return show_in_file_manager(folder, [self, path](bool succeeded) {
+			if (succeeded)
+				return;
+			BMessage failed(MSG_RENDER_NO_FOLDER);
+			failed.AddString("folder", path.c_str());
+			self.SendMessage(&failed);
+		});
+	};
 	output_path = settings.output_ref.path();
 	progress_view = new RenderProgressView(BRect(0, 0, kWidth, kHeight - 40), this);
 	AddChild(progress_view);
@@ -127,7 +140,10 @@ void RenderWin::Finish()
 		play_button->Show();
 		folder_button->Show();
 	} else if (status == B_CANCELED) {
-		status_text = "The render was cancelled; no movie was written.";
+		// Nothing of the render's progress holds any more.
+		status_text = "Cancelled";
+		frames_text.clear();
+		speed_text.clear();
 	} else {
 		status_text = "The render failed: " + renderer->ErrorText();
 	}
@@ -167,14 +183,28 @@ void RenderWin::MessageReceived(BMessage* message)
 			be_app->PostMessage(&refs);
 			break;
 		}
-		case MSG_RENDER_SHOW:
-			if (show_folder)
-				show_folder(fs::path(output_path).parent_path().c_str());
+		case MSG_RENDER_SHOW: {
+			std::string folder = fs::path(output_path).parent_path().string();
+			if (show_folder && show_folder(folder.c_str()) != B_OK)
+				NoFileManager(folder);
 			break;
+		}
+		case MSG_RENDER_NO_FOLDER: {
+			const char* folder = nullptr;
+			if (message->FindString("folder", &folder) == B_OK)
+				NoFileManager(folder);
+			break;
+		}
 		default:
 			BWindow::MessageReceived(message);
 			break;
 	}
+}
+
+void RenderWin::NoFileManager(const std::string& folder)
+{
+	std::string text = "No file manager could show the folder. The movie is in:\n\n" + folder;
+	(new BAlert("Show in Folder", text.c_str(), "OK"))->Go(nullptr);
 }
 
 void RenderWin::Quit()

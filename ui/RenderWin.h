@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/interface/Window.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class BButton;
 class EventList;
@@ -60,6 +60,8 @@ public:
 private:
 	void Update();
 	void Finish();
+	// The alert for a folder that no program could show.
+	void NoFileManager(const std::string& folder);
 
 	VirtualRenderer* renderer;
 	EventList* items;

@@ -29,14 +29,14 @@ TimeControlView::TimeControlView(BRect frame)
 	rect.InsetBy(25, 10);
 	rect.top = rect.bottom - 15;
 	slider = new BSlider(rect, "Scale Slider", "Zoom out/in", new BMessage(MSG_NEW_SCALE),
-		timeline::kMinScale, timeline::kMaxScale, B_TRIANGLE_THUMB);
+		0, timeline::kSliderSteps, B_TRIANGLE_THUMB);
 	slider->SetModificationMessage(new BMessage(MSG_NEW_SCALE));
 	AddChild(slider);
 }
 
 void TimeControlView::AttachedToWindow()
 {
-	slider->SetValue(timeline::kInitialScale);
+	slider->SetValue(timeline::slider_for_scale(timeline::kInitialScale));
 	slider->SetTarget(Window());
 }
 

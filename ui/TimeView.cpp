@@ -152,13 +152,13 @@ void TimeView::Rescale()
 	TimeWin* window = dynamic_cast<TimeWin*>(Window());
 	if (window == nullptr || window->control_view == nullptr)
 		return;
-	scale = std::clamp(window->control_view->slider->Value(), kMinScale, kMaxScale);
+	scale = scale_for_slider(window->control_view->slider->Value());
 	// The content must stay scrollable to its end at the new scale.
 	FixupScrollBars();
 	Invalidate();
 }
 
-void TimeView::ZoomTo(int32 newScale, float anchorX)
+void TimeView::ZoomTo(double newScale, float anchorX)
 {
 	newScale = std::clamp(newScale, kMinScale, kMaxScale);
 	if (newScale == scale)
@@ -168,7 +168,7 @@ void TimeView::ZoomTo(int32 newScale, float anchorX)
 	scale = newScale;
 	if (TimeWin* window = dynamic_cast<TimeWin*>(Window()))
 		if (window->control_view != nullptr)
-			window->control_view->slider->SetValue(newScale);
+			window->control_view->slider->SetValue(slider_for_scale(newScale));
 	FixupScrollBars();
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
 		float low, high;
@@ -184,22 +184,23 @@ void TimeView::Draw(BRect updateRect)
 {
 	SetHighColor(kBlack);
 
-	// Ruler: a tick every second, a short one every half second, a label every fifth second.
-	int64 x0 = (int64(updateRect.left) / scale) * scale;
-	int64 x1 = (int64(updateRect.right) / scale + 1) * scale;
-	BeginLineArray(int32(2 * ((x1 - x0) / scale + 1)));
-	for (int64 x = x0; x <= x1; x += scale) {
-		AddLine(BPoint(float(x), 0), BPoint(float(x), 10), HighColor());
-		float half = float(x + scale / 2);
-		AddLine(BPoint(half, 0), BPoint(half, 5), HighColor());
+	// Ruler: long ticks under the labels, short ones between, steps that suit the zoom.
+	ruler_steps steps = ruler_steps_for(scale);
+	// Labels centred on a tick outside the update may reach into it.
+	const float reach = kRulerLabelGap;
+	bigtime_t first = std::max<bigtime_t>(0, x_to_time(updateRect.left - reach, scale));
+	first -= first % steps.tick;
+	bigtime_t last = x_to_time(updateRect.right + reach, scale);
+	BeginLineArray(int32(std::min<bigtime_t>((last - first) / steps.tick + 2, 100000)));
+	for (bigtime_t t = first; t <= last; t += steps.tick) {
+		float x = float(time_to_x(t, scale));
+		AddLine(BPoint(x, 0), BPoint(x, t % steps.label == 0 ? 10 : 5), HighColor());
 	}
 	EndLineArray();
-	for (int64 x = x0; x <= x1; x += scale) {
-		int64 seconds = x / scale;
-		if (seconds % 5 != 0)
-			continue;
-		std::string text = ruler_label(seconds);
-		DrawString(text.c_str(), BPoint(float(x) - StringWidth(text.c_str()) / 2, 20));
+	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
+		std::string text = ruler_label(t, steps.label);
+		float x = float(time_to_x(t, scale));
+		DrawString(text.c_str(), BPoint(x - StringWidth(text.c_str()) / 2, 20));
 	}
 
 	for (float y : kBandLines)
@@ -542,9 +543,41 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 		case 'l': case 'L': Shuttle(1); return;
 		default: break;
 	}
+	if (key == '\\') {
+		ZoomToFit();
+		return;
+	}
 	bigtime_t to;
-	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to))
+	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, event_list, &to)) {
 		SetPlayhead(to);
+		ShowPlayhead();
+	}
+}
+
+void TimeView::ZoomToFit()
+{
+	BRect bounds = Bounds();
+	ZoomTo(fit_scale(edit_end(event_list), bounds.Width()), 0);
+	ScrollToX(0);
+}
+
+void TimeView::ShowPlayhead()
+{
+	BRect bounds = Bounds();
+	float x = float(time_to_x(playhead, scale));
+	float content = float(time_to_x(timeline_length, scale));
+	ScrollToX(scroll_to_show(bounds.left, bounds.Width(), x, std::max(0.0f, content - bounds.Width())));
+}
+
+void TimeView::ScrollToX(float x)
+{
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+		float low, high;
+		bar->GetRange(&low, &high);
+		bar->SetValue(std::clamp(x, low, high));
+	} else {
+		ScrollTo(x, Bounds().top);
+	}
 }
 
 void TimeView::Perform(std::unique_ptr<EditCommand> command)
@@ -739,6 +772,9 @@ void TimeView::MessageReceived(BMessage* message)
 			break;
 		case MSG_PASTE:
 			Paste();
+			break;
+		case MSG_ZOOM_TO_FIT:
+			ZoomToFit();
 			break;
 		case MSG_SPLIT:
 			Split();

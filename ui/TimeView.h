@@ -40,7 +40,11 @@ public:
 	// Takes the scale from the zoom slider and redraws.
 	void Rescale();
 	// Sets the scale; the scroll position keeps the time under view x `anchorX`.
-	void ZoomTo(int32 newScale, float anchorX);
+	void ZoomTo(double newScale, float anchorX);
+	// "Zoom to Fit": the whole edit in the view.
+	void ZoomToFit();
+	// Scrolls so that the playhead shows.
+	void ShowPlayhead();
 
 	// Takes ownership of `items`; the old items, with their names, paths and
 	// parameter lists, are freed, and the history starts again. Clips whose
@@ -56,7 +60,8 @@ public:
 
 	bool hit;
 	bigtime_t timeline_length;
-	int32 scale;
+	// Pixels per second.
+	double scale;
 	BRect* middle_band;
 	BRect* video1_band;
 	BRect* video2_band;
@@ -89,6 +94,7 @@ public:
 
 private:
 	void Drop(BMessage* message);
+	void ScrollToX(float x);
 	// Plays at `speed` (0 stops), from the playhead when not playing yet.
 	void Play(double speed);
 	void StopPlayback();

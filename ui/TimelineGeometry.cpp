@@ -9,17 +9,17 @@
 
 namespace timeline {
 
-int64 time_to_x(bigtime_t t, int32 scale)
+int64 time_to_x(bigtime_t t, double scale)
 {
-	return int64(scale) * t / 1000000;
+	return int64(std::trunc(scale * double(t) / 1000000.0));
 }
 
-bigtime_t x_to_time(float x, int32 scale)
+bigtime_t x_to_time(float x, double scale)
 {
 	return bigtime_t(double(x) * 1000000.0 / double(scale));
 }
 
-bigtime_t add_motion(bigtime_t value, float dx, int32 scale)
+bigtime_t add_motion(bigtime_t value, float dx, double scale)
 {
 	return bigtime_t(double(value) + double(dx) * 1000000.0 / double(scale));
 }
@@ -38,14 +38,14 @@ int32 clip_kind_for_drop(float y)
 	return y < kVideo1Bottom ? KIND_VIDEO1 : KIND_VIDEO2;
 }
 
-BRect item_rect(const EventComposant& item, int32 scale)
+BRect item_rect(const EventComposant& item, double scale)
 {
 	band b = band_of_kind(item.kind);
 	return BRect(float(time_to_x(item.start, scale)), b.top,
 		float(time_to_x(item.start + item.duration, scale)), b.bottom);
 }
 
-bool item_hit(const EventComposant& item, int32 scale, BPoint point)
+bool item_hit(const EventComposant& item, double scale, BPoint point)
 {
 	return item_rect(item, scale).Contains(point);
 }
@@ -75,14 +75,14 @@ size_t item_label_bytes_bound(const EventComposant& item)
 	return (text != nullptr ? std::strlen(text) : 0) + kLength + kMissing;
 }
 
-bool in_resize_zone(const EventComposant& item, int32 scale, float x)
+bool in_resize_zone(const EventComposant& item, double scale, float x)
 {
 	float end = float(time_to_x(item.start + item.duration, scale));
 	return end - kResizeZone <= x && x <= end;
 }
 
 bool snap_shift(const std::vector<bigtime_t>& moving, const std::vector<bigtime_t>& fixed,
-	int32 scale, bigtime_t* shift)
+	double scale, bigtime_t* shift)
 {
 	// The fixed edges in time order with their places in `fixed`, so each
 	// moving edge finds its nearest by halving. The outcome is that of trying
@@ -139,7 +139,7 @@ bigtime_t length_for_items(const EventList* items)
 	return length;
 }
 
-float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newScale)
+float scroll_for_zoom(float scrollX, float pointerX, double oldScale, double newScale)
 {
 	double time = double(pointerX) / double(oldScale);
 	double offset = double(pointerX) - double(scrollX);
@@ -155,10 +155,78 @@ float scroll_to_follow(float scrollX, float width, float x, float maxScroll)
 	return std::clamp(page, 0.0f, std::max(0.0f, maxScroll));
 }
 
-int32 scale_for_wheel(int32 scale, float notches)
+double scale_for_wheel(double scale, float notches)
 {
-	int32 next = scale - int32(std::lround(double(notches) * kWheelScaleStep));
-	return std::clamp(next, kMinScale, kMaxScale);
+	return std::clamp(scale * std::pow(kWheelScaleFactor, -double(notches)), kMinScale, kMaxScale);
+}
+
+int32 slider_for_scale(double scale)
+{
+	double f = std::log(std::clamp(scale, kMinScale, kMaxScale) / kMinScale)
+		/ std::log(kMaxScale / kMinScale);
+	return int32(std::lround(f * kSliderSteps));
+}
+
+double scale_for_slider(int32 position)
+{
+	double f = double(std::clamp(position, int32(0), kSliderSteps)) / kSliderSteps;
+	return std::clamp(kMinScale * std::pow(kMaxScale / kMinScale, f), kMinScale, kMaxScale);
+}
+
+double fit_scale(bigtime_t end, float width)
+{
+	if (end <= 0 || width <= 0)
+		return kInitialScale;
+	// A twentieth of the width stays free after the end.
+	return std::clamp(double(width) * 0.95 * 1000000.0 / double(end), kMinScale, kMaxScale);
+}
+
+float scroll_to_show(float scrollX, float width, float x, float maxScroll)
+{
+	if (x >= scrollX && x < scrollX + width)
+		return scrollX;
+	float margin = std::floor(width / 10);
+	float to = x < scrollX ? x - margin : x - width + 1 + margin;
+	return std::clamp(to, 0.0f, std::max(0.0f, maxScroll));
+}
+
+ruler_steps ruler_steps_for(double scale)
+{
+	constexpr bigtime_t ms = 1000, s = 1000000, m = 60 * s, h = 60 * m;
+	// Each label step with the tick step between its labels.
+	static const ruler_steps steps[] = {
+		{10 * ms, 2 * ms}, {20 * ms, 5 * ms}, {50 * ms, 10 * ms}, {100 * ms, 20 * ms},
+		{200 * ms, 50 * ms}, {500 * ms, 100 * ms}, {s, 500 * ms}, {2 * s, s}, {5 * s, s},
+		{10 * s, 2 * s}, {15 * s, 5 * s}, {30 * s, 10 * s}, {m, 15 * s}, {2 * m, 30 * s},
+		{5 * m, m}, {10 * m, 2 * m}, {15 * m, 5 * m}, {30 * m, 10 * m}, {h, 15 * m},
+		{2 * h, 30 * m}, {5 * h, h}, {10 * h, 2 * h},
+	};
+	for (const ruler_steps& step : steps)
+		if (double(step.label) * scale / 1000000.0 >= kRulerLabelGap)
+			return step;
+	return steps[std::size(steps) - 1];
+}
+
+std::string ruler_label(bigtime_t time, bigtime_t step)
+{
+	bool negative = time < 0;
+	bigtime_t t = negative ? -time : time;
+	int64 hundredths = (t / 10000) % 100;
+	int64 seconds = t / 1000000;
+	char text[48];
+	if (seconds >= 3600)
+		std::snprintf(text, sizeof(text), "%s%lld:%02lld:%02lld", negative ? "-" : "",
+			static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+			static_cast<long long>(seconds % 60));
+	else
+		std::snprintf(text, sizeof(text), "%s%lld:%02lld", negative ? "-" : "",
+			static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+	std::string label = text;
+	if (step < 1000000) {
+		std::snprintf(text, sizeof(text), ".%02lld", static_cast<long long>(hundredths));
+		label += text;
+	}
+	return label;
 }
 
 namespace {
@@ -197,11 +265,6 @@ std::string speed_label(double speed)
 	char text[32];
 	std::snprintf(text, sizeof(text), "%s%g\u00d7", speed < 0 ? "\u2212" : "", std::fabs(speed));
 	return text;
-}
-
-std::string ruler_label(int64 seconds)
-{
-	return std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60);
 }
 
 std::string item_label(const EventComposant& item)

@@ -26,13 +26,17 @@ constexpr float kBandLines[] = {30, 60, 80, 110};
 constexpr bigtime_t kMinimumLength = 1000000000;
 constexpr bigtime_t kEndMargin = 60000000;
 
-constexpr int32 kMinScale = 10, kMaxScale = 100, kInitialScale = 25;
+// Scales in pixels per second: from ten hours in 720 pixels to a frame of
+// 30 per second 80 pixels wide.
+constexpr double kMinScale = 0.02, kMaxScale = 2400, kInitialScale = 25;
+// The zoom slider's positions, spread evenly over the scales' logarithm.
+constexpr int32 kSliderSteps = 1000;
 // Pixels from an item's right end that start a length change.
 constexpr float kResizeZone = 5;
 // Distance in pixels at which a dragged edge lands on another edge.
 constexpr float kSnapDistance = 5;
-// Scale change of one notch of the mouse wheel.
-constexpr int32 kWheelScaleStep = 5;
+// Scale factor of one notch of the mouse wheel.
+constexpr double kWheelScaleFactor = 1.25;
 
 struct band {
 	float top;
@@ -40,11 +44,11 @@ struct band {
 };
 
 // Position of a time: scale * t / 1,000,000 in 64-bit integers, truncated.
-int64 time_to_x(bigtime_t t, int32 scale);
+int64 time_to_x(bigtime_t t, double scale);
 // Time of a position: x * 1,000,000 / scale in floating point, truncated.
-bigtime_t x_to_time(float x, int32 scale);
+bigtime_t x_to_time(float x, double scale);
 // `value` moved by a pointer motion of dx pixels, truncated.
-bigtime_t add_motion(bigtime_t value, float dx, int32 scale);
+bigtime_t add_motion(bigtime_t value, float dx, double scale);
 
 // The band that shows items of `kind`.
 band band_of_kind(int32 kind);
@@ -52,9 +56,9 @@ band band_of_kind(int32 kind);
 int32 clip_kind_for_drop(float y);
 
 // The item's rectangle: x(start) to x(start + duration) over its band.
-BRect item_rect(const EventComposant& item, int32 scale);
+BRect item_rect(const EventComposant& item, double scale);
 // Does the item's rectangle hold the point (edges included)?
-bool item_hit(const EventComposant& item, int32 scale, BPoint point);
+bool item_hit(const EventComposant& item, double scale, BPoint point);
 // Drawing only what an update needs: could an item with rectangle `rect`
 // and a label `labelWidth` wide (centred on it, within its band) paint
 // anything inside `update`? Glyphs may reach kLabelOverhang beyond their
@@ -68,13 +72,13 @@ float label_width_bound(size_t bytes, float size);
 size_t item_label_bytes_bound(const EventComposant& item);
 
 // Is x within the last kResizeZone pixels (inclusive) of the item's right end?
-bool in_resize_zone(const EventComposant& item, int32 scale, float x);
+bool in_resize_zone(const EventComposant& item, double scale, float x);
 
 // The shift that brings the nearest of `moving` onto one of `fixed`, when
 // the two are no more than kSnapDistance pixels apart at `scale`; 0 and
 // false when none is that close.
 bool snap_shift(const std::vector<bigtime_t>& moving, const std::vector<bigtime_t>& fixed,
-	int32 scale, bigtime_t* shift);
+	double scale, bigtime_t* shift);
 
 // How long the timeline must be for its items: at least kMinimumLength,
 // and the latest item end plus kEndMargin.
@@ -82,10 +86,19 @@ bigtime_t length_for_items(const EventList* items);
 
 // Zoom around a point: the scroll position that keeps the time under
 // pointer x (view coordinates at `oldScale`) under the pointer at `newScale`.
-float scroll_for_zoom(float scrollX, float pointerX, int32 oldScale, int32 newScale);
+float scroll_for_zoom(float scrollX, float pointerX, double oldScale, double newScale);
 // The scale after `notches` of the wheel (negative: towards the user's
 // screen top, zooming in), kept within the slider's range.
-int32 scale_for_wheel(int32 scale, float notches);
+double scale_for_wheel(double scale, float notches);
+// The zoom slider's position for a scale and the scale at a position.
+int32 slider_for_scale(double scale);
+double scale_for_slider(int32 position);
+// The scale that shows the edit (to `end`) whole in a view `width` wide,
+// with a little room after it; the initial scale for an empty edit.
+double fit_scale(bigtime_t end, float width);
+// Scrolling so that x shows in a view `width` wide scrolled to `scrollX`:
+// unchanged when it does, else x comes in a tenth of the width from the edge.
+float scroll_to_show(float scrollX, float width, float x, float maxScroll);
 // Following a playing playhead at view x `x`: the scroll position that
 // keeps it in a view `width` wide scrolled to `scrollX`. Unchanged while it
 // is in view; a page on when it leaves, so that it comes back in at the
@@ -105,8 +118,17 @@ BRect playhead_area(float x, float tagWidth, float bottom);
 // The speed as the tag shows it: "1×", "2×", "−4×" ("" at 0).
 std::string speed_label(double speed);
 
-// The ruler's text for whole seconds s: minutes ":" seconds, no padding.
-std::string ruler_label(int64 seconds);
+// The ruler at a scale: a label every `label` microseconds, ticks every
+// `tick`; labels at least kRulerLabelGap pixels apart.
+constexpr float kRulerLabelGap = 70;
+struct ruler_steps {
+	bigtime_t label;
+	bigtime_t tick;
+};
+ruler_steps ruler_steps_for(double scale);
+// A time as the ruler shows it: "0:05", "1:00", "1:00:05"; with hundredths
+// ("0:00.50") when `step` is under a second.
+std::string ruler_label(bigtime_t time, bigtime_t step = 1000000);
 // An item's label: the clip's path or the effect's name, then its length.
 std::string item_label(const EventComposant& item);
 

@@ -309,6 +309,13 @@ void ProjectPrefsWin::GetSelectedEntry(entry_ref* ref)
 		*ref = output_ref;
 }
 
+void ProjectPrefsWin::GetSelections(output_settings* settings)
+{
+	GetSelectedFormatInfo(&settings->file_format, &settings->audio_codec, &settings->video_codec);
+	GetSelectedEntry(&settings->output_ref);
+	GetSelectedPicture(settings);
+}
+
 void ProjectPrefsWin::SetSelections(const output_settings& settings)
 {
 	if (!Lock())

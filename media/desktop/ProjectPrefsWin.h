@@ -1,6 +1,6 @@
 // The "Project Settings" window: the output file's format, its audio and
 // video encoders, its picture size and frame rate, and its name. "Save" posts MSG_SETTINGS_CHOSEN to the
-// application, which copies the selections into its output settings.
+// application, which copies the selections into its output choice.
 #pragma once
 
 #include <functional>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "media/desktop/MediaListing.h"
+#include "model/OutputSettings.h"
 #include "platform/interface/Window.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/EntryRef.h"
-#include "render/OutputSettings.h"
 
 class BButton;
 class BFilePanel;
@@ -32,6 +32,8 @@ public:
 	void GetSelectedEntry(entry_ref* ref);
 	// The marked picture size (0 x 0 for "Same as the first clip") and rate.
 	void GetSelectedPicture(output_format* format);
+	// All of the above into one output choice.
+	void GetSelections(output_settings* settings);
 	// Shows a loaded project's choice: marks its format and encoders (by
 	// their short names, where the lists have them), its picture size and
 	// rate (added to their menus when they are not listed) and fills

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -39,7 +40,7 @@ QMessageBox* make_box(const BAlert* alert, std::vector<QAbstractButton*>* button
 		buttons->push_back(
 			box->addButton(QString::fromUtf8(alert->ButtonLabel(i)), QMessageBox::AcceptRole));
 	if (!buttons->empty())
-		box->setDefaultButton(static_cast<QPushButton*>(buttons->back()));
+		box->setDefaultButton(static_cast<QPushButton*>((*buttons)[alert->DefaultButton()]));
 	// Beside the windows already shown, never over the main menu window.
 	box->adjustSize();
 	BRect frame = place_new_window(float(box->width()), float(box->height()), false);
@@ -69,6 +70,12 @@ BAlert::~BAlert() = default;
 const char* BAlert::ButtonLabel(int32 index) const
 {
 	return index >= 0 && index < CountButtons() ? fButtons[index].c_str() : nullptr;
+}
+
+int32 BAlert::DefaultButton() const
+{
+	int32 count = CountButtons();
+	return fDefault >= 0 && fDefault < count ? fDefault : std::max(count - 1, int32(0));
 }
 
 int32 BAlert::CountButtons() const

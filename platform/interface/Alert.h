@@ -29,8 +29,12 @@ public:
 	const char* ButtonLabel(int32 index) const;
 	int32 CountButtons() const;
 	alert_type Type() const { return fType; }
+	// The button that Return presses: the last one unless set.
+	void SetDefaultButton(int32 index) { fDefault = index; }
+	int32 DefaultButton() const;
 
 private:
+	int32 fDefault = -1;
 	std::string fTitle;
 	std::string fText;
 	std::string fButtons[3];

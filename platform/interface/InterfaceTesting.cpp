@@ -130,6 +130,8 @@ void key_down(BView* view, const char* bytes, uint32 mods)
 			case B_LEFT_ARROW: key = Qt::Key_Left; qtext.clear(); break;
 			case B_RIGHT_ARROW: key = Qt::Key_Right; qtext.clear(); break;
 			case B_ESCAPE: key = Qt::Key_Escape; qtext.clear(); break;
+			case B_HOME: key = Qt::Key_Home; qtext.clear(); break;
+			case B_END: key = Qt::Key_End; qtext.clear(); break;
 			default: key = QChar(text[0]).toUpper().unicode(); break;
 		}
 	}
@@ -153,6 +155,32 @@ bool type_shortcut(BWindow* window, char key, uint32 mods)
 		}
 	}
 	return false;
+}
+
+void type_text(BWindow* window, const char* text, bool enter)
+{
+	QWidget* top = window->Private()->widget != nullptr
+		? static_cast<QWidget*>(window->Private()->widget)
+		: window->Private()->adopted;
+	QWidget* target = top->focusWidget() != nullptr ? top->focusWidget() : top;
+	auto send = [target](int key, const QString& chars) {
+		QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
+		QApplication::sendEvent(target, &press);
+		QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
+		QApplication::sendEvent(target, &release);
+	};
+	for (QChar c : QString::fromUtf8(text ? text : ""))
+		send(c.toUpper().unicode(), QString(c));
+	if (enter)
+		send(Qt::Key_Return, QString());
+}
+
+bool popup_showing()
+{
+	for (QWidget* w : QApplication::topLevelWidgets())
+		if (w->isVisible() && (w->windowType() == Qt::Popup))
+			return true;
+	return QApplication::activePopupWidget() != nullptr;
 }
 
 std::vector<std::string> window_shortcuts(BWindow* window)

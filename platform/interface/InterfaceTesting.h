@@ -37,6 +37,11 @@ void key_down(BView* view, const char* bytes, uint32 modifiers = 0);
 // The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY.
 // Returns false when the window has no such shortcut.
 bool type_shortcut(BWindow* window, char key, uint32 modifiers = 0);
+// Text typed into the control that has the focus in the window (a panel's
+// name field), then Return when `enter`.
+void type_text(BWindow* window, const char* text, bool enter = false);
+// Does a pop-up (a completion list, an open menu) show anywhere?
+bool popup_showing();
 // The shortcuts the window answers, as Qt names them ("Ctrl+Shift+R").
 std::vector<std::string> window_shortcuts(BWindow* window);
 

@@ -18,6 +18,8 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
 
 BMenuBar::~BMenuBar()
 {
+	if (application_menu_bar() == this)
+		set_application_menu_bar(nullptr);
 	for (QAction* action : fBar->actions())
 		fBar->removeAction(action);
 }

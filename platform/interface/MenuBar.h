@@ -21,3 +21,9 @@ protected:
 private:
 	QMenuBar* fBar;
 };
+
+// The shortcuts of `bar` (the program's main menu) work from every window of
+// the application, not only from the one that shows it: a window's own menu
+// bar and shortcuts come first, then these. Null ends it.
+void set_application_menu_bar(BMenuBar* bar);
+BMenuBar* application_menu_bar();

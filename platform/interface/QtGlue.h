@@ -148,7 +148,10 @@ struct WindowPrivate {
 };
 
 // Registers the shortcuts of every item of a menu (and its submenus) with a window.
+// The application's menu bar (set_application_menu_bar) registers with every window.
 void register_menu_shortcuts(BWindow* window, BMenu* menu);
+// Registers them with this window only.
+void register_shortcuts_of(BWindow* window, BMenu* menu);
 
 // Every change of a window's visibility, for tests (GUI thread only).
 struct visibility_change {

@@ -25,10 +25,54 @@ std::vector<BWindow*>& all_windows()
 	return windows;
 }
 
+BMenuBar*& shared_menu_bar()
+{
+	static BMenuBar* bar = nullptr;
+	return bar;
+}
+
+BMenu* root_menu(BMenu* menu)
+{
+	while (menu->Supermenu() != nullptr)
+		menu = menu->Supermenu();
+	return menu;
+}
+
 bool window_alive(BWindow* window)
 {
 	auto& list = all_windows();
 	return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+// Windows in the order they were last active, the most recent first.
+std::vector<BWindow*>& activation_order()
+{
+	static std::vector<BWindow*> order;
+	return order;
+}
+
+void forget_activation(BWindow* window)
+{
+	auto& order = activation_order();
+	order.erase(std::remove(order.begin(), order.end(), window), order.end());
+}
+
+void note_activation(BWindow* window)
+{
+	forget_activation(window);
+	activation_order().insert(activation_order().begin(), window);
+}
+
+// A window that goes away while active hands the focus back to the window
+// that had it before, rather than to whichever the window manager picks.
+void activate_previous(BWindow* leaving)
+{
+	for (BWindow* w : activation_order()) {
+		if (w == leaving || w->IsHidden() || w->Private()->widget == nullptr)
+			continue;
+		w->Activate();
+		return;
+	}
 }
 
 Qt::WindowFlags qt_flags(window_look look, window_feel feel, uint32 flags)
@@ -128,6 +172,8 @@ void WindowWidget::changeEvent(QEvent* event)
 {
 	QWidget::changeEvent(event);
 	if (event->type() == QEvent::ActivationChange && window != nullptr) {
+		if (isActiveWindow())
+			note_activation(window);
 		BMessage message(B_WINDOW_ACTIVATED);
 		message.AddBool("active", isActiveWindow());
 		window->PostMessage(&message);
@@ -200,20 +246,39 @@ void WindowPrivate::ShortcutActivated(BWindow* window, uint32 key, uint32 mods)
 			BMessage copy(*s.message);
 			copy.AddInt64("when", system_time());
 			window->PostMessage(&copy, s.target);
-			break;
+			window->Unlock();
+			return;
 		}
 	}
 	window->Unlock();
+	// Then the application's menu, whichever window shows it.
+	BMenuBar* shared = shared_menu_bar();
+	if (shared != nullptr && shared->Window() != window)
+		if (BMenuItem* item = find_shortcut_item(shared, key, mods))
+			if (item->Menu() != nullptr)
+				item->Menu()->ItemTriggered(item);
 }
 
 void register_menu_shortcuts(BWindow* window, BMenu* menu)
 {
 	if (window == nullptr || menu == nullptr)
 		return;
+	// The application's menu is heard in every window.
+	if (root_menu(menu) == shared_menu_bar()) {
+		for (BWindow* w : all_windows())
+			if (w->Private()->widget != nullptr)
+				register_shortcuts_of(w, menu);
+		return;
+	}
+	register_shortcuts_of(window, menu);
+}
+
+void register_shortcuts_of(BWindow* window, BMenu* menu)
+{
 	for (int32 i = 0; i < menu->CountItems(); i++) {
 		BMenuItem* item = menu->ItemAt(i);
 		if (item->Submenu() != nullptr) {
-			register_menu_shortcuts(window, item->Submenu());
+			register_shortcuts_of(window, item->Submenu());
 			continue;
 		}
 		uint32 mods = 0;
@@ -221,6 +286,18 @@ void register_menu_shortcuts(BWindow* window, BMenu* menu)
 		if (c != 0)
 			window->Private()->RegisterShortcut(window, uint32(uchar(c)), mods);
 	}
+}
+
+void set_application_menu_bar(BMenuBar* bar)
+{
+	shared_menu_bar() = bar;
+	if (bar != nullptr)
+		register_menu_shortcuts(bar->Window(), bar);
+}
+
+BMenuBar* application_menu_bar()
+{
+	return shared_menu_bar();
 }
 
 // ---- BWindow
@@ -284,6 +361,8 @@ void BWindow::Init(BRect frame)
 	fTopView->AttachTo(this);
 	ApplySizeFlags();
 	all_windows().push_back(this);
+	if (shared_menu_bar() != nullptr)
+		register_shortcuts_of(this, shared_menu_bar());
 	BWindow* self = this;
 	SetDispatcher([self]() {
 		// The window may be gone by the time the GUI thread gets to it.
@@ -313,6 +392,7 @@ BWindow::~BWindow()
 {
 	auto& list = all_windows();
 	list.erase(std::remove(list.begin(), list.end(), this), list.end());
+	forget_activation(this);
 	if (fTopView != nullptr) {
 		fTopView->DetachFrom();
 		delete fTopView;
@@ -434,7 +514,10 @@ void BWindow::Hide()
 		return;
 	QWidget* w = fPrivate->widget ? static_cast<QWidget*>(fPrivate->widget) : fPrivate->adopted;
 	window_visibility_log().push_back({fTitle, false, system_time()});
+	bool wasActive = w->isActiveWindow();
 	w->hide();
+	if (wasActive)
+		activate_previous(this);
 }
 
 bool BWindow::IsHidden() const
@@ -465,7 +548,11 @@ void BWindow::Quit()
 	QWidget* w = fPrivate->widget ? static_cast<QWidget*>(fPrivate->widget) : fPrivate->adopted;
 	if (!IsHidden())
 		window_visibility_log().push_back({fTitle, false, system_time()});
+	bool wasActive = w->isActiveWindow();
 	w->hide();
+	if (wasActive)
+		activate_previous(this);
+	forget_activation(this);
 	BLooper::Quit();
 }
 

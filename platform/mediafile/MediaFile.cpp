@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 using namespace mediafile;
 
 namespace {
+
+std::atomic<int32> sEncoderThreads{0};
 
 // Frames a track's writer may fill ahead of its encoder: one it fills, one
 // waiting, one being encoded.
@@ -57,6 +60,11 @@ int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* u
 }
 
 }  // namespace
+
+void set_encoder_thread_count(int32 count)
+{
+	sEncoderThreads = count > 0 ? count : 0;
+}
 
 status_t MediaFileData::WritePacket(AVPacket* packet)
 {
@@ -230,6 +238,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	if (file.init != B_OK || !file.writing || file.headerWritten || file.closed
 		|| format == nullptr || codec == nullptr)
 		return nullptr;
+	if (format->type == B_MEDIA_RAW_AUDIO)
+		return CreateSoundTrack(format, codec);
 	if (format->type != B_MEDIA_RAW_VIDEO)
 		return nullptr;
 	const media_raw_video_format& raw = format->u.raw_video;
@@ -284,7 +294,10 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	// The encoder chooses its threads (as the ffmpeg CLI lets it): it is a
 	// render's largest share of the work, and its frame threads wait on each
 	// other, so a share of the cores leaves them idle.
-	enc->thread_count = kCodecThreads;
+	// A count set for repeatable output holds (but not where the libraries
+	// must stay on the calling thread).
+	enc->thread_count = kCodecThreads == 1 || sEncoderThreads == 0 ? kCodecThreads
+		: sEncoderThreads.load();
 	if (entry->qscale > 0) {
 		enc->flags |= AV_CODEC_FLAG_QSCALE;
 		enc->global_quality = entry->qscale * FF_QP2LAMBDA;
@@ -337,6 +350,24 @@ status_t BMediaFile::TrackError() const
 	return fData->trackError;
 }
 
+status_t BMediaFile::SetTag(const char* key, const char* value)
+{
+	MediaFileData& file = *fData;
+	if (file.init != B_OK)
+		return file.init;
+	if (!file.writing || file.headerWritten || key == nullptr || value == nullptr)
+		return B_NOT_ALLOWED;
+	return av_dict_set(&file.context->metadata, key, value, 0) < 0 ? B_NO_MEMORY : B_OK;
+}
+
+std::string BMediaFile::ReadTag(const char* key) const
+{
+	if (fData->init != B_OK || fData->context == nullptr || key == nullptr)
+		return std::string();
+	const AVDictionaryEntry* entry = av_dict_get(fData->context->metadata, key, nullptr, 0);
+	return entry != nullptr && entry->value != nullptr ? entry->value : std::string();
+}
+
 status_t BMediaFile::CommitHeader()
 {
 	MediaFileData& file = *fData;
@@ -348,7 +379,13 @@ status_t BMediaFile::CommitHeader()
 		return B_OK;
 	if (file.context->nb_streams == 0)
 		return B_NO_INIT;
-	int err = avformat_write_header(file.context, nullptr);
+	// QuickTime and MPEG-4 keep tags of other names only when asked to.
+	AVDictionary* options = nullptr;
+	if (file.context->metadata != nullptr && (strcmp(file.context->oformat->name, "mov") == 0
+			|| strcmp(file.context->oformat->name, "mp4") == 0))
+		av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+	int err = avformat_write_header(file.context, &options);
+	av_dict_free(&options);
 	if (err < 0)
 		return status_for_averror(err);
 	file.headerWritten = true;
@@ -369,6 +406,11 @@ status_t BMediaFile::CloseFile()
 				status_t flushed = track->fData->encoderThread->Drain();
 				if (flushed == B_OK)
 					flushed = track->fData->Encode(nullptr);
+				if (status == B_OK)
+					status = flushed;
+			}
+			if (track && track->fData->sound != nullptr) {
+				status_t flushed = track->fData->sound->Finish();
 				if (status == B_OK)
 					status = flushed;
 			}

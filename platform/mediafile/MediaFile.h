@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/media/MediaDefs.h"
 #include "platform/mediafile/MediaFormats.h"
@@ -26,6 +27,11 @@ constexpr int32 kMaxMediaFrameWidth = 16384;
 constexpr int32 kMaxMediaFrameHeight = 16384;
 constexpr int64 kMaxMediaFramePixels = 8192LL * 8192LL;
 
+// Threads every encoder opened from now on uses; 0 (the default) lets each
+// choose from the cores it finds. A fixed count makes a render that runs
+// again, on any machine, write the same bytes.
+void set_encoder_thread_count(int32 count);
+
 class BMediaFile {
 public:
 	// Opens an existing file for reading.
@@ -44,16 +50,25 @@ public:
 	status_t ReleaseAllTracks();
 
 	// Writing: adds a video track for the raw B_RGB32 format `format`
-	// (line width, line count, field rate), encoded with `codec`.
+	// (line width, line count, field rate), encoded with `codec`; or a sound
+	// track for a raw audio format (frame rate, channel count; float
+	// samples), whose WriteFrames takes planar float: for n frames, n
+	// samples of each channel, the channels one after the other.
 	BMediaTrack* CreateTrack(media_format* format, const media_codec_info* codec, uint32 flags = 0);
 	// Why the last CreateTrack gave null: B_MEDIA_BAD_FORMAT when the format
 	// or the codec is refused, else the system's reason (B_NO_MEMORY, ...).
 	status_t TrackError() const;
+	// Writing: a tag of the file (before CommitHeader); ReadTag gives it
+	// back from a file opened for reading ("" when it has none).
+	status_t SetTag(const char* key, const char* value);
+	std::string ReadTag(const char* key) const;
 	status_t CommitHeader();
 	// Flushes the encoders and finishes the file. Also done by the destructor.
 	status_t CloseFile();
 
 private:
+	friend struct SoundReaderData;  // reads the sound of an opened file
+	BMediaTrack* CreateSoundTrack(const media_format* format, const media_codec_info* codec);
 	BMediaFile(const BMediaFile&) = delete;
 	BMediaFile& operator=(const BMediaFile&) = delete;
 

@@ -11,6 +11,7 @@
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/SlicedScale.h"
+#include "platform/mediafile/SoundEncoder.h"
 
 // A decoded picture and its place on the track's time line.
 struct DecodedPicture {
@@ -68,6 +69,7 @@ struct MediaTrackData {
 	AVFrame* shrunk = nullptr;
 
 	// Writing.
+	std::unique_ptr<mediafile::SoundEncoder> sound;  // a sound track's encoder
 	AVCodecContext* encoder = nullptr;
 	std::unique_ptr<mediafile::EncoderThread> encoderThread;
 	// B_RGB32 frames to the encoder's pixel format, when that is another.
@@ -102,6 +104,8 @@ struct MediaTrackData {
 	double FrameRate() const;
 
 	status_t Encode(AVFrame* frame);
+	// A sound track's WriteFrames: planar float samples.
+	status_t WriteSound(const float* planes, int32 count);
 	// Writes the file's header first; B_OK when frames may be written.
 	status_t ReadyToWrite();
 	// Fills a free frame of the encoder thread from each of `count`

@@ -38,7 +38,7 @@ const std::vector<ContainerEntry>& containers()
 			{"libvpx-vp9", "libvpx", "libaom-av1"}, {"libopus", "libvorbis"}},
 		{"avi", "AVI", "avi", "video/x-msvideo", B_AVI_FORMAT_FAMILY,
 			{"libx264", "mpeg4", "mjpeg", "ffv1", "huffyuv", "utvideo", "rawvideo"},
-			{"libmp3lame", "pcm_s16le", "ac3", "mp2", "aac"}},
+			{"pcm_s16le", "libmp3lame", "ac3", "mp2", "aac"}},
 		{"ogg", "Ogg", "ogv", "video/ogg", B_MISC_FORMAT_FAMILY,
 			{"libtheora", "libvpx"}, {"libvorbis", "libopus", "flac"}},
 		{"mpegts", "MPEG Transport Stream", "ts", "video/mp2t", B_MPEG_FORMAT_FAMILY,

@@ -802,6 +802,8 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 frameCount, int32 flag
 	if (data == nullptr || frameCount < 0)
 		return B_BAD_VALUE;
 	MediaTrackData& d = *fData;
+	if (d.sound != nullptr)
+		return d.WriteSound(static_cast<const float*>(data), frameCount);
 	const status_t ready = d.ReadyToWrite();
 	if (ready != B_OK)
 		return ready;
@@ -828,7 +830,7 @@ status_t MediaTrackData::ReadyToWrite()
 {
 	if (init != B_OK)
 		return init;
-	if (encoder == nullptr)
+	if (encoder == nullptr && sound == nullptr)
 		return B_NOT_ALLOWED;
 	if (!file->headerWritten) {
 		if (file->init != B_OK)

@@ -1,5 +1,7 @@
 #include "platform/storage/FilePanel.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -15,6 +17,15 @@
 #include "platform/storage/Path.h"
 
 namespace {
+// A completion list left on screen would keep the pointer grab and take the
+// next click meant for another window.
+void close_completions(QFileDialog* dialog)
+{
+	for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+		if (completer->popup() != nullptr && completer->popup()->isVisible())
+			completer->popup()->hide();
+}
+
 // The panel's window is the dialog itself.
 class PanelWindow : public BWindow {
 public:
@@ -54,6 +65,8 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	const char* title = mode == B_SAVE_PANEL ? "Save" : "Open";
 	fDialog->setWindowTitle(title);
 	fWindow = new PanelWindow(fDialog, title);
+	QObject::connect(fDialog, &QFileDialog::finished, fDialog,
+		[this]() { close_completions(fDialog); });
 	QObject::connect(fDialog, &QFileDialog::accepted, fDialog, [this]() {
 		std::vector<std::string> paths;
 		for (const QString& file : fDialog->selectedFiles())
@@ -83,6 +96,7 @@ void BFilePanel::Show()
 void BFilePanel::Hide()
 {
 	if (!fWindow->IsHidden()) {
+		close_completions(fDialog);
 		fWindow->Hide();
 		WasHidden();
 	}
@@ -191,6 +205,7 @@ void BFilePanel::Cancel()
 
 void BFilePanel::Closed()
 {
+	close_completions(fDialog);
 	if (fDialog->isVisible())
 		fDialog->hide();
 	Hide();

@@ -24,7 +24,6 @@
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/InterfaceTesting.h"
 #include "platform/storage/FilePanel.h"
-#include "render/OutputChoice.h"
 #include "render/VirtualRenderer.h"
 #include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
@@ -46,6 +45,7 @@ constexpr bigtime_t S = 1000000;
 struct seen_alert {
 	std::string title, text;
 	std::vector<std::string> buttons;
+	std::string return_button;  // what Return presses
 };
 
 // The application with scripted answers to its questions; every alert is recorded.
@@ -54,9 +54,11 @@ public:
 	ProjectApp()
 	{
 		set_alert_observer([this](const BAlert& alert) {
-			seen_alert a{alert.Title(), alert.Text(), {}};
+			seen_alert a{alert.Title(), alert.Text(), {}, {}};
 			for (int32 i = 0; i < alert.CountButtons(); i++)
 				a.buttons.push_back(alert.ButtonLabel(i));
+			if (alert.CountButtons() > 0)
+				a.return_button = alert.ButtonLabel(alert.DefaultButton());
 			alerts.push_back(a);
 		});
 	}
@@ -375,6 +377,9 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 	}
 	ProjectApp* app = launch(true);
 	EXPECT_EQ(app->restore_asked, std::vector<std::string>{"crashed"});
+	ASSERT_FALSE(app->alerts.empty());
+	EXPECT_EQ(app->alerts.back().title, "Recovery");
+	EXPECT_EQ(app->alerts.back().return_button, "Restore");
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);  // restored (the first button offscreen)
 	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 5 * S);
 	EXPECT_EQ(app->document.Path(), project);

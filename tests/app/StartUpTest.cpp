@@ -89,6 +89,7 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		{"View / Hide", "TransitioN BoX", 'TBox', 'A', 0},
 		{"View / Hide", "Preview", 'PBvw', 0, 0},
 		{"View / Hide", nullptr, 0, 0, 0},
+		{"View / Hide", "Zoom to Fit", 'ZFit', 0, 0},
 		{"View / Hide", "Snap to Edges", 'Snap', 0, 0},
 		{"Help", "About...", 'abou', 0, 0},
 	};

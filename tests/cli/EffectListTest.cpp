@@ -32,7 +32,7 @@ TEST(EffectList, CommandLine)
 			"--list-effects takes no other command, project or output options"},
 		{{"--list-effects", "--list-formats"}, false, false,
 			"--list-effects takes no other command, project or output options"},
-		{{"p.kestrel", "--json"}, false, false, "--json goes with --list-effects"},
+		{{"p.kestrel", "--json"}, false, false, "--json goes with --list-effects or --plan"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(testing::PrintToString(c.args));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/support/SupportDefs.h"
-#include "render/OutputSettings.h"
+#include "model/OutputSettings.h"
 
 class EventList;
 

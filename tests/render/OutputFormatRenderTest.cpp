@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "model/EventList.h"
+#include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
-#include "render/OutputChoice.h"
 #include "render/OutputResolution.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"

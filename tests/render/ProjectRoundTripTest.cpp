@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "model/EventList.h"
+#include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
-#include "render/OutputChoice.h"
 #include "tests/render/ChainRecorder.h"
 #include "tests/render/MovieFixtures.h"
 

@@ -6,6 +6,8 @@
 #include "model/EventListCopy.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
+#include "platform/interface/AlertObserver.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Application.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/InterfaceTesting.h"
@@ -100,7 +102,10 @@ TEST_F(RenderWinTest, CancelStopsWithinASecondAndLeavesNoFile)
 	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 5 * S));
 	EXPECT_LT(system_time() - asked, 1500000);
 	EXPECT_EQ(window->Renderer()->RenderStatus(), B_CANCELED);
-	EXPECT_EQ(window->StatusText(), "The render was cancelled; no movie was written.");
+	// Nothing but the word: no count or time left from the render.
+	EXPECT_EQ(window->StatusText(), "Cancelled");
+	EXPECT_EQ(window->FramesText(), "");
+	EXPECT_EQ(window->SpeedText(), "");
 	EXPECT_FALSE(fs::exists(output));
 	EXPECT_FALSE(fs::exists(output + ".partial"));
 	EXPECT_TRUE(window->play_button->IsHidden());
@@ -131,6 +136,18 @@ TEST_F(RenderWinTest, AtTheEndSaysWhereTheMovieIsAndOffersPlayAndTheFolder)
 	window->folder_button->Click();
 	ASSERT_TRUE(process_gui_events_until([&] { return !shown.empty(); }));
 	EXPECT_EQ(shown, std::vector<std::string>{folder});
+
+	// With no file manager the folder's path shows in an alert.
+	std::vector<std::string> alerts;
+	set_alert_observer([&](const BAlert& alert) {
+		alerts.push_back(std::string(alert.Title()) + "|" + alert.Text());
+	});
+	window->SetShowFolderHook([](const char*) { return status_t(B_ENTRY_NOT_FOUND); });
+	window->folder_button->Click();
+	ASSERT_TRUE(process_gui_events_until([&] { return !alerts.empty(); }));
+	set_alert_observer(nullptr);
+	EXPECT_EQ(alerts.front().substr(0, alerts.front().find('|')), "Show in Folder");
+	EXPECT_NE(alerts.front().find("\n" + folder), std::string::npos) << alerts.front();
 
 	// The button now closes the window.
 	window->cancel_button->Click();

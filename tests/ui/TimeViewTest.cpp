@@ -79,9 +79,9 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	EXPECT_EQ(slider->Frame(), BRect(25, 111, 95, 126));
 	int32 low, high;
 	slider->GetLimits(&low, &high);
-	EXPECT_EQ(low, 10);
-	EXPECT_EQ(high, 100);
-	EXPECT_EQ(slider->Value(), 25);
+	EXPECT_EQ(low, 0);
+	EXPECT_EQ(high, timeline::kSliderSteps);
+	EXPECT_EQ(slider->Value(), timeline::slider_for_scale(25));
 	EXPECT_EQ(slider->Style(), B_TRIANGLE_THUMB);
 	ASSERT_NE(slider->Message(), nullptr);
 	EXPECT_EQ(slider->Message()->what, MSG_NEW_SCALE);
@@ -143,15 +143,16 @@ TEST_F(TimelineTest, TheHeaderDrawsBandLinesAndLabelsPlacedByTheirShorterTexts)
 
 TEST_F(TimelineTest, TheRulerTicksEverySecondAndLabelsEveryFifth)
 {
+	// At the first zoom (25 pixels a second): a short tick every second, a
+	// long one under each label, every fifth second.
 	Pixels pixels(view);
 	float right = view->Bounds().right;
 	for (float x = 0; x + 12 < right; x += 25) {
-		for (float y = 0; y <= 10; y++)
-			EXPECT_EQ(pixels.At(x, y), kBlack) << x << "," << y;
+		bool labelled = int(x) % 125 == 0;
 		for (float y = 0; y <= 5; y++)
-			EXPECT_EQ(pixels.At(x + 12, y), kBlack) << x + 12 << "," << y;
-		EXPECT_EQ(pixels.At(x + 12, 7), kWhite) << x + 12;
-		EXPECT_EQ(pixels.At(x + 6, 3), kWhite) << x + 6;
+			EXPECT_EQ(pixels.At(x, y), kBlack) << x << "," << y;
+		EXPECT_EQ(pixels.At(x, 8), labelled ? kBlack : kWhite) << x;
+		EXPECT_EQ(pixels.At(x + 12, 3), kWhite) << x + 12;
 	}
 	for (float y : {30.f, 60.f, 80.f, 110.f})
 		EXPECT_EQ(pixels.At(right / 2, y), kBlack) << y;
@@ -161,7 +162,7 @@ TEST_F(TimelineTest, TheRulerTicksEverySecondAndLabelsEveryFifth)
 	BWindow* other = new BWindow(BRect(0, 0, view->Bounds().Width(), 40), "reference",
 		B_TITLED_WINDOW, 0);
 	TextView* reference = new TextView(BRect(0, 0, view->Bounds().Width(), 40));
-	const char* texts[] = {"0:0", "0:5", "0:10", "0:15", "0:20", "0:25", "0:30"};
+	const char* texts[] = {"0:00", "0:05", "0:10", "0:15", "0:20", "0:25", "0:30"};
 	int checked = 0;
 	for (int i = 0; i < 7 && i * 125 + 15 < right; i++)
 		reference->texts.push_back({texts[i], BPoint(i * 125 - reference->StringWidth(texts[i]) / 2, 20)});
@@ -563,50 +564,55 @@ TEST_F(TimelineTest, TheZoomSliderAndTheWheelChangeTheScaleTogether)
 	const std::string clip = Clip("zoom.mov");
 	EventComposant* item = DropAt(ClipDrag(clip, 4000000), 2000000, 45);
 	BSlider* slider = window->control_view->slider;
-	slider->DragThumbTo(50);
+	slider->DragThumbTo(timeline::slider_for_scale(50));
 	process_gui_events();
-	EXPECT_EQ(view->scale, 50);
+	EXPECT_NEAR(view->scale, 50, 0.5);
+	const double scale = view->scale;
 	{
 		Pixels pixels(view);
+		auto x = [&](bigtime_t t) { return float(timeline::time_to_x(t, scale)); };
 		// Above the label, which is centred on the item and may run past its
 		// edges (it holds the clip's path, whose length varies by machine).
-		EXPECT_EQ(pixels.At(100, 33), kBlack);   // left edge at 2 s
-		EXPECT_EQ(pixels.At(300, 33), kBlack);   // right edge at 6 s, twice as far
-		EXPECT_EQ(pixels.At(250, 35), kClipGrey);
+		EXPECT_EQ(pixels.At(x(2000000), 33), kBlack);   // left edge at 2 s
+		EXPECT_EQ(pixels.At(x(6000000), 33), kBlack);   // right edge at 6 s
+		EXPECT_EQ(pixels.At(x(5000000), 35), kClipGrey);
 	}
 	// The whole timeline stays scrollable at the new scale.
 	float min, max;
 	view->ScrollBar(B_HORIZONTAL)->GetRange(&min, &max);
-	EXPECT_EQ(max, 50000 - view->Bounds().Width());
+	EXPECT_EQ(max, float(timeline::time_to_x(1000000000, scale)) - view->Bounds().Width());
 	slider->ReleaseThumb();
 	process_gui_events();
 
 	// Ctrl and the wheel zoom around the pointer; the slider follows.
 	view->ScrollBar(B_HORIZONTAL)->SetValue(100);
 	process_gui_events();
-	BPoint pointer(300, 50);  // 6 s at 50 px/s, 200 px into the visible part
+	BPoint pointer(300, 50);
 	struct Case {
 		float notches;
 		uint32 modifiers;
-		int32 scale;
 	};
 	const Case cases[] = {
-		{-1, B_COMMAND_KEY, 55}, {-2, B_COMMAND_KEY, 65}, {1, B_COMMAND_KEY, 60}, {3, 0, 60},
-		{-20, B_COMMAND_KEY, 100}, {40, B_COMMAND_KEY, 10},
+		{-1, B_COMMAND_KEY}, {-2, B_COMMAND_KEY}, {1, B_COMMAND_KEY}, {3, 0},
+		{-60, B_COMMAND_KEY}, {80, B_COMMAND_KEY},
 	};
 	for (const Case& c : cases) {
 		bigtime_t time = timeline::x_to_time(pointer.x, view->scale);
 		float offset = pointer.x - view->Bounds().left;
+		double expected = c.modifiers != 0 ? timeline::scale_for_wheel(view->scale, c.notches)
+										   : view->scale;
 		mouse_wheel(view, pointer, c.notches, c.modifiers);
 		process_gui_events();
-		EXPECT_EQ(view->scale, c.scale) << c.notches;
-		EXPECT_EQ(slider->Value(), c.scale) << c.notches;
+		EXPECT_DOUBLE_EQ(view->scale, expected) << c.notches;
+		EXPECT_EQ(slider->Value(), timeline::slider_for_scale(expected)) << c.notches;
 		pointer.x = view->Bounds().left + offset;
 		if (view->Bounds().left > 0) {
 			EXPECT_NEAR(double(timeline::x_to_time(pointer.x, view->scale)), double(time),
 				1000000.0 / view->scale) << c.notches;
 		}
 	}
+	EXPECT_EQ(view->scale, timeline::kMinScale);
+	view->ZoomTo(50, 0);
 	view->ScrollBar(B_HORIZONTAL)->SetValue(0);
 	process_gui_events();
 	Pixels pixels(view);
@@ -761,4 +767,31 @@ TEST_F(TimelineTest, TheTimelineGrowsWhenAnItemIsDraggedPastItsEnd)
 	float min, max;
 	view->ScrollBar(B_HORIZONTAL)->GetRange(&min, &max);
 	EXPECT_GE(max + view->Bounds().Width(), X(item->start + item->duration));
+}
+
+TEST_F(TimelineTest, ZoomToFitShowsTheWholeEditAndHomeAndEndBringThePlayheadIntoView)
+{
+	const std::string clip = Clip("long.mov");
+	// Half an hour and more: at the first zoom it spans many windows.
+	DropAt(ClipDrag(clip, 2000000000), 0, 45);
+	const float width = view->Bounds().Width();
+	key_down(view, "\x04");
+	process_gui_events();
+	float x = float(timeline::time_to_x(view->playhead, view->scale));
+	EXPECT_GE(x, view->Bounds().left);
+	EXPECT_LE(x, view->Bounds().right);
+	key_down(view, "\x01");
+	process_gui_events();
+	EXPECT_EQ(view->Bounds().left, 0);
+
+	key_down(view, "\\");
+	process_gui_events();
+	EXPECT_DOUBLE_EQ(view->scale, timeline::fit_scale(2000000000, width));
+	EXPECT_EQ(view->Bounds().left, 0);
+	// The end of the edit is in the window, near its right side.
+	float end = float(timeline::time_to_x(2000000000, view->scale));
+	EXPECT_LE(end, view->Bounds().right);
+	EXPECT_GE(end, view->Bounds().right * 0.9f);
+	EXPECT_EQ(window->control_view->slider->Value(), timeline::slider_for_scale(view->scale));
+	view->ZoomTo(timeline::kInitialScale, 0);
 }

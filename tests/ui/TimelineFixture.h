@@ -161,7 +161,7 @@ protected:
 		return drag;
 	}
 
-	int32 Scale() const { return view->scale; }
+	double Scale() const { return view->scale; }
 	float X(bigtime_t t) const { return float(timeline::time_to_x(t, Scale())); }
 	// A drop at view coordinates, as the platform delivers it.
 	EventComposant* Drop(const BMessage& drag, BPoint where)

@@ -190,7 +190,7 @@ TEST(TimelineGeometry, SnappingAmongManyEdgesFindsWhatEveryPairWouldFind)
 	std::mt19937 random(15);
 	for (int round = 0; round < 2000; round++) {
 		// Edges on a coarse grid, so equal distances and equal times are common.
-		const int32 scale = kMinScale + int32(random() % (kMaxScale - kMinScale + 1));
+		const double scale = double(10 + random() % 91);
 		const bigtime_t step = 40000 * (1 + random() % 4);
 		auto edges = [&](size_t count) {
 			std::vector<bigtime_t> out;
@@ -240,10 +240,85 @@ TEST(TimelineGeometry, ZoomKeepsTheTimeUnderThePointer)
 			EXPECT_LE(before * c.to, offset + 1);
 		}
 	}
-	EXPECT_EQ(scale_for_wheel(25, -1), 25 + kWheelScaleStep);
-	EXPECT_EQ(scale_for_wheel(25, 1), 25 - kWheelScaleStep);
-	EXPECT_EQ(scale_for_wheel(12, 1), kMinScale);
-	EXPECT_EQ(scale_for_wheel(98, -3), kMaxScale);
+	EXPECT_DOUBLE_EQ(scale_for_wheel(25, -1), 25 * kWheelScaleFactor);
+	EXPECT_DOUBLE_EQ(scale_for_wheel(25, 1), 25 / kWheelScaleFactor);
+	EXPECT_EQ(scale_for_wheel(kMinScale * 1.1, 1), kMinScale);
+	EXPECT_EQ(scale_for_wheel(kMaxScale / 1.1, -3), kMaxScale);
+}
+
+TEST(TimelineGeometry, TheZoomReachesFromSingleFramesToHoursInTheWindow)
+{
+	// A frame of 30 per second is wide; ten hours fit in 720 pixels.
+	EXPECT_GE(time_to_x(33367, kMaxScale), 80);
+	EXPECT_LE(time_to_x(36000 * 1000000LL, kMinScale), 720);
+	// The slider's ends are the scale's ends; each position is a step of
+	// about one percent, so a scale comes back from its position within it.
+	EXPECT_EQ(scale_for_slider(0), kMinScale);
+	EXPECT_EQ(scale_for_slider(kSliderSteps), kMaxScale);
+	EXPECT_EQ(slider_for_scale(kMinScale / 2), 0);
+	EXPECT_EQ(slider_for_scale(kMaxScale * 2), kSliderSteps);
+	for (double scale : {0.05, 0.5, 1.0, 25.0, 100.0, 1000.0})
+		EXPECT_NEAR(scale_for_slider(slider_for_scale(scale)) / scale, 1.0, 0.01) << scale;
+
+	struct Case {
+		bigtime_t end;
+		float width;
+		double scale;
+	};
+	// The edit fills 95 % of the view.
+	const Case fits[] = {
+		{3600 * 1000000LL, 1000, 950 / 3600.0},  // an hour in 1000 pixels
+		{10 * 1000000LL, 1000, 95},
+		{0, 950, kInitialScale},          // nothing to fit
+		{1000, 950, kMaxScale},           // a millisecond: as close as it goes
+		{1000 * 3600 * 1000000LL, 100, kMinScale},
+	};
+	for (const Case& c : fits)
+		EXPECT_NEAR(fit_scale(c.end, c.width), c.scale, 1e-9) << c.end;
+}
+
+TEST(TimelineGeometry, HomeAndEndScrollThePlayheadIntoView)
+{
+	struct Case {
+		float scroll, x, max;
+		float expected;
+	};
+	// A view 1000 wide: margin 100.
+	const Case cases[] = {
+		{0, 500, 5000, 0},         // in view: unchanged
+		{0, 4000, 5000, 3101},     // End far to the right: in at the right margin
+		{3000, 0, 5000, 0},        // Home: back to the start
+		{3000, 2500, 5000, 2400},  // just left of the view: in at the left margin
+		{0, 9000, 5000, 5000},     // kept within the range
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(scroll_to_show(c.scroll, 1000, c.x, c.max), c.expected) << c.scroll << " " << c.x;
+}
+
+TEST(TimelineGeometry, TheRulersStepsSuitTheZoom)
+{
+	constexpr bigtime_t ms = 1000, s = 1000000, m = 60 * s, h = 60 * m;
+	struct Case {
+		double scale;
+		bigtime_t label, tick;
+	};
+	const Case cases[] = {
+		{kMaxScale, 50 * ms, 10 * ms},  // 120 pixels between labels
+		{100, s, 500 * ms},
+		{25, 5 * s, s},                 // the first zoom
+		{10, 10 * s, 2 * s},
+		{1, 2 * m, 30 * s},
+		{0.25, 5 * m, m},               // an hour in the window
+		{kMinScale, 1 * h, 15 * m},
+	};
+	for (const Case& c : cases) {
+		ruler_steps steps = ruler_steps_for(c.scale);
+		EXPECT_EQ(steps.label, c.label) << c.scale;
+		EXPECT_EQ(steps.tick, c.tick) << c.scale;
+		// Labels never crowd, and the ticks divide the labels' step.
+		EXPECT_GE(double(steps.label) * c.scale / 1e6, kRulerLabelGap) << c.scale;
+		EXPECT_EQ(steps.label % steps.tick, 0) << c.scale;
+	}
 }
 
 TEST(TimelineGeometry, APlayingPlayheadIsFollowedPageByPage)
@@ -275,15 +350,21 @@ TEST(TimelineGeometry, APlayingPlayheadIsFollowedPageByPage)
 
 TEST(TimelineGeometry, Labels)
 {
+	constexpr bigtime_t S = 1000000;
 	struct Case {
-		int64 seconds;
+		bigtime_t time, step;
 		const char* text;
 	};
 	const Case rulers[] = {
-		{0, "0:0"}, {5, "0:5"}, {10, "0:10"}, {55, "0:55"}, {60, "1:0"}, {65, "1:5"}, {995, "16:35"},
+		{0, S, "0:00"}, {5 * S, S, "0:05"}, {10 * S, S, "0:10"}, {55 * S, S, "0:55"},
+		{60 * S, S, "1:00"}, {65 * S, S, "1:05"}, {995 * S, S, "16:35"},
+		{3600 * S, 60 * S, "1:00:00"}, {3605 * S, 5 * S, "1:00:05"},
+		{36000 * S + 61 * S, S, "10:01:01"},
+		// Under a second, hundredths.
+		{500000, 500000, "0:00.50"}, {360000, 10000, "0:00.36"}, {61 * S + 20000, 20000, "1:01.02"},
 	};
 	for (const Case& c : rulers)
-		EXPECT_EQ(ruler_label(c.seconds), c.text);
+		EXPECT_EQ(ruler_label(c.time, c.step), c.text) << c.time;
 
 	char path[] = "/clips/a b.mov";
 	char name[] = "Blur";

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "platform/kernel/OS.h"
@@ -33,6 +34,22 @@ TEST(Launch, ReportsAProgramThatCannotStart)
 	EXPECT_NE(launch_program({"kestrel-no-such-program-here"}), B_OK);
 	EXPECT_EQ(launch_program({}), B_BAD_VALUE);
 	EXPECT_EQ(show_in_file_manager(""), B_BAD_VALUE);
+}
+
+TEST(Launch, TellsHowTheProgramEnded)
+{
+	const struct {
+		const char* program;
+		bool succeeded;
+	} cases[] = {{"true", true}, {"false", false}};
+	for (const auto& c : cases) {
+		std::atomic<int> answer{-1};
+		ASSERT_EQ(launch_program({c.program}, [&](bool ok) { answer = ok ? 1 : 0; }), B_OK);
+		bigtime_t until = system_time() + 5000000;
+		while (answer < 0 && system_time() < until)
+			snooze(5000);
+		EXPECT_EQ(answer, c.succeeded ? 1 : 0) << c.program;
+	}
 }
 
 }  // namespace

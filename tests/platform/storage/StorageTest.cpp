@@ -160,3 +160,29 @@ TEST_F(StorageTest, PanelsAnswerTheirTargetAndAlwaysSendTheCancelNotice)
 	target->Lock();
 	target->Quit();
 }
+
+TEST_F(StorageTest, ThePanelsCompletionListClosesWithThePanel)
+{
+	// A few names that share a beginning, so that typing it offers a list.
+	for (const char* name : {"holiday_a.mov", "holiday_b.mov", "holiday_c.mov"})
+		std::ofstream(folder / name) << "x";
+	Collector* target = new Collector;
+	target->Run();
+	BMessenger messenger(target);
+	BFilePanel panel(B_OPEN_PANEL, &messenger, nullptr, 0, false);
+	panel.SetPanelDirectory(folder.string().c_str());
+	panel.Show();
+	process_gui_events();
+	type_text(panel.Window(), (folder / "holi").string().c_str());
+	ASSERT_TRUE(process_gui_events_until(popup_showing, 5000000)) << "no completion list showed";
+	type_text(panel.Window(), "day_b.mov", true);
+	ASSERT_TRUE(process_gui_events_until([&] { return !panel.IsShowing(); }, 3000000));
+	process_gui_events(100000);
+	EXPECT_FALSE(popup_showing());
+	target->Lock();
+	bool answered = !target->messages.empty() && target->messages[0].what == B_REFS_RECEIVED;
+	target->Unlock();
+	EXPECT_TRUE(answered);
+	target->Lock();
+	target->Quit();
+}

@@ -1,4 +1,4 @@
-#include "render/OutputChoice.h"
+#include "model/OutputSettings.h"
 
 #include <cstring>
 #include <filesystem>
@@ -138,3 +138,20 @@ project_output_from_settings(const output_settings& settings)
 	return output;
 }
 
+status_t
+editor_output_from_project(const project_output& output, output_settings* settings,
+	std::string* error)
+{
+	output_settings made;
+	status_t status = B_OK;
+	if (!output.path.empty() || !output.file_format.empty() || !output.video_codec.empty()) {
+		status = output_settings_from_project(output, &made, error);
+		if (status != B_OK) {
+			made = output_settings();
+			made.output_ref = entry_ref(output.path.c_str());
+		}
+	}
+	static_cast<output_format&>(made) = output.picture;
+	*settings = made;
+	return status;
+}

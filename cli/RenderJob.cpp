@@ -143,7 +143,7 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	if (bar)
 		fprintf(err, "\r\033[K");
 	double elapsed = (system_time() - began) / 1e6;
-	int64 frames = partial ? part.Count() : renderer->TotalFrames();
+	int64 frames = renderer->FramesWritten();
 	std::string text = renderer->ErrorText();
 	std::vector<std::string> warnings = renderer->DecodeWarnings();
 	renderer->Lock();

@@ -1,5 +1,7 @@
 #include "media/DecodeTally.h"
 
+#include <algorithm>
+
 void
 DecodeTally::Note(const std::string& path, bool decoded)
 {
@@ -16,4 +18,19 @@ DecodeTally::Counts() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fCounts;
+}
+
+void
+DecodeTally::Warn(const std::string& text)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (std::find(fWarnings.begin(), fWarnings.end(), text) == fWarnings.end())
+		fWarnings.push_back(text);
+}
+
+std::vector<std::string>
+DecodeTally::Warnings() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fWarnings;
 }

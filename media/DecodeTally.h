@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/support/SupportDefs.h"
 
@@ -19,7 +20,12 @@ public:
 	void Note(const std::string& path, bool decoded);
 	std::map<std::string, counts> Counts() const;
 
+	// A warning about a clip for the render's summary, kept once.
+	void Warn(const std::string& text);
+	std::vector<std::string> Warnings() const;
+
 private:
 	mutable std::mutex fLock;
 	std::map<std::string, counts> fCounts;
+	std::vector<std::string> fWarnings;
 };

@@ -504,6 +504,8 @@ void DiskWriter::NoteWrite(status_t status)
 	status_t none = B_OK;
 	if (status != B_OK)
 		fResult->write.compare_exchange_strong(none, status);
+	else
+		fResult->frames++;
 }
 
 status_t DiskWriter::CreateBuffers(const media_format& format)

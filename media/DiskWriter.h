@@ -78,6 +78,7 @@ public:
 		std::atomic<status_t> write{B_OK};
 		std::atomic<status_t> close{B_OK};
 		std::atomic<bool> closed{false};
+		std::atomic<int64> frames{0};  // frames written (or handed to the hook)
 	};
 	std::shared_ptr<write_result> Result() const { return fResult; }
 

@@ -277,6 +277,12 @@ status_t FileReader::DecodeNextFrame(void* data)
 	fMediaFrames++;
 	status_t status = fTrack != nullptr ? fTrack->ReadFrameAt(mediaTime, data) : B_NO_INIT;
 	fLastDecodeCount = status == B_OK ? 1 : 0;
+	if (fDecodeTally != nullptr && fTrack != nullptr && fTrack->FramesTimedByRate()) {
+		char text[64];
+		snprintf(text, sizeof(text), "%.6g", fTrackFormat.u.encoded_video.output.field_rate);
+		fDecodeTally->Warn(std::string("the frames of ") + fPath
+			+ " have no times of their own (shown in order at " + text + " frames a second)");
+	}
 	NoteDecode(mediaTime, status);
 	if (status != B_OK)
 		FillBlack(data);  // never stale bytes

@@ -353,6 +353,16 @@ public:
 			Fail(where + ".duration", "the item's end does not fit in 64 bits");
 			return nullptr;
 		}
+		if (start < -kMaxItemTime || start > kMaxItemTime) {
+			Fail(where + ".start", std::to_string(start) + " is out of range (-"
+				+ std::to_string(kMaxItemTime) + " to " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
+		if (end > kMaxItemTime) {
+			Fail(where + ".duration", "the item's end " + std::to_string(end)
+				+ " is out of range (at most " + std::to_string(kMaxItemTime) + " µs)");
+			return nullptr;
+		}
 
 		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
 			ProjectFile::DeleteItem);
@@ -463,6 +473,13 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 	const json* items = reader.Member(root, "items");
 	if (items == nullptr || !items->is_array()) {
 		reader.Fail("items", items == nullptr ? "missing" : "expected an array");
+		*error = reader.Error();
+		return B_BAD_DATA;
+	}
+
+	if (items->size() > kMaxProjectItems) {
+		reader.Fail("items", std::to_string(items->size()) + " items: at most "
+			+ std::to_string(kMaxProjectItems) + " can be loaded");
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}

@@ -24,6 +24,12 @@ struct project_output {
 
 // Project files larger than this are refused unread.
 constexpr int64 kMaxProjectFileSize = 64LL * 1024 * 1024;
+// Projects with more items than this are refused: no edit needs them, and
+// every render stage is at least linear in them.
+constexpr size_t kMaxProjectItems = 100000;
+// Item times (start and end, µs) lie within this of 0 (about 285 years):
+// frame positions at any output rate stay far from 64-bit overflow.
+constexpr int64 kMaxItemTime = 1LL << 53;
 
 // `text` cut to `limit` characters, "..." marking the cut: values of a file
 // echoed in one-line errors stay short.

@@ -45,6 +45,9 @@ BlackSource::OutputFormat() const
 	format.u.raw_video.display.format = B_RGB32;
 	format.u.raw_video.display.line_width = fWidth;
 	format.u.raw_video.display.line_count = fHeight;
+	// The rate is the output's, whatever a consumer would fill in: frames at
+	// any other rate drift off the output's grid.
+	format.u.raw_video.field_rate = fFieldRate;
 	return format;
 }
 
@@ -126,8 +129,7 @@ BlackSource::PrepareToConnect(const media_source& what, const media_destination&
 	raw.display.format = B_RGB32;
 	raw.display.line_width = fWidth;
 	raw.display.line_count = fHeight;
-	if (raw.field_rate == 0)
-		raw.field_rate = fFieldRate;
+	raw.field_rate = fFieldRate;
 	if (raw.interlace == 0)
 		raw.interlace = 1;
 	fOutput.destination = where;
@@ -203,13 +205,11 @@ BlackSource::SendFrame()
 	if (buffer == nullptr)
 		return B_ERROR;
 	fFrame++;
-	float rate = fConnected.u.raw_video.field_rate > 0 ? fConnected.u.raw_video.field_rate
-		: fFieldRate;
 	memset(buffer->Data(), 0, size);
 	media_header* header = buffer->Header();
 	header->type = B_MEDIA_RAW_VIDEO;
 	header->size_used = static_cast<uint32>(size);
-	header->start_time = fBase + static_cast<bigtime_t>(fFrame * (1000000.0 / rate));
+	header->start_time = fBase + static_cast<bigtime_t>(fFrame * (1000000.0 / fFieldRate));
 	header->u.raw_video.field_gamma = 1.0f;
 	header->u.raw_video.field_sequence = static_cast<uint32>(fFrame);
 	header->u.raw_video.first_active_line = 1;

@@ -13,7 +13,8 @@ class BBufferGroup;
 class BlackSource : public BMediaEventLooper, public BBufferProducer {
 public:
 	// Frames of width x height pixels (the default output size when 0) at
-	// `fieldRate` frames per second unless a connection fixes another rate.
+	// `fieldRate` frames per second, the output's rate, whatever a connection
+	// proposes (a proposal of another rate is refused).
 	BlackSource(uint32 width = 0, uint32 height = 0,
 		float fieldRate = float(frame_rate().PerSecond()));
 	~BlackSource() override;

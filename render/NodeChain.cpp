@@ -268,18 +268,25 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	media_format received;
 	if (!fReaders.count(from) && InputFormat(from, &received) && received.type == B_MEDIA_RAW_VIDEO)
 		format = received;
-	if (format.type == B_MEDIA_RAW_VIDEO && format.u.raw_video.field_rate == 0)
-		format.u.raw_video.field_rate = fieldRate;
+	// Nothing known of the pictures yet (an effect with neither side
+	// connected): plain raw video. The rate is the output's in every case,
+	// never one a consumer would fill in.
+	if (format.type != B_MEDIA_RAW_VIDEO) {
+		format = media_format();
+		format.type = B_MEDIA_RAW_VIDEO;
+		format.u.raw_video = media_raw_video_format::wildcard;
+	}
+	format.u.raw_video.field_rate = fieldRate;
 	// A reader decodes straight to the output size (the picture fitted,
 	// black around), so nothing downstream scales; a size left open (an
 	// effect fed by black alone) is that size too.
 	media_video_display_info& shown = format.u.raw_video.display;
-	if (format.type == B_MEDIA_RAW_VIDEO && (shown.line_width == 0 || shown.line_count == 0)) {
+	if (shown.line_width == 0 || shown.line_count == 0) {
 		shown.line_width = outputWidth;
 		shown.line_count = outputHeight;
 		shown.bytes_per_row = outputWidth * 4;
 	}
-	if (fReaders.count(from) && format.type == B_MEDIA_RAW_VIDEO) {
+	if (fReaders.count(from)) {
 		media_video_display_info& display = format.u.raw_video.display;
 		display.line_width = outputWidth;
 		display.line_count = outputHeight;
@@ -297,8 +304,7 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	status_t status = B_ERROR;
 	// A reader straight into the writer hands over 4:2:0 planes where both
 	// take them: the pictures go to the encoder as decoded.
-	if (fReaders.count(from) && to == Writer() && format.type == B_MEDIA_RAW_VIDEO
-		&& outputWidth % 2 == 0 && outputHeight % 2 == 0) {
+	if (fReaders.count(from) && to == Writer() && outputWidth % 2 == 0 && outputHeight % 2 == 0) {
 		media_format planar = format;
 		planar.u.raw_video.display.format = B_YCbCr420;
 		planar.u.raw_video.display.bytes_per_row = outputWidth;
@@ -319,6 +325,16 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	}
 	if (status != B_OK)
 		return status;
+	// A link at another rate would put its frames off the output's grid.
+	if (format.u.raw_video.field_rate != fieldRate) {
+		patiently([&] {
+			return fRoster->Disconnect(source->second.node, madeOutput.source, dest->second.node,
+				madeInput.destination);
+		});
+		fError = "a node of the chain would run at " + std::to_string(format.u.raw_video.field_rate)
+			+ " frames per second instead of the output's rate";
+		return B_MEDIA_BAD_FORMAT;
+	}
 	fLinks[from] = {madeOutput.source, madeInput.destination, format};
 	return B_OK;
 }

@@ -57,6 +57,14 @@ resolved_output(const std::string& path)
 	return folder.empty() ? path : (fs::path(folder) / p.filename()).string();
 }
 
+// A name ending in "/" (or "/." or "/..") stands for a folder, whatever is there.
+bool
+names_a_folder(const std::string& path)
+{
+	return path.ends_with("/") || path.ends_with("/.") || path.ends_with("/..") || path == "."
+		|| path == "..";
+}
+
 std::string
 refusal(const std::string& path, const std::string& why)
 {
@@ -73,7 +81,7 @@ check_timeline(const EventList* items, std::string* error)
 		return B_BAD_VALUE;
 	}
 	bigtime_t first = INT64_MAX, last = INT64_MIN;
-	bool anyLength = false;
+	bool anyLength = false, anyClip = false;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
 		if (item == nullptr)
@@ -81,9 +89,15 @@ check_timeline(const EventList* items, std::string* error)
 		first = std::min(first, item->start);
 		last = std::max(last, item_end(item));
 		anyLength = anyLength || item->duration > 0;
+		anyClip = anyClip || (item_is_clip(item) && item->duration > 0);
 	}
 	if (!anyLength) {
 		*error = "every item of the timeline has zero length: there is nothing to render";
+		return B_BAD_VALUE;
+	}
+	// Effects alone would make a movie of black.
+	if (!anyClip) {
+		*error = "the timeline has no clip: there is nothing to render";
 		return B_BAD_VALUE;
 	}
 	// The difference of two saturated ends cannot wrap once it is unsigned.
@@ -100,6 +114,10 @@ check_timeline(const EventList* items, std::string* error)
 		if (item == nullptr || !item_is_clip(item) || item->path == nullptr
 			|| !checked.insert(item->path).second)
 			continue;
+		if (names_a_folder(item->path)) {
+			*error = std::string("cannot open clip ") + item->path + ": the name names a folder";
+			return B_IS_A_DIRECTORY;
+		}
 		struct stat info;
 		if (stat(item->path, &info) == 0 && !S_ISREG(info.st_mode)) {
 			*error = std::string("cannot open clip ") + item->path + ": "
@@ -125,6 +143,10 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 	if (settings == nullptr || settings->output_ref.is_empty())
 		return B_OK;
 	const std::string& path = settings->output_ref.path();
+	if (names_a_folder(path)) {
+		*error = refusal(path, "the name names a folder");
+		return B_IS_A_DIRECTORY;
+	}
 	std::string resolved = resolved_output(path);
 	struct stat info;
 	bool exists = stat(path.c_str(), &info) == 0;

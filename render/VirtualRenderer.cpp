@@ -156,7 +156,7 @@ int64
 VirtualRenderer::FramesWritten() const
 {
 	if (fDone)
-		return fStatus == B_OK ? fTotalFrames.load() : fFramesDone.load();
+		return fStatus == B_OK ? fWritten.load() : std::max(fWritten.load(), fFramesDone.load());
 	// Within the segment being written, the writer's clock tells how far it is.
 	int64 done = fFramesDone;
 	double into = (fWriterTime - fSegmentStart) * (fSettings->rate.PerSecond() / 1e6) - 1;
@@ -243,6 +243,8 @@ VirtualRenderer::DecodeWarnings() const
 				+ " could not be decoded (shown black)");
 		}
 	}
+	for (const std::string& warning : fDecodeTally->Warnings())
+		lines.push_back(warning);
 	return lines;
 }
 
@@ -322,6 +324,14 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	if (status == B_OK && failed != B_OK) {
 		status = Fail(failed, "cannot write the output file " + finalPath + ": "
 			+ strerror_status(failed));
+	}
+	fWritten = result->frames.load();
+	// Every frame of the grid is written once, or the movie is not whole.
+	const int64 expected = std::max<int64>(0,
+		std::min(fWindowEnd, walk.TotalFrames()) - std::max<int64>(0, fWindowFirst));
+	if (status == B_OK && fWritten != expected) {
+		status = Fail(B_ERROR, std::to_string(fWritten.load()) + " frames of "
+			+ std::to_string(expected) + " were written: the movie is not whole");
 	}
 	if (status == B_OK)
 		status = CheckDecoding();

@@ -87,7 +87,8 @@ public:
 	std::string ErrorText() const;
 	bool IsDone() const { return fDone; }
 
-	// Progress: frames of the whole render, and frames written so far.
+	// Progress: frames of the whole render, and frames written so far (once
+	// the render is done: the frames the writer wrote, counted one by one).
 	int64 TotalFrames() const { return fTotalFrames; }
 	int64 FramesWritten() const;
 
@@ -118,6 +119,7 @@ private:
 
 	std::atomic<int64> fTotalFrames;
 	std::atomic<int64> fFramesDone;  // frames of the segments already written
+	std::atomic<int64> fWritten{0};  // frames the writer wrote, once it is closed
 	std::atomic<bool> fDone;
 	std::atomic<status_t> fStatus;
 	bigtime_t fStallTimeout;

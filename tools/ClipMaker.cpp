@@ -66,9 +66,10 @@ int64 frame_shown_at(bigtime_t time, double fps)
 	}
 	if (time < 0 || num <= 0)
 		return 0;
-	// Frame j starts at j * den / num s; the tolerance is den / (8 num) s.
-	__int128 scaled = (__int128(time) * num * 8 + __int128(den) * 1000000)
-		/ (__int128(den) * 1000000 * 8);
+	// Frame j starts at j * den / num s, in whole microseconds rounded down,
+	// and counts from 2 µs before that (readers' and ticks' own rounding):
+	// the last j with floor(j * den * 10^6 / num) <= time + 2.
+	__int128 scaled = ((__int128(time) + 3) * num - 1) / (__int128(den) * 1000000);
 	return int64(scaled);
 }
 

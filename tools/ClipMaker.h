@@ -50,9 +50,8 @@ int64 read_frame_number(const uint32* pixels, int32 width, int32 height);
 
 // The frame of a clip at `fps` (23.976, 29.97 and 59.94 taken as N/1.001)
 // that is on screen at media time `time`: the last one that starts at or
-// before it, one that starts less than an eighth of a frame after it
-// already counting, so that times rounded by a container give the same
-// answer. What a reader must show at each tick.
+// before it (within the microsecond rounding of either time). What a
+// reader must show at each tick, whatever the container rounded.
 int64 frame_shown_at(bigtime_t time, double fps);
 
 // Writes a clip of the pattern; B_OK or the first error.

@@ -1,5 +1,8 @@
 #include "ui/PopUpPanel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "model/EventComposant.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
@@ -7,6 +10,7 @@
 #include "platform/interface/Font.h"
 #include "platform/interface/TextControl.h"
 #include "ui/ItemTime.h"
+#include "ui/PanelLayout.h"
 #include "ui/PopUpWin.h"
 
 PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin,
@@ -33,6 +37,39 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		AddChild(begin_control);
 	AddChild(time_control);
 	AddChild(duration_control);
+	LayOut();
+}
+
+void PopUpPanel::LayOut()
+{
+	// Each control as high as its font needs, whatever frame it was given.
+	std::vector<BTextControl*> fields = {time_control};
+	if (begin_control != nullptr)
+		fields.push_back(begin_control);
+	fields.push_back(duration_control);
+	// The entries line up after the longest label.
+	float divider = 0;
+	for (BTextControl* control : fields)
+		divider = std::max(divider, control->Divider());
+	for (BTextControl* control : fields)
+		control->SetDivider(divider);
+	float fieldHeight = 0;
+	for (BTextControl* control : fields) {
+		float w, h;
+		control->GetPreferredSize(&w, &h);
+		fieldHeight = std::max(fieldHeight, h);
+	}
+	float okWidth, okHeight;
+	ok_button->GetPreferredSize(&okWidth, &okHeight);
+	panel_layout::layout layout = panel_layout::lay_out(int32(fields.size()), Bounds().Width(),
+		fieldHeight, okWidth, okHeight);
+	for (size_t i = 0; i < fields.size(); i++) {
+		fields[i]->MoveTo(layout.fields[i].LeftTop());
+		fields[i]->ResizeTo(layout.fields[i].Width(), layout.fields[i].Height());
+	}
+	ok_button->MoveTo(layout.ok.LeftTop());
+	ok_button->ResizeTo(layout.ok.Width(), layout.ok.Height());
+	ResizeTo(Bounds().Width(), layout.bottom);
 }
 
 const EventComposant* PopUpPanel::Item() const

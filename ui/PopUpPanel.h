@@ -42,6 +42,9 @@ protected:
 	virtual const char* TitleText(const EventComposant* item) const = 0;
 
 private:
+	// Places the fields and the button at their preferred sizes; the panel
+	// takes the height they need.
+	void LayOut();
 	const EventComposant* Item() const;
 	std::string fTitlePrefix;
 };

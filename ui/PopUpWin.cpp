@@ -107,7 +107,7 @@ void PopUpWin::Adjust(EventComposant* item)
 		case KIND_VIDEO2:
 			AddChild(clip_panel);
 			MoveTo(kLeft, kTop);
-			ResizeTo(kClipWidth, kClipHeight);
+			ResizeTo(kClipWidth, clip_panel->Frame().Height());
 			return;
 		case KIND_FILTER:
 		case KIND_TRANSITION:
@@ -119,7 +119,7 @@ void PopUpWin::Adjust(EventComposant* item)
 												  : static_cast<PopUpPanel*>(transition_panel);
 	AddChild(panel);
 	MoveTo(kLeft, kTop);
-	ResizeTo(kEffectWidth, kEffectHeight);
+	ResizeTo(kEffectWidth, panel->Frame().Height());
 	InstantiateNode();
 	if (effect_node == nullptr)
 		return;

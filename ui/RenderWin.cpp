@@ -137,6 +137,9 @@ void RenderWin::Finish()
 	if (status == B_OK) {
 		fraction = 1;
 		status_text = "The movie is in " + output_path;
+		// As the command line's summary says it: frames shown black.
+		for (const std::string& warning : renderer->DecodeWarnings())
+			status_text += "; " + warning;
 		play_button->Show();
 		folder_button->Show();
 	} else if (status == B_CANCELED) {
@@ -150,7 +153,7 @@ void RenderWin::Finish()
 	double elapsed = (system_time() - began) / 1e6;
 	char text[120];
 	snprintf(text, sizeof(text), "Rendered in %s (%.1f frames per second)",
-		clock_text(elapsed).c_str(), elapsed > 0 ? renderer->TotalFrames() / elapsed : 0.0);
+		clock_text(elapsed).c_str(), elapsed > 0 ? renderer->FramesWritten() / elapsed : 0.0);
 	if (status == B_OK)
 		speed_text = text;
 	// Disabled while a cancel was under way.

@@ -1,5 +1,7 @@
 #include "ui/TimeControlView.h"
 
+#include <algorithm>
+
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Slider.h"
@@ -30,6 +32,14 @@ TimeControlView::TimeControlView(BRect frame)
 	rect.top = rect.bottom - 15;
 	slider = new BSlider(rect, "Scale Slider", "Zoom out/in", new BMessage(MSG_NEW_SCALE),
 		0, timeline::kSliderSteps, B_TRIANGLE_THUMB);
+	// Under the last band, as wide as the column and as high as its label and
+	// bar need.
+	float width, height;
+	slider->GetPreferredSize(&width, &height);
+	BRect natural(5, timeline::kVideo2Bottom + 2, Bounds().right - 5, timeline::kVideo2Bottom + 2 + height);
+	natural.bottom = std::min(natural.bottom, Bounds().bottom - 1);
+	slider->MoveTo(natural.LeftTop());
+	slider->ResizeTo(natural.Width(), natural.Height());
 	slider->SetModificationMessage(new BMessage(MSG_NEW_SCALE));
 	AddChild(slider);
 }

@@ -200,7 +200,8 @@ void TimeView::Draw(BRect updateRect)
 	for (bigtime_t t = first - first % steps.label; t <= last; t += steps.label) {
 		std::string text = ruler_label(t, steps.label);
 		float x = float(time_to_x(t, scale));
-		DrawString(text.c_str(), BPoint(x - StringWidth(text.c_str()) / 2, 20));
+		// Centred on its tick; the first one starts at the edge rather than half outside.
+		DrawString(text.c_str(), BPoint(std::max(0.0f, x - StringWidth(text.c_str()) / 2), 20));
 	}
 
 	for (float y : kBandLines)

@@ -176,7 +176,18 @@ status_t EffectNode::FormatProposal(const media_source& source, media_format* io
 		return B_MEDIA_BAD_SOURCE;
 	if (ioFormat == nullptr || ioFormat->type != B_MEDIA_RAW_VIDEO)
 		return B_MEDIA_BAD_FORMAT;
+	// What the node does not know yet (no input connected) stays as
+	// proposed: the chain's rate and size, not a consumer's defaults.
+	const media_raw_video_format proposed = ioFormat->u.raw_video;
 	*ioFormat = format;
+	media_raw_video_format& video = ioFormat->u.raw_video;
+	if (video.field_rate == 0)
+		video.field_rate = proposed.field_rate;
+	if (video.display.line_width == 0 && video.display.line_count == 0) {
+		video.display.line_width = proposed.display.line_width;
+		video.display.line_count = proposed.display.line_count;
+		video.display.bytes_per_row = proposed.display.bytes_per_row;
+	}
 	return B_OK;
 }
 

@@ -71,6 +71,16 @@ void BSlider::Layout()
 	fSlider->setGeometry(0, labelH, w, std::max(1, h - labelH));
 }
 
+void BSlider::GetPreferredSize(float* width, float* height)
+{
+	QLabel* label = static_cast<QLabel*>(fLabelWidget);
+	bool hasLabel = !std::string(Label()).empty() || !fShownText.empty();
+	int labelH = hasLabel ? label->sizeHint().height() : 0;
+	int labelW = hasLabel ? label->sizeHint().width() : 0;
+	*width = float(std::max({int(Bounds().Width()) + 1, labelW, fSlider->sizeHint().width()}) - 1);
+	*height = float(labelH + fSlider->sizeHint().height() - 1);
+}
+
 void BSlider::SetValue(int32 value)
 {
 	value = std::clamp(value, fMin, fMax);

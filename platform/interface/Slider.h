@@ -28,6 +28,8 @@ public:
 	void SetStyle(thumb_style style) { fStyle = style; }
 	void SetLabel(const char* label) override;
 	void NativeResized() override;
+	// Room for the label over the bar and the bar itself.
+	void GetPreferredSize(float* width, float* height) override;
 
 	// The text shown at the right end of the label line, asked again at
 	// every change of the value (also while the thumb is dragged); null:

@@ -147,6 +147,25 @@ BMenuItem* find_shortcut_item(BMenu* menu, uint32 key, uint32 mods)
 	}
 	return nullptr;
 }
+// A panel's own widget: its activations count, and when it goes away the
+// focus goes back to the window that had it before.
+class AdoptedWatcher : public QObject {
+public:
+	AdoptedWatcher(BWindow* window, QWidget* widget) : QObject(widget), window(window) {}
+	bool eventFilter(QObject* object, QEvent* event) override
+	{
+		QWidget* widget = static_cast<QWidget*>(object);
+		if (event->type() == QEvent::ActivationChange && widget->isActiveWindow())
+			note_activation(window);
+		else if (event->type() == QEvent::Hide && !activation_order().empty()
+			&& activation_order().front() == window)
+			activate_previous(window);
+		return false;
+	}
+
+private:
+	BWindow* window;
+};
 }  // namespace
 
 std::vector<visibility_change>& window_visibility_log()
@@ -324,6 +343,7 @@ BWindow::BWindow(QWidget* widget, const char* title)
 	ensure_gui_application();
 	// An adopted widget: no views of ours, only showing, hiding and the title.
 	fPrivate->adopted = widget;
+	widget->installEventFilter(new AdoptedWatcher(this, widget));
 	widget->setWindowTitle(QString::fromStdString(fTitle));
 	all_windows().push_back(this);
 	BWindow* self = this;

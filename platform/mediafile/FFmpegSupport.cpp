@@ -104,6 +104,23 @@ void fill_black_outside(uint8* dst, int32 dstW, int32 dstH, int32 x, int32 y, in
 	}
 }
 
+void lay_over_black(uint8* dst, size_t stride, int32 w, int32 h)
+{
+	for (int32 row = 0; row < h; row++) {
+		uint32* pixel = reinterpret_cast<uint32*>(dst + stride * size_t(row));
+		for (int32 x = 0; x < w; x++) {
+			const uint32 p = pixel[x];
+			const uint32 alpha = p >> 24;
+			if (alpha == 255)
+				continue;
+			uint32 out = 0xFF000000u;
+			for (int shift = 0; shift < 24; shift += 8)
+				out |= (((p >> shift & 0xFF) * alpha + 127) / 255) << shift;
+			pixel[x] = out;
+		}
+	}
+}
+
 // Video encoders, best default first; audio encoders after them. The fourth
 // byte of a B_RGB32 frame is no alpha: the RGB encoders store opaque pictures.
 static const EncoderEntry kEncoders[] = {

@@ -4,6 +4,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -55,6 +58,10 @@ void fit_frame_rect(int32 srcW, int32 srcH, double par, int32 dstW, int32 dstH,
 
 // Fills every row of a B_RGB32 frame outside the rectangle with black.
 void fill_black_outside(uint8* dst, int32 dstW, int32 dstH, int32 x, int32 y, int32 w, int32 h);
+
+// Lays the w x h B_RGB32 pixels at `dst` (rows `stride` bytes apart) with
+// their alpha over black: the picture as it shows, opaque.
+void lay_over_black(uint8* dst, size_t stride, int32 w, int32 h);
 
 // A video or audio encoder this layer knows, with its quality settings.
 struct EncoderEntry {

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mediafile/FileInput.h"
 #include "platform/mediafile/MediaFilePrivate.h"
+#include "platform/mediafile/PictureColour.h"
 
 using namespace mediafile;
 
@@ -49,14 +52,29 @@ status_t check_readable(const std::string& path)
 	return B_OK;
 }
 
-// A movie file may name other files or addresses (playlists, references):
-// the reader opens no file but the one it was given.
-int open_only_the_file(AVFormatContext* context, AVIOContext** pb, const char* url, int flags,
-	AVDictionary** options)
+bool is_mp4_family(const AVOutputFormat* format)
 {
-	if ((flags & AVIO_FLAG_WRITE) || context->url == nullptr || strcmp(url, context->url) != 0)
-		return AVERROR(EPERM);
-	return avio_open2(pb, url, flags, &context->interrupt_callback, options);
+	return strcmp(format->name, "mp4") == 0 || strcmp(format->name, "mov") == 0;
+}
+
+// An MPEG program stream declares its data rate in every pack, and players
+// time the stream by it: the rate must hold what the encoder may write. The
+// encoders run at a fixed quantiser, with no rate of their own, so the rate
+// is a bound: 3 bits a pixel, more than such a picture takes.
+void declare_mux_rate(AVFormatContext* context, const AVCodecContext* encoder)
+{
+	const char* name = context->oformat->name;
+	if (strcmp(name, "mpeg") != 0 && strcmp(name, "vob") != 0 && strcmp(name, "dvd") != 0
+		&& strcmp(name, "svcd") != 0)
+		return;
+	constexpr int64 kMaxMuxRate = 1000000000;  // the pack header holds up to 1.6 Gbit/s
+	const double fps = encoder->framerate.num > 0 && encoder->framerate.den > 0
+		? av_q2d(encoder->framerate) : 30.0;
+	int64 rate = std::max<int64>(encoder->bit_rate, encoder->rc_max_rate);
+	rate = std::max<int64>(rate, int64(double(encoder->width) * encoder->height * fps * 3));
+	int64 declared = 0;
+	av_opt_get_int(context->priv_data, "muxrate", 0, &declared);
+	av_opt_set_int(context->priv_data, "muxrate", std::min(declared + rate, kMaxMuxRate), 0);
 }
 
 }  // namespace
@@ -90,17 +108,34 @@ BMediaFile::BMediaFile(const entry_ref* ref)
 		fData->init = status;
 		return;
 	}
+	// The file protocol named outright: a path with a colon is still a path.
+	std::string url = "file:" + fData->path;
+	status = open_file_input(fData->path, &fData->input);
+	if (status != B_OK) {
+		fData->init = status;
+		return;
+	}
+	const AVInputFormat* probed = nullptr;
+	if (av_probe_input_buffer2(fData->input, &probed, url.c_str(), nullptr, 0, 0) < 0
+		|| probed == nullptr) {
+		fData->init = B_MEDIA_UNSUPPORTED_FILE;
+		return;
+	}
+	// A list names other files to read: never followed.
+	if (is_list_format(probed)) {
+		fData->init = B_MEDIA_FILE_IS_A_LIST;
+		return;
+	}
 	AVFormatContext* context = avformat_alloc_context();
 	if (context == nullptr) {
 		fData->init = B_NO_MEMORY;
 		return;
 	}
-	context->io_open = open_only_the_file;
+	fData->confinement.url = url;
+	confine_to_file(context, fData->input, &fData->confinement);
 	AVDictionary* options = nullptr;
 	av_dict_set(&options, "protocol_whitelist", "file", 0);
-	// The file protocol named outright: a path with a colon is still a path.
-	std::string url = "file:" + fData->path;
-	int err = avformat_open_input(&context, url.c_str(), nullptr, &options);
+	int err = avformat_open_input(&context, url.c_str(), probed, &options);
 	av_dict_free(&options);
 	if (err < 0) {
 		status = status_for_averror(err);
@@ -163,8 +198,20 @@ BMediaFile::BMediaFile(const entry_ref* ref, const media_file_format* format, in
 		return;
 	}
 	fData->context = context;
+	// The file protocol named outright: a path with a colon is still a path
+	// (the MPEG-4 muxer opens the file again by this name to move its index).
+	std::string url = "file:" + fData->path;
+	av_freep(&context->url);
+	context->url = av_strdup(url.c_str());
+	if (context->url == nullptr) {
+		fData->init = B_NO_MEMORY;
+		return;
+	}
+	// MPEG-4 and QuickTime files put their index first, so that a player
+	// can start before it has the whole file.
+	if (is_mp4_family(context->oformat))
+		av_opt_set(context->priv_data, "movflags", "+faststart", 0);
 	if (!(context->oformat->flags & AVFMT_NOFILE)) {
-		std::string url = "file:" + fData->path;
 		err = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
 		if (err < 0) {
 			fData->init = status_for_averror(err);
@@ -187,6 +234,7 @@ BMediaFile::~BMediaFile()
 			avformat_close_input(&fData->context);
 		}
 	}
+	close_file_input(&fData->input);
 }
 
 status_t BMediaFile::InitCheck() const
@@ -304,6 +352,7 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	}
 	if (file.context->oformat->flags & AVFMT_GLOBALHEADER)
 		enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+	tag_output_colour(enc);
 	AVDictionary* options = nullptr;
 	if (entry->options[0] != '\0')
 		av_dict_parse_string(&options, entry->options, "=", ":", 0);
@@ -322,6 +371,11 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	d.stream->time_base = enc->time_base;
 	d.stream->avg_frame_rate = rate;
 	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+	// Players know HEVC in MPEG-4 by the tag of parameter sets kept out of
+	// the stream.
+	if (enc->codec_id == AV_CODEC_ID_HEVC && is_mp4_family(file.context->oformat))
+		d.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+	declare_mux_rate(file.context, enc);
 
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
@@ -332,6 +386,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 			return nullptr;
 		sws_freeContext(converter);
 		d.encodeConverts = true;
+		d.encodeConverter.SetColours(PictureColour{SWS_CS_ITU601, true},
+			output_colour(width, height, enc->pix_fmt));
 	}
 	MediaTrackData* data = &d;
 	d.encoderThread = std::make_unique<EncoderThread>(

@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <queue>
 #include <string>
 #include <vector>
 
 #include "platform/mediafile/EncoderThread.h"
 #include "platform/mediafile/FFmpegSupport.h"
+#include "platform/mediafile/FileInput.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/SlicedScale.h"
 #include "platform/mediafile/SoundEncoder.h"
@@ -18,6 +20,9 @@ struct DecodedPicture {
 	AVFrame* frame = nullptr;
 	bigtime_t time = 0;
 	bigtime_t duration = 0;
+	// How long before `time` it already counts as showing: the rounding of
+	// the container's time, none for a time on the stream's frame grid.
+	bigtime_t early = 0;
 	bool valid = false;
 	uint64 serial = 0;  // 1, 2, ... in the order the track decoded them
 };
@@ -31,6 +36,8 @@ struct MediaFileData {
 	std::string path;
 	media_file_format fileFormat{};
 	AVFormatContext* context = nullptr;
+	AVIOContext* input = nullptr;  // reading: the file, read through our own descriptor
+	mediafile::FileConfinement confinement;
 	std::vector<std::unique_ptr<BMediaTrack>> tracks;  // index = stream index
 	std::mutex writeLock;  // tracks encode on threads of their own
 
@@ -53,7 +60,26 @@ struct MediaTrackData {
 	bool decoderEnded = false;
 	bigtime_t firstTime = 0;
 	bigtime_t frameDuration = 40000;
+	AVRational frameRate = {0, 1};  // nominal, exactly; 0 when unknown
 	int64 synthesized = 0;   // pictures without timestamps so far
+	// Containers that store decode times only (AVI, raw streams): the
+	// pictures come out of the decoder in showing order, and each takes the
+	// earliest decode time not yet taken.
+	std::priority_queue<int64, std::vector<int64>, std::greater<int64>> decodeTimes;
+	bool decodeTimesOnly = false;
+	// The stamp and time of the picture decoded last (none after a seek).
+	int64 lastStamp = AV_NOPTS_VALUE;
+	bigtime_t lastTime = 0;
+	bool havePrevious = false;
+	// The stream repeats its stamps (all 0): its pictures are shown in
+	// order at the nominal rate.
+	bool timedByRate = false;
+	// Interlaced streams go through a deinterlacer (made at the first picture).
+	bool deinterlace = false;
+	AVFilterGraph* filterGraph = nullptr;
+	AVFilterContext* filterIn = nullptr;
+	AVFilterContext* filterOut = nullptr;
+	bool filterFlushed = false;
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
 	bool outPlanar = false;  // decoding to B_YCbCr420, else B_RGB32
 	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
@@ -83,6 +109,20 @@ struct MediaTrackData {
 
 	status_t OpenDecoder();
 	status_t DecodePicture(DecodedPicture* picture);
+	// The decoder's next picture, its stamp in `pts` (-EOF-like
+	// B_LAST_BUFFER_ERROR at the end).
+	status_t ReceiveDecoded(AVFrame* frame);
+	// The next picture through the deinterlacer, where there is one.
+	status_t ReceivePicture(AVFrame* frame);
+	status_t MakeDeinterlacer(const AVFrame* frame);
+	void FreeDeinterlacer();
+	// Gives `picture` its time, duration and tolerance from its stamp.
+	void PlacePicture(DecodedPicture* picture);
+	// Whether `picture` shows at track time `time`.
+	static bool Shows(const DecodedPicture& picture, bigtime_t time)
+	{
+		return picture.time - picture.early <= time;
+	}
 	status_t FillPeek();
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
 	status_t Convert(const DecodedPicture& picture, void* buffer);
@@ -95,10 +135,9 @@ struct MediaTrackData {
 	// Whether the stream's index has a key frame after `from` and at or
 	// before `to`.
 	bool KeyFrameBetween(bigtime_t from, bigtime_t to) const;
-	// How far before a picture's stored time it already counts as showing:
-	// containers round times (to 1 ms in Matroska and WebM), and a rounded
-	// time must not move a picture to another tick.
-	bigtime_t ShowTolerance() const { return frameDuration / 8; }
+	// How far a stored time may be past the picture's own: the container's
+	// time base (1 ms in Matroska and WebM), at most 1 ms.
+	bigtime_t ShowTolerance() const;
 	status_t AdvanceTo(bigtime_t time);
 	void Deliver(const DecodedPicture& picture, media_header* header);
 	double FrameRate() const;

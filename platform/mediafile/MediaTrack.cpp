@@ -8,6 +8,7 @@
 #include "platform/mediafile/FrameRotation.h"
 #include "platform/mediafile/KeyFrameSeek.h"
 #include "platform/mediafile/MediaFilePrivate.h"
+#include "platform/mediafile/PictureColour.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -22,6 +23,13 @@ constexpr AVRational kMicroseconds = {1, 1000000};
 constexpr bigtime_t kSeekAheadThreshold = 5000000;
 // A stream that gives this many bad packets in a row is given up.
 constexpr int kMaxBadPackets = 256;
+}  // namespace
+
+// Our own times are whole microseconds, rounded down: a picture on the
+// grid counts this much before its time.
+constexpr bigtime_t kRoundingSlack = 2;
+
+namespace {
 
 bool is_video(const AVStream* stream)
 {
@@ -133,6 +141,7 @@ MediaTrackData::~MediaTrackData()
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
 	av_frame_free(&shrunk);
+	FreeDeinterlacer();
 	encoderThread.reset();
 	avcodec_free_context(&encoder);
 }
@@ -158,6 +167,13 @@ status_t MediaTrackData::OpenDecoder()
 	if (!size_ok(par->width, par->height))
 		return B_MEDIA_BAD_FORMAT;
 	const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+	// VP9 keeps alpha beside the picture, which only libvpx's decoder reads.
+	const AVDictionaryEntry* alpha = av_dict_get(stream->metadata, "alpha_mode", nullptr, 0);
+	if (par->codec_id == AV_CODEC_ID_VP9 && alpha != nullptr && strcmp(alpha->value, "1") == 0) {
+		const AVCodec* withAlpha = avcodec_find_decoder_by_name("libvpx-vp9");
+		if (withAlpha != nullptr)
+			codec = withAlpha;
+	}
 	if (codec == nullptr)
 		return B_MEDIA_NO_DECODER;
 	decoder = avcodec_alloc_context3(codec);
@@ -182,26 +198,85 @@ status_t MediaTrackData::OpenDecoder()
 	}
 	double rate = FrameRate();
 	frameDuration = rate > 0 ? clamp_to_int64(1000000.0 / rate) : 40000;
+	frameRate = rate > 0 ? (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+		? stream->avg_frame_rate : stream->r_frame_rate) : AVRational{0, 1};
 	turns = stream_turns(stream);
+	deinterlace = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_BB
+		|| par->field_order == AV_FIELD_TB || par->field_order == AV_FIELD_BT;
 	if (outWidth == 0)
 		shown_size(stream, &outWidth, &outHeight, nullptr);
 	stream->discard = AVDISCARD_DEFAULT;
-	// Decode the first picture now, so the track knows where it starts.
+	// Decode the first two pictures now, so the track knows where it starts
+	// and whether its stamps tell the pictures apart.
 	status_t status = FillPeek();
-	if (status == B_OK)
-		firstTime = peek.time;
+	if (status != B_OK)
+		return B_OK;
+	firstTime = peek.time;
+	std::swap(shown, peek);
+	status = FillPeek();
+	shownPending = true;
+	if (status == B_OK && timedByRate && frameRate.num == 0) {
+		// Nothing says when the pictures show.
+		decoderEnded = true;
+		return B_MEDIA_NO_FRAME_TIMES;
+	}
 	return B_OK;
 }
 
-// Decodes the next picture of the stream into `picture`.
-status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
+bigtime_t MediaTrackData::ShowTolerance() const
 {
-	picture->valid = false;
+	const bigtime_t tick = av_rescale_q_rnd(1, stream->time_base, kMicroseconds, AV_ROUND_UP);
+	return std::clamp<bigtime_t>(tick, kRoundingSlack, 1000);
+}
+
+void MediaTrackData::FreeDeinterlacer()
+{
+	avfilter_graph_free(&filterGraph);
+	filterIn = nullptr;
+	filterOut = nullptr;
+	filterFlushed = false;
+}
+
+// bwdif, one picture for each picture, only those marked interlaced.
+status_t MediaTrackData::MakeDeinterlacer(const AVFrame* frame)
+{
+	FreeDeinterlacer();
+	filterGraph = avfilter_graph_alloc();
+	if (filterGraph == nullptr)
+		return B_NO_MEMORY;
+	filterGraph->nb_threads = codec_threads(kDecoderThreads);
+	char args[256];
+	const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio
+		: AVRational{1, 1};
+	snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
+		frame->width, frame->height, frame->format, stream->time_base.num, stream->time_base.den,
+		sar.num, sar.den);
+	const AVFilter* bwdif = avfilter_get_by_name("bwdif");
+	AVFilterContext* deinterlacer = nullptr;
+	if (bwdif == nullptr
+		|| avfilter_graph_create_filter(&filterIn, avfilter_get_by_name("buffer"), "in", args,
+			nullptr, filterGraph) < 0
+		|| avfilter_graph_create_filter(&deinterlacer, bwdif, "deinterlace",
+			"mode=send_frame:parity=auto:deint=interlaced", nullptr, filterGraph) < 0
+		|| avfilter_graph_create_filter(&filterOut, avfilter_get_by_name("buffersink"), "out",
+			nullptr, nullptr, filterGraph) < 0
+		|| avfilter_link(filterIn, 0, deinterlacer, 0) < 0
+		|| avfilter_link(deinterlacer, 0, filterOut, 0) < 0
+		|| avfilter_graph_config(filterGraph, nullptr) < 0) {
+		FreeDeinterlacer();
+		return B_MEDIA_BAD_FORMAT;
+	}
+	return B_OK;
+}
+
+// The decoder's next picture, its stamp in its pts.
+status_t MediaTrackData::ReceiveDecoded(AVFrame* frame)
+{
 	if (decoderEnded)
 		return B_LAST_BUFFER_ERROR;
 	int badPackets = 0;
 	for (;;) {
-		int err = avcodec_receive_frame(decoder, picture->frame);
+		int err = avcodec_receive_frame(decoder, frame);
 		if (err == 0)
 			break;
 		if (err == AVERROR_EOF) {
@@ -216,6 +291,7 @@ status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
 			}
 		}
 		if (demuxEnded) {
+			// The decoder gives the pictures it still holds (B-frames).
 			if (decoderDrained) {
 				decoderEnded = true;
 				return B_LAST_BUFFER_ERROR;
@@ -233,26 +309,123 @@ status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
 			av_packet_unref(packet);
 			continue;
 		}
+		if (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+			decodeTimesOnly = true;
+		const int64 dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
 		err = avcodec_send_packet(decoder, packet);
 		av_packet_unref(packet);
+		if (err >= 0 && dts != AV_NOPTS_VALUE && decodeTimes.size() < 1024)
+			decodeTimes.push(dts);
 		if (err < 0 && err != AVERROR(EAGAIN) && ++badPackets > kMaxBadPackets) {
 			decoderEnded = true;
 			return B_BAD_DATA;
 		}
 	}
+	int64 stamp = frame->best_effort_timestamp;
+	if (!decodeTimes.empty()) {
+		if (decodeTimesOnly)
+			stamp = decodeTimes.top();
+		decodeTimes.pop();
+	}
+	frame->pts = stamp;
+	return B_OK;
+}
 
+status_t MediaTrackData::ReceivePicture(AVFrame* frame)
+{
+	if (!deinterlace)
+		return ReceiveDecoded(frame);
+	for (;;) {
+		if (filterGraph != nullptr) {
+			const int err = av_buffersink_get_frame(filterOut, frame);
+			if (err >= 0)
+				return B_OK;
+			if (err == AVERROR_EOF)
+				return B_LAST_BUFFER_ERROR;
+			if (err != AVERROR(EAGAIN))
+				return B_BAD_DATA;
+			if (filterFlushed)
+				return B_LAST_BUFFER_ERROR;
+		}
+		status_t status = ReceiveDecoded(frame);
+		if (status == B_LAST_BUFFER_ERROR && filterGraph != nullptr) {
+			// The deinterlacer gives the picture it holds.
+			filterFlushed = true;
+			if (av_buffersrc_add_frame(filterIn, nullptr) < 0)
+				return B_LAST_BUFFER_ERROR;
+			continue;
+		}
+		if (status != B_OK)
+			return status;
+		if (filterGraph == nullptr && MakeDeinterlacer(frame) != B_OK) {
+			// Woven rather than none.
+			deinterlace = false;
+			return B_OK;
+		}
+		if (av_buffersrc_add_frame_flags(filterIn, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+			av_frame_unref(frame);
+			return B_BAD_DATA;
+		}
+		av_frame_unref(frame);
+	}
+}
+
+// Decodes the next picture of the stream into `picture`.
+status_t MediaTrackData::DecodePicture(DecodedPicture* picture)
+{
+	picture->valid = false;
+	const status_t status = ReceivePicture(picture->frame);
+	if (status != B_OK)
+		return status;
+	PlacePicture(picture);
+	picture->valid = true;
+	picture->serial = ++decodedCount;
+	return B_OK;
+}
+
+void MediaTrackData::PlacePicture(DecodedPicture* picture)
+{
 	AVFrame* frame = picture->frame;
-	if (!track_time(stream, frame->best_effort_timestamp, &picture->time)) {
-		picture->time = add_saturated(firstTime, clamp_to_int64(double(synthesized) * double(frameDuration)));
+	const int64 stamp = frame->pts;
+	// A stamp that repeats the last one says nothing: from there on the
+	// pictures are timed by the nominal rate.
+	if (havePrevious && stamp != AV_NOPTS_VALUE && stamp == lastStamp)
+		timedByRate = true;
+	bigtime_t time;
+	picture->early = kRoundingSlack;
+	if (timedByRate && havePrevious) {
+		time = add_saturated(lastTime, frameDuration);
+	} else if (track_time(stream, stamp, &time)) {
+		// A time the container rounded from the stream's frame grid is the
+		// grid's; any other keeps the container's rounding as tolerance.
+		if (frameRate.num > 0 && time >= 0) {
+			const int64 n = av_rescale_rnd(time, frameRate.num, int64(frameRate.den) * 1000000,
+				AV_ROUND_NEAR_INF);
+			const bigtime_t grid = av_rescale_rnd(n, int64(frameRate.den) * 1000000, frameRate.num,
+				AV_ROUND_DOWN);
+			const bigtime_t halfTick = av_rescale_q_rnd(1, stream->time_base, kMicroseconds,
+				AV_ROUND_UP) / 2 + 1;
+			if (std::llabs(grid - time) <= halfTick)
+				time = grid;
+			else
+				picture->early = ShowTolerance();
+		} else {
+			picture->early = ShowTolerance();
+		}
+	} else if (havePrevious) {
+		time = add_saturated(lastTime, frameDuration);
+	} else {
+		time = add_saturated(firstTime, clamp_to_int64(double(synthesized) * double(frameDuration)));
 		synthesized++;
 	}
+	picture->time = time;
 	picture->duration = frame->pkt_duration > 0
 		? av_rescale_q(frame->pkt_duration, stream->time_base, kMicroseconds) : frameDuration;
 	if (picture->duration <= 0)
 		picture->duration = frameDuration;
-	picture->valid = true;
-	picture->serial = ++decodedCount;
-	return B_OK;
+	lastStamp = stamp;
+	lastTime = time;
+	havePrevious = true;
 }
 
 status_t MediaTrackData::FillPeek()
@@ -323,6 +496,9 @@ status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buf
 	turned_size(w, h, turns, &tw, &th);
 	AVPixelFormat format = AVPixelFormat(frame->format);
 	const AVFrame* source = frame;
+	const PictureColour colour = source_colour(frame, stream->codecpar);
+	// B_RGB32 takes the source's matrix and range as they come.
+	converter.SetColours(colour, PictureColour{colour.matrix, true});
 	if (ShrinkFirst(frame, tw, th)) {
 		// Scaling YUV planes is the scaler's fast path; converting the
 		// small picture to RGB then costs little.
@@ -339,6 +515,7 @@ status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buf
 				return B_NO_MEMORY;
 			}
 		}
+		shrinker.SetColours(colour, colour);
 		const status_t shrunkStatus = shrinker.Scale(frame, shrunk);
 		if (shrunkStatus != B_OK)
 			return shrunkStatus;
@@ -359,6 +536,9 @@ status_t MediaTrackData::ConvertPicture(const DecodedPicture& picture, void* buf
 			return status;
 		turn_rgb32(unturned.data(), tw, th, turns, reinterpret_cast<uint32*>(place), size_t(outWidth));
 	}
+	const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+	if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0)
+		lay_over_black(place, row, w, h);
 	if (w != outWidth || h != outHeight)
 		fill_black_outside(out, outWidth, outHeight, x, y, w, h);
 	return B_OK;
@@ -401,6 +581,8 @@ status_t MediaTrackData::ConvertPlanar(const DecodedPicture& picture, void* buff
 		strides, w, h, AV_PIX_FMT_YUV420P);
 	if (place == nullptr)
 		return B_NO_MEMORY;
+	converter.SetColours(source_colour(frame, stream->codecpar),
+		output_colour(outWidth, outHeight, AV_PIX_FMT_YUV420P));
 	const status_t status = converter.Scale(frame, place);
 	av_frame_free(&place);
 	return status;
@@ -440,6 +622,9 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 	int64 target;
 	if (!stream_time(stream, time, &target))
 		return B_MEDIA_CANNOT_SEEK;
+	// Pictures timed by the rate are found by decoding from the start.
+	if (timedByRate)
+		target = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 	int err = av_seek_frame(file->context, stream->index, target, AVSEEK_FLAG_BACKWARD);
 	if (err < 0)
 		err = avformat_seek_file(file->context, stream->index, INT64_MIN, target, target, 0);
@@ -448,6 +633,7 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 	if (err < 0)
 		return B_MEDIA_CANNOT_SEEK;
 	avcodec_flush_buffers(decoder);
+	FreeDeinterlacer();
 	shown.valid = false;
 	peek.valid = false;
 	shownPending = false;
@@ -455,6 +641,9 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 	decoderDrained = false;
 	decoderEnded = false;
 	synthesized = 0;
+	decodeTimes = {};
+	havePrevious = false;
+	lastStamp = AV_NOPTS_VALUE;
 	return B_OK;
 }
 
@@ -462,16 +651,15 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 // first picture, when `time` lies before it).
 status_t MediaTrackData::AdvanceTo(bigtime_t time)
 {
-	time = add_saturated(time, ShowTolerance());
 	for (;;) {
 		status_t status = FillPeek();
 		if (status != B_OK)
 			break;
-		if (shown.valid && peek.time > time)
+		if (shown.valid && !Shows(peek, time))
 			break;
 		std::swap(shown, peek);
 		peek.valid = false;
-		if (shown.time > time)
+		if (!Shows(shown, time))
 			break;
 	}
 	return shown.valid ? B_OK : B_LAST_BUFFER_ERROR;
@@ -653,7 +841,7 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	MediaTrackData& d = *fData;
 	time = std::max(time, d.firstTime);
 	bigtime_t judged = add_saturated(time, d.ShowTolerance());
-	bool backwards = d.shown.valid && judged < d.shown.time;
+	bool backwards = d.shown.valid && !MediaTrackData::Shows(d.shown, time);
 	// Ahead, a seek goes straight to the last key frame before the time
 	// when the index has one past the picture decoded next.
 	bool farAhead = d.peek.valid && (time > add_saturated(d.peek.time, kSeekAheadThreshold)
@@ -668,8 +856,10 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	if (status != B_OK)
 		return status;
 	d.shownPending = false;
-	// Past the last picture's end there is nothing to show.
-	if (!d.peek.valid && d.decoderEnded && judged >= add_saturated(d.shown.time, d.shown.duration))
+	// Past the last picture's end there is nothing to show; it lasts at
+	// least one frame of the stream's rate, whatever the container says.
+	if (!d.peek.valid && d.decoderEnded
+		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
 		return B_LAST_BUFFER_ERROR;
 	status = d.Convert(d.shown, buffer);
 	if (status != B_OK)
@@ -712,6 +902,11 @@ status_t BMediaTrack::SeekToFrame(int64* frame, int32 flags)
 	if (status == B_OK)
 		*frame = clamp_to_int64(double(time) * rate / 1000000.0);
 	return status;
+}
+
+bool BMediaTrack::FramesTimedByRate() const
+{
+	return fData->timedByRate;
 }
 
 int64 BMediaTrack::CountFrames() const
@@ -867,9 +1062,13 @@ status_t MediaTrackData::EncodeEach(const uint8* in, int32 count, size_t bytes, 
 bool BMediaTrack::DecodesYCbCr420(int32 width, int32 height) const
 {
 	const MediaTrackData& d = *fData;
+	// The planes go to the writer as they are: only when the writer encodes
+	// pictures of this size in the source's own matrix and range.
 	return d.init == B_OK && d.encoder == nullptr && is_video(d.stream)
 		&& d.stream->codecpar->format == AV_PIX_FMT_YUV420P && width > 0 && height > 0
-		&& width % 2 == 0 && height % 2 == 0 && stream_turns(d.stream) == 0;
+		&& width % 2 == 0 && height % 2 == 0 && stream_turns(d.stream) == 0
+		&& source_colour(nullptr, d.stream->codecpar)
+			== output_colour(width, height, AV_PIX_FMT_YUV420P);
 }
 
 bool BMediaTrack::TakesYCbCr420() const

@@ -52,6 +52,12 @@ public:
 	status_t SeekToTime(bigtime_t* time, int32 flags = 0);
 	status_t SeekToFrame(int64* frame, int32 flags = 0);
 
+	// Whether the stream's stamps could not tell its pictures apart (all
+	// the same), so that they are shown in order at the stream's nominal
+	// rate. Decoding a stream whose rate is not known either fails with
+	// B_MEDIA_NO_FRAME_TIMES.
+	bool FramesTimedByRate() const;
+
 	int64 CountFrames() const;
 	bigtime_t Duration() const;
 	int64 CurrentFrame() const;

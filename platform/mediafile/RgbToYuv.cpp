@@ -9,11 +9,16 @@
 
 namespace {
 
-// BT.601, luma 16..235 and chroma 16..240, in 16.16 fixed point (each
-// column sums to 219 / 255 or 224 / 255).
-constexpr int32 kYR = 16829, kYG = 33039, kYB = 6416;
-constexpr int32 kUR = 9714, kUG = 19070, kUB = 28784;
-constexpr int32 kVR = 28784, kVG = 24103, kVB = 4681;
+// Luma 16..235 and chroma 16..240, in 16.16 fixed point (the luma terms
+// sum to 219 / 255, each chroma row's negative terms to its positive one,
+// 224 / 510, so that grey has no chroma).
+struct MatrixTerms {
+	int32 yr, yg, yb;
+	int32 ur, ug, ub;
+	int32 vr, vg, vb;
+};
+constexpr MatrixTerms kBT601 = {16829, 33039, 6416, 9714, 19070, 28784, 28784, 24103, 4681};
+constexpr MatrixTerms kBT709 = {11966, 40254, 4064, 6596, 22188, 28784, 28784, 26145, 2639};
 constexpr int32 kOne = 1 << 16;
 constexpr int32 kLumaBias = 16 * kOne + kOne / 2;
 constexpr int32 kChromaBias = 128 * kOne + kOne / 2;
@@ -22,9 +27,9 @@ inline int32 red(uint32 p) { return int32(p >> 16 & 0xFF); }
 inline int32 green(uint32 p) { return int32(p >> 8 & 0xFF); }
 inline int32 blue(uint32 p) { return int32(p & 0xFF); }
 
-inline uint8 luma(uint32 p)
+inline uint8 luma(uint32 p, const MatrixTerms& k)
 {
-	return uint8((kYR * red(p) + kYG * green(p) + kYB * blue(p) + kLumaBias) >> 16);
+	return uint8((k.yr * red(p) + k.yg * green(p) + k.yb * blue(p) + kLumaBias) >> 16);
 }
 
 // A chroma sample from the sums of `n` pixels' channels (n is 1, 2 or 4);
@@ -38,26 +43,26 @@ inline uint8 chroma(int32 r, int32 g, int32 b, int32 kr, int32 kg, int32 kb, int
 // Pixels [x, width) of a row and the one below it (`bottom` null for a last
 // row of its own).
 void rows_portable(const uint32* top, const uint32* bottom, int32 x, int32 width, uint8* yTop,
-	uint8* yBottom, uint8* uRow, uint8* vRow)
+	uint8* yBottom, uint8* uRow, uint8* vRow, const MatrixTerms& k)
 {
 	for (; x < width; x += 2) {
 		const int32 columns = x + 1 < width ? 2 : 1;
 		int32 r = 0, g = 0, b = 0;
 		for (int32 i = 0; i < columns; i++) {
-			yTop[x + i] = luma(top[x + i]);
+			yTop[x + i] = luma(top[x + i], k);
 			r += red(top[x + i]);
 			g += green(top[x + i]);
 			b += blue(top[x + i]);
 			if (bottom != nullptr) {
-				yBottom[x + i] = luma(bottom[x + i]);
+				yBottom[x + i] = luma(bottom[x + i], k);
 				r += red(bottom[x + i]);
 				g += green(bottom[x + i]);
 				b += blue(bottom[x + i]);
 			}
 		}
 		const int32 n = (bottom != nullptr ? 2 : 1) * columns;
-		uRow[x >> 1] = chroma(r, g, b, -kUR, -kUG, kUB, n);
-		vRow[x >> 1] = chroma(r, g, b, kVR, -kVG, -kVB, n);
+		uRow[x >> 1] = chroma(r, g, b, -k.ur, -k.ug, k.ub, n);
+		vRow[x >> 1] = chroma(r, g, b, k.vr, -k.vg, -k.vb, n);
 	}
 }
 
@@ -104,19 +109,19 @@ __attribute__((target("avx2"))) inline void store4(__m256i v, uint8* out)
 // Eight columns of two rows at a time, the same arithmetic as the portable
 // code. Returns the first column left.
 __attribute__((target("avx2"))) int32 rows_avx2(const uint32* top, const uint32* bottom,
-	int32 width, uint8* yTop, uint8* yBottom, uint8* uRow, uint8* vRow)
+	int32 width, uint8* yTop, uint8* yBottom, uint8* uRow, uint8* vRow, const MatrixTerms& k)
 {
 	int32 x = 0;
 	for (; x + 8 <= width; x += 8) {
 		const Channels a = channels_of(top + x), b = channels_of(bottom + x);
-		store8(_mm256_srli_epi32(weigh(a, kYR, kYG, kYB, kLumaBias), 16), yTop + x);
-		store8(_mm256_srli_epi32(weigh(b, kYR, kYG, kYB, kLumaBias), 16), yBottom + x);
+		store8(_mm256_srli_epi32(weigh(a, k.yr, k.yg, k.yb, kLumaBias), 16), yTop + x);
+		store8(_mm256_srli_epi32(weigh(b, k.yr, k.yg, k.yb, kLumaBias), 16), yBottom + x);
 		// Sums of each 2 x 2 block in lanes 0, 1, 4, 5.
 		const Channels sum = {_mm256_hadd_epi32(_mm256_add_epi32(a.r, b.r), a.r),
 			_mm256_hadd_epi32(_mm256_add_epi32(a.g, b.g), a.g),
 			_mm256_hadd_epi32(_mm256_add_epi32(a.b, b.b), a.b)};
-		store4(_mm256_srli_epi32(weigh(sum, -kUR, -kUG, kUB, 4 * kChromaBias), 18), uRow + (x >> 1));
-		store4(_mm256_srli_epi32(weigh(sum, kVR, -kVG, -kVB, 4 * kChromaBias), 18), vRow + (x >> 1));
+		store4(_mm256_srli_epi32(weigh(sum, -k.ur, -k.ug, k.ub, 4 * kChromaBias), 18), uRow + (x >> 1));
+		store4(_mm256_srli_epi32(weigh(sum, k.vr, -k.vg, -k.vb, 4 * kChromaBias), 18), vRow + (x >> 1));
 	}
 	return x;
 }
@@ -125,8 +130,10 @@ __attribute__((target("avx2"))) int32 rows_avx2(const uint32* top, const uint32*
 }  // namespace
 
 void rgb32_to_yuv420_rows(const uint8* src, int srcStride, int32 width, int32 firstRow,
-	int32 endRow, uint8* y, int yStride, uint8* u, int uStride, uint8* v, int vStride)
+	int32 endRow, uint8* y, int yStride, uint8* u, int uStride, uint8* v, int vStride,
+	YuvMatrix matrix)
 {
+	const MatrixTerms& k = matrix == YuvMatrix::BT709 ? kBT709 : kBT601;
 	const bool vector = vector_conversions();
 	for (int32 row = firstRow; row < endRow; row += 2) {
 		const bool pair = row + 1 < endRow;
@@ -140,9 +147,9 @@ void rgb32_to_yuv420_rows(const uint8* src, int srcStride, int32 width, int32 fi
 		int32 x = 0;
 #if KESTREL_VECTOR_CONVERSIONS
 		if (vector && pair)
-			x = rows_avx2(top, bottom, width, yTop, yBottom, uRow, vRow);
+			x = rows_avx2(top, bottom, width, yTop, yBottom, uRow, vRow, k);
 #endif
-		rows_portable(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+		rows_portable(top, bottom, x, width, yTop, yBottom, uRow, vRow, k);
 	}
 	(void)vector;
 }

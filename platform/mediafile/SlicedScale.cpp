@@ -77,6 +77,45 @@ SlicedScale::~SlicedScale()
 	sws_freeContext(fThreaded);
 }
 
+bool SlicedScale::Key::operator==(const Key& other) const
+{
+	return memcmp(values, other.values, sizeof values) == 0;
+}
+
+SlicedScale::Key SlicedScale::keyFor(const AVFrame* src, const AVFrame* dst, int32 threads) const
+{
+	return Key{{src->width, src->height, src->format, dst->width, dst->height, dst->format,
+		fSrcColour.matrix, fSrcColour.full, fDstColour.matrix, fDstColour.full, int(threads)}};
+}
+
+void SlicedScale::SetColours(const PictureColour& src, const PictureColour& dst)
+{
+	fSrcColour = src;
+	fDstColour = dst;
+}
+
+void SlicedScale::applyColours(SwsContext* context) const
+{
+	sws_setColorspaceDetails(context, sws_getCoefficients(fSrcColour.matrix), fSrcColour.full,
+		sws_getCoefficients(fDstColour.matrix), fDstColour.full, 0, 1 << 16, 1 << 16);
+}
+
+SwsContext* SlicedScale::context(int32 i, const AVFrame* src, const AVFrame* dst)
+{
+	SwsContext*& slot = fContexts[size_t(i)];
+	const Key key = keyFor(src, dst, 0);
+	if (slot != nullptr && fKeys[size_t(i)] == key)
+		return slot;
+	sws_freeContext(slot);
+	slot = sws_getContext(src->width, src->height, AVPixelFormat(src->format), dst->width,
+		dst->height, AVPixelFormat(dst->format),
+		flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), nullptr, nullptr, nullptr);
+	if (slot != nullptr)
+		applyColours(slot);
+	fKeys[size_t(i)] = key;
+	return slot;
+}
+
 status_t SlicedScale::Scale(const AVFrame* src, AVFrame* dstFrame)
 {
 	return scale(src, dstFrame);
@@ -99,8 +138,12 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	// The decoders' 4:2:0 to B_RGB32 and B_RGB32 to the encoders' 4:2:0 at
 	// the same size: our own conversions, one the inverse of the other, in
 	// bands of whole chroma rows.
-	const bool toRgb = src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA;
-	const bool toYuv = src->format == AV_PIX_FMT_BGRA && dst->format == AV_PIX_FMT_YUV420P;
+	const std::optional<YuvMatrix> srcMatrix = exact_matrix(fSrcColour);
+	const std::optional<YuvMatrix> dstMatrix = exact_matrix(fDstColour);
+	const bool toRgb = src->format == AV_PIX_FMT_YUV420P && dst->format == AV_PIX_FMT_BGRA
+		&& srcMatrix.has_value();
+	const bool toYuv = src->format == AV_PIX_FMT_BGRA && dst->format == AV_PIX_FMT_YUV420P
+		&& dstMatrix.has_value();
 	if ((toRgb || toYuv) && src->width == dst->width && src->height == dst->height) {
 		const int64 pairs = (int64(dst->height) + 1) / 2;
 		const int32 bands = pool.SlicesFor(uint64(pairs),
@@ -111,11 +154,11 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 			if (toRgb)
 				yuv420_to_rgb32_rows(src->data[0], src->linesize[0], src->data[1],
 					src->linesize[1], src->data[2], src->linesize[2], dst->width, first, end,
-					dst->data[0], dst->linesize[0]);
+					dst->data[0], dst->linesize[0], *srcMatrix);
 			else
 				rgb32_to_yuv420_rows(src->data[0], src->linesize[0], dst->width, first, end,
 					dst->data[0], dst->linesize[0], dst->data[1], dst->linesize[1], dst->data[2],
-					dst->linesize[2]);
+					dst->linesize[2], *dstMatrix);
 		});
 		return B_OK;
 	}
@@ -125,16 +168,11 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	const int64 perRow = std::max<int64>((int64(src->width) * src->height
 		+ int64(dst->width) * dst->height) / rows, 1);
 	int32 bands = pool.SlicesFor(uint64(rows), uint64((kBandPixels + perRow - 1) / perRow));
-	if (fContexts.size() < size_t(bands))
+	if (fContexts.size() < size_t(bands)) {
 		fContexts.resize(size_t(bands), nullptr);
-	auto context = [&](int32 i) {
-		fContexts[size_t(i)] = sws_getCachedContext(fContexts[size_t(i)], src->width, src->height,
-			AVPixelFormat(src->format), dst->width, dst->height, AVPixelFormat(dst->format),
-			flags_for(AVPixelFormat(src->format), AVPixelFormat(dst->format)), nullptr, nullptr,
-			nullptr);
-		return fContexts[size_t(i)];
-	};
-	if (context(0) == nullptr)
+		fKeys.resize(size_t(bands));
+	}
+	if (context(0, src, dst) == nullptr)
 		return B_MEDIA_BAD_FORMAT;
 	// Bands start at rows the scaler can begin a slice at.
 	const int alignment = std::max(sws_receive_slice_alignment(fContexts[0]), 1u);
@@ -156,7 +194,7 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 	if (format->log2_chroma_h != 0 || dst->height % alignment != 0)
 		return kCodecThreads != 1 && threaded(src, dst, bands) ? B_OK : whole();
 	for (int32 i = 1; i < bands; i++)
-		if (context(i) == nullptr)
+		if (context(i, src, dst) == nullptr)
 			return B_MEDIA_BAD_FORMAT;
 	std::vector<int> failed(size_t(bands), 0);
 	pool.Run(bands, [&](int32 i) {
@@ -179,11 +217,10 @@ status_t SlicedScale::scale(const AVFrame* src, AVFrame* dst)
 
 bool SlicedScale::threaded(const AVFrame* src, AVFrame* dst, int32 threads)
 {
-	const int key[] = {src->width, src->height, src->format, dst->width, dst->height, dst->format,
-		int(threads)};
-	if (fThreaded == nullptr || memcmp(key, fThreadedKey, sizeof key) != 0) {
+	const Key key = keyFor(src, dst, threads);
+	if (fThreaded == nullptr || !(key == fThreadedKey)) {
 		sws_freeContext(fThreaded);
-		memcpy(fThreadedKey, key, sizeof key);
+		fThreadedKey = key;
 		fThreaded = sws_alloc_context();
 		if (fThreaded == nullptr)
 			return false;
@@ -201,6 +238,7 @@ bool SlicedScale::threaded(const AVFrame* src, AVFrame* dst, int32 threads)
 			fThreaded = nullptr;
 			return false;
 		}
+		applyColours(fThreaded);
 	}
 	return sws_scale_frame(fThreaded, dst, src) >= 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mediafile/FFmpegSupport.h"
+#include "platform/mediafile/PictureColour.h"
 
 namespace mediafile {
 
@@ -23,6 +24,10 @@ public:
 	// B_MEDIA_BAD_FORMAT when no context takes the formats, B_BAD_DATA when
 	// the scaler fails.
 	status_t Scale(const AVFrame* src, AVFrame* dstFrame);
+	// The matrix and range of the pictures scaled from here on (of YUV
+	// ones; BT.601 limited range both until set). YUV to YUV keeps the
+	// matrix and converts only the range.
+	void SetColours(const PictureColour& src, const PictureColour& dst);
 	status_t Scale(const AVFrame* src, uint8* dstData, int dstStride, int32 dstW, int32 dstH,
 		AVPixelFormat dstFormat);
 
@@ -34,10 +39,22 @@ private:
 	// `src` into `dst` by the threaded context, made anew when the sizes,
 	// formats or thread count change; false when it cannot be.
 	bool threaded(const AVFrame* src, AVFrame* dst, int32 threads);
+	// Context `i` for the sizes and formats, with the colours applied.
+	SwsContext* context(int32 i, const AVFrame* src, const AVFrame* dst);
+	void applyColours(SwsContext* context) const;
 
+	// What a context was made or told: sizes, formats, colours (and threads).
+	struct Key {
+		int values[11] = {};
+		bool operator==(const Key& other) const;
+	};
+	Key keyFor(const AVFrame* src, const AVFrame* dst, int32 threads) const;
+
+	PictureColour fSrcColour, fDstColour;
 	std::vector<SwsContext*> fContexts;
+	std::vector<Key> fKeys;
 	SwsContext* fThreaded = nullptr;
-	int fThreadedKey[7] = {};
+	Key fThreadedKey;
 };
 
 // `frame` made to show `width` x `height` pixels of a packed `format` at

@@ -121,6 +121,8 @@ const StatusText kTexts[] = {
 	{B_MEDIA_NO_DECODER, "No decoder for this format"},
 	{B_MEDIA_UNSUPPORTED_FILE, "Unsupported media file"},
 	{B_LAST_BUFFER_ERROR_2, "Last buffer"},
+	{B_MEDIA_NO_FRAME_TIMES, "The frames have no times and the stream no frame rate"},
+	{B_MEDIA_FILE_IS_A_LIST, "a list of other files, not a movie"},
 };
 
 }  // namespace

@@ -123,6 +123,8 @@ enum : int32_t {
 	B_MEDIA_NO_DECODER,
 	B_MEDIA_UNSUPPORTED_FILE,
 	B_LAST_BUFFER_ERROR_2,
+	B_MEDIA_NO_FRAME_TIMES,
+	B_MEDIA_FILE_IS_A_LIST,  // a list of other files (a concatenation list, a playlist)
 };
 
 // POSIX errors carried as status codes are negative errno values.

@@ -30,6 +30,7 @@ struct RenderResult {
 	status_t status = B_ERROR;
 	std::string error;
 	int64 total_frames = 0;
+	int64 frames_written = 0;  // counted by the writer
 	double seconds = 0;  // wall time
 };
 

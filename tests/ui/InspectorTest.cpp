@@ -6,6 +6,31 @@
 
 InspectorTestApp* InspectorTest::app = nullptr;
 
+namespace {
+// Every control at least as large as it asks to be, none over another, all
+// inside the panel.
+void ExpectNaturalSizes(PopUpPanel* panel)
+{
+	std::vector<BView*> controls = {panel->time_control, panel->duration_control, panel->ok_button};
+	if (panel->begin_control != nullptr)
+		controls.push_back(panel->begin_control);
+	for (size_t i = 0; i < controls.size(); i++) {
+		float w, h;
+		controls[i]->GetPreferredSize(&w, &h);
+		BRect frame = controls[i]->Frame();
+		EXPECT_GE(frame.Height(), h) << controls[i]->Name();
+		EXPECT_GE(frame.Height(), 15) << controls[i]->Name();
+		EXPECT_TRUE(panel->Bounds().Contains(frame)) << controls[i]->Name();
+		for (size_t j = 0; j < i; j++)
+			EXPECT_FALSE(frame.Intersects(controls[j]->Frame()))
+				<< controls[i]->Name() << " over " << controls[j]->Name();
+	}
+	float w, h;
+	panel->ok_button->GetPreferredSize(&w, &h);
+	EXPECT_GE(panel->ok_button->Frame().Width(), w);
+}
+}  // namespace
+
 TEST_F(InspectorTest, AClipShowsItsTimesAsPlainDigitsWithTheLengthNotEditable)
 {
 	EventComposant* clip = Clip(2000000, 0, 12500000);
@@ -13,8 +38,9 @@ TEST_F(InspectorTest, AClipShowsItsTimesAsPlainDigitsWithTheLengthNotEditable)
 	EXPECT_STREQ(inspector->Title(), "Info!");
 	EXPECT_FALSE(inspector->IsHidden());
 	EXPECT_EQ(inspector->Frame().LeftTop(), BPoint(400, 400));
-	EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 250, 125));
 	PopUpVideo* panel = inspector->clip_panel;
+	EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 250, panel->Frame().Height()));
+	ExpectNaturalSizes(panel);
 	ASSERT_EQ(panel->Window(), inspector);
 	EXPECT_EQ(inspector->filter_panel->Window(), nullptr);
 	EXPECT_EQ(inspector->transition_panel->Window(), nullptr);
@@ -262,7 +288,10 @@ TEST_F(InspectorTest, EffectsWithoutParametersOrOutsideTheCatalogueShowThePanelO
 		EXPECT_EQ(inspector->effect_node != nullptr, c.node);
 		EXPECT_EQ(inspector->watching, c.node);
 		EXPECT_EQ(inspector->parameter_view, nullptr);
-		EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 175, 105));
+		PopUpPanel* panel = c.kind == KIND_FILTER ? static_cast<PopUpPanel*>(inspector->filter_panel)
+												  : static_cast<PopUpPanel*>(inspector->transition_panel);
+		EXPECT_EQ(inspector->Bounds(), BRect(0, 0, 175, panel->Frame().Height()));
+		ExpectNaturalSizes(panel);
 		process_gui_events(20000);
 		EXPECT_EQ(item->parameters->CountItems(), 0);
 		inspector->PostMessage(MSG_ITEM_OK);

@@ -76,7 +76,16 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	BSlider* slider = header->slider;
 	EXPECT_STREQ(slider->Name(), "Scale Slider");
 	EXPECT_STREQ(slider->Label(), "Zoom out/in");
-	EXPECT_EQ(slider->Frame(), BRect(25, 111, 95, 126));
+	// Under the last band, at the size its label and bar need.
+	{
+		float w, h;
+		slider->GetPreferredSize(&w, &h);
+		BRect frame = slider->Frame();
+		EXPECT_GT(frame.top, timeline::kVideo2Bottom);
+		EXPECT_GE(frame.Height(), h);
+		EXPECT_GE(frame.Width(), w);
+		EXPECT_TRUE(header->Bounds().Contains(frame));
+	}
 	int32 low, high;
 	slider->GetLimits(&low, &high);
 	EXPECT_EQ(low, 0);
@@ -165,7 +174,8 @@ TEST_F(TimelineTest, TheRulerTicksEverySecondAndLabelsEveryFifth)
 	const char* texts[] = {"0:00", "0:05", "0:10", "0:15", "0:20", "0:25", "0:30"};
 	int checked = 0;
 	for (int i = 0; i < 7 && i * 125 + 15 < right; i++)
-		reference->texts.push_back({texts[i], BPoint(i * 125 - reference->StringWidth(texts[i]) / 2, 20)});
+		reference->texts.push_back(
+			{texts[i], BPoint(std::max(0.0f, i * 125 - reference->StringWidth(texts[i]) / 2), 20)});
 	other->AddChild(reference);
 	other->Show();
 	process_gui_events();

@@ -214,11 +214,11 @@ TEST(ReadFrames, PastTheEndNothingIsWritten)
 	OpenClip clip = open_video(path);
 	ASSERT_NE(clip.track, nullptr);
 	std::vector<uint32> frame(64 * 48, 0x12345678);
-	// Frame 9 shows until an eighth of a frame before the end.
-	EXPECT_EQ(clip.track->ReadFrameAt(394999, frame.data()), B_OK);
+	// Frame 9 shows until the end of its frame.
+	EXPECT_EQ(clip.track->ReadFrameAt(399999, frame.data()), B_OK);
 	EXPECT_EQ(read_frame_number(frame.data(), 64, 48), 9);
 	std::fill(frame.begin(), frame.end(), 0x12345678);
-	EXPECT_EQ(clip.track->ReadFrameAt(395000, frame.data()), B_LAST_BUFFER_ERROR);
+	EXPECT_EQ(clip.track->ReadFrameAt(400000, frame.data()), B_LAST_BUFFER_ERROR);
 	EXPECT_EQ(clip.track->ReadFrameAt(60000000, frame.data()), B_LAST_BUFFER_ERROR);
 	EXPECT_EQ(frame[0], 0x12345678u);
 	EXPECT_EQ(frame.back(), 0x12345678u);

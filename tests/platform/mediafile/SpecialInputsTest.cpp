@@ -192,6 +192,10 @@ TEST(BadInput, EachFileGivesAClearError)
 	ASSERT_FALSE(good.empty());
 	std::vector<char> bytes = slurp(good);
 	ASSERT_GT(bytes.size(), 1000u);
+	// Our MPEG-4 files have their index first: cut before it.
+	const std::string text(bytes.begin(), bytes.end());
+	const size_t index = text.find("moov");
+	ASSERT_NE(index, std::string::npos);
 
 	std::vector<char> garbage(50000);
 	for (size_t i = 0; i < garbage.size(); i++)
@@ -208,7 +212,7 @@ TEST(BadInput, EachFileGivesAClearError)
 		{"directory", dir, B_IS_A_DIRECTORY},
 		{"zero bytes", testsupport::write_file("empty.mp4", "", 0), B_MEDIA_UNSUPPORTED_FILE},
 		{"garbage", testsupport::write_file("garbage.mp4", garbage.data(), garbage.size()), B_MEDIA_UNSUPPORTED_FILE},
-		{"truncated mp4", testsupport::write_file("truncated.mp4", bytes.data(), bytes.size() / 2), B_MEDIA_UNSUPPORTED_FILE},
+		{"truncated mp4", testsupport::write_file("truncated.mp4", bytes.data(), index - 4), B_MEDIA_UNSUPPORTED_FILE},
 		{"enormous size", testsupport::write_file("huge.y4m", hugeY4m.data(), hugeY4m.size()), B_MEDIA_UNSUPPORTED_FILE},
 		{"too big to decode", testsupport::write_file("big.y4m", bigY4m.data(), bigY4m.size()), B_MEDIA_BAD_FORMAT},
 		{"no frames", testsupport::write_file("noframes.y4m", emptyY4m.data(), emptyY4m.size()), B_LAST_BUFFER_ERROR},

@@ -1,6 +1,6 @@
 // The main of every test program. Each process gets a scratch folder of its
 // own, named in KESTREL_TEST_TMP, with the user's configuration
-// (XDG_CONFIG_HOME), the runtime folder and TMPDIR inside it, so that the
+// (XDG_CONFIG_HOME), its cache (XDG_CACHE_HOME), the runtime folder and TMPDIR inside it, so that the
 // cases of one program run in parallel without meeting on disk. A test
 // program started by a test (a child) keeps its parent's folder. The folder
 // goes when every case passed and stays for a look when one failed.
@@ -58,6 +58,7 @@ int main(int argc, char** argv)
 		setenv(kScratchMarker, scratch.c_str(), 1);
 		setenv("KESTREL_TEST_TMP", scratch.c_str(), 1);
 		point_at("XDG_CONFIG_HOME", fs::path(scratch) / "config");
+		point_at("XDG_CACHE_HOME", fs::path(scratch) / "cache");
 		point_at("TMPDIR", fs::path(scratch) / "tmp");
 		point_at("XDG_RUNTIME_DIR", fs::path(scratch) / "runtime");
 		chmod((scratch + "/runtime").c_str(), 0700);

@@ -1,0 +1,271 @@
+#include "DesktopSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+constexpr int kFirstDisplay = 97;
+constexpr int kDisplays = 2;
+
+bool on_path(const std::string& program)
+{
+	const char* path = std::getenv("PATH");
+	std::string list = path ? path : "";
+	size_t start = 0;
+	while (start <= list.size()) {
+		size_t end = list.find(':', start);
+		std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+		if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0)
+			return true;
+		if (end == std::string::npos)
+			break;
+		start = end + 1;
+	}
+	return false;
+}
+
+void pause(double seconds)
+{
+	std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
+}
+
+std::string quoted(const std::string& text)
+{
+	std::string out = "'";
+	for (char c : text) {
+		if (c == '\'')
+			out += "'\\''";
+		else
+			out += c;
+	}
+	return out + "'";
+}
+}  // namespace
+
+DesktopSession::~DesktopSession()
+{
+	Stop(&editor);
+	Stop(&manager);
+	Stop(&server);
+}
+
+std::string DesktopSession::Missing()
+{
+	for (const char* program : {"Xvfb", "openbox", "xdotool"})
+		if (!on_path(program))
+			return std::string(program) + " is not installed (scripts/install-deps installs it)";
+	return "";
+}
+
+pid_t DesktopSession::Spawn(const std::vector<std::string>& arguments,
+	const std::vector<std::string>& env, const std::string& folder, const std::string& log)
+{
+	std::vector<std::string> environment;
+	for (char** e = environ; *e != nullptr; e++) {
+		std::string entry = *e;
+		bool replaced = false;
+		for (const std::string& mine : env)
+			replaced |= entry.substr(0, entry.find('=')) == mine.substr(0, mine.find('='));
+		if (!replaced)
+			environment.push_back(entry);
+	}
+	environment.insert(environment.end(), env.begin(), env.end());
+	std::vector<char*> envp, argv;
+	for (std::string& e : environment)
+		envp.push_back(e.data());
+	envp.push_back(nullptr);
+	std::vector<std::string> args = arguments;
+	for (std::string& a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	posix_spawn_file_actions_adddup2(&actions, 1, 2);
+	if (!folder.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+	pid_t pid = -1;
+	int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	return error == 0 ? pid : -1;
+}
+
+void DesktopSession::Stop(pid_t* pid)
+{
+	if (*pid <= 0)
+		return;
+	::kill(*pid, SIGTERM);
+	for (int i = 0; i < 100; i++) {
+		if (waitpid(*pid, nullptr, WNOHANG) == *pid) {
+			*pid = -1;
+			return;
+		}
+		pause(0.02);
+	}
+	::kill(*pid, SIGKILL);
+	waitpid(*pid, nullptr, 0);
+	*pid = -1;
+}
+
+bool DesktopSession::Start(std::string* error)
+{
+	// A display no other test holds: its lock file is taken by the server
+	// that gets it, so two tests never share one; busy ones are tried again.
+	for (int round = 0; round < 120 && server < 0; round++) {
+		for (int n = kFirstDisplay; n < kFirstDisplay + kDisplays && server < 0; n++) {
+			std::string name = ":" + std::to_string(n);
+			if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")
+				|| fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+				continue;
+			pid_t pid = Spawn({"Xvfb", name, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, {});
+			if (pid < 0)
+				continue;
+			for (int i = 0; i < 100; i++) {
+				if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+					break;
+				if (waitpid(pid, nullptr, WNOHANG) == pid) {
+					pid = -1;
+					break;
+				}
+				pause(0.05);
+			}
+			if (pid > 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+				server = pid;
+				display = name;
+			} else if (pid > 0) {
+				Stop(&pid);
+			}
+		}
+		if (server < 0)
+			pause(0.5);
+	}
+	if (server < 0) {
+		*error = "no free display to start Xvfb on";
+		return false;
+	}
+	manager = Spawn({"openbox"}, {"DISPLAY=" + display});
+	if (manager < 0) {
+		*error = "openbox does not start";
+		return false;
+	}
+	// The window manager is there once it has taken the root window.
+	for (int i = 0; i < 100; i++) {
+		if (!Xdotool("getdisplaygeometry").empty() && i > 10)
+			break;
+		pause(0.05);
+	}
+	return true;
+}
+
+bool DesktopSession::StartEditor(const std::string& folder, const std::string& config,
+	std::string* error)
+{
+	editor = Spawn({KESTREL_PATH}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+		"XDG_CONFIG_HOME=" + config}, folder, folder + "/kestrel.log");
+	if (editor < 0) {
+		*error = "the editor does not start";
+		return false;
+	}
+	return true;
+}
+
+int DesktopSession::WaitForEditor(double seconds)
+{
+	for (int i = 0; i < int(seconds * 20); i++) {
+		int status = 0;
+		if (waitpid(editor, &status, WNOHANG) == editor) {
+			editor = -1;
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		}
+		pause(0.05);
+	}
+	return -1;
+}
+
+std::string DesktopSession::Xdotool(const std::string& arguments) const
+{
+	std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return "";
+	std::string out;
+	char buffer[256];
+	while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+		out += buffer;
+	pclose(pipe);
+	while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+		out.pop_back();
+	return out;
+}
+
+std::string DesktopSession::WaitForWindow(const std::string& pattern, double seconds) const
+{
+	for (int i = 0; i < int(seconds * 10); i++) {
+		std::string found = Xdotool("search --onlyvisible --name " + quoted(pattern));
+		if (!found.empty())
+			return found.substr(0, found.find('\n'));
+		pause(0.1);
+	}
+	return "";
+}
+
+std::string DesktopSession::ActiveName() const
+{
+	return Xdotool("getactivewindow getwindowname");
+}
+
+std::string DesktopSession::WaitForActive(const std::string& text, double seconds) const
+{
+	std::string name;
+	for (int i = 0; i < int(seconds * 10); i++) {
+		name = ActiveName();
+		if (name.find(text) != std::string::npos)
+			return name;
+		pause(0.1);
+	}
+	return name;
+}
+
+void DesktopSession::Activate(const std::string& window) const
+{
+	Xdotool("windowactivate --sync " + window);
+	pause(0.2);
+}
+
+void DesktopSession::Key(const std::string& keys) const
+{
+	Xdotool("key --clearmodifiers " + keys);
+	pause(0.2);
+}
+
+void DesktopSession::Type(const std::string& text) const
+{
+	Xdotool("type --delay 5 " + quoted(text));
+	pause(0.2);
+}
+
+bool DesktopSession::Position(const std::string& window, int* x, int* y) const
+{
+	// The pointer put at the window's origin tells where that is on the
+	// screen (the geometry xdotool reports counts the frame twice).
+	std::string out = Xdotool("mousemove --sync --window " + window + " 0 0 getmouselocation --shell");
+	size_t px = out.find("X="), py = out.find("Y=");
+	if (px == std::string::npos || py == std::string::npos)
+		return false;
+	*x = std::atoi(out.c_str() + px + 2);
+	*y = std::atoi(out.c_str() + py + 2);
+	return true;
+}

@@ -1,0 +1,52 @@
+// A desktop of its own for a test: an X server (Xvfb) on a free display, a
+// window manager (openbox) on it, and the editor started there, driven by
+// real input events (xdotool). Everything is stopped by its process id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class DesktopSession {
+public:
+	DesktopSession() = default;
+	~DesktopSession();
+
+	// Why the session cannot run here ("" when it can): a missing program.
+	static std::string Missing();
+	// Starts the X server and the window manager; false with `error` set.
+	bool Start(std::string* error);
+	// Starts the editor in `folder` with its settings in `config`.
+	bool StartEditor(const std::string& folder, const std::string& config, std::string* error);
+	// Waits up to `seconds` for the editor to end; its exit status, or -1.
+	int WaitForEditor(double seconds);
+
+	// Runs xdotool with these arguments; its standard output, trimmed.
+	std::string Xdotool(const std::string& arguments) const;
+	// The first visible window whose name matches `pattern`, waiting up to
+	// `seconds`; "" when none showed.
+	std::string WaitForWindow(const std::string& pattern, double seconds = 10) const;
+	// Waits for the active window's name to contain `text`; the last name seen.
+	std::string WaitForActive(const std::string& text, double seconds = 5) const;
+	std::string ActiveName() const;
+	// Gives the window the focus through the window manager.
+	void Activate(const std::string& window) const;
+	// Keys as xdotool names them ("ctrl+shift+r").
+	void Key(const std::string& keys) const;
+	void Type(const std::string& text) const;
+	// The window's position on the screen.
+	bool Position(const std::string& window, int* x, int* y) const;
+
+	const std::string& Display() const { return display; }
+
+private:
+	pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+		const std::string& folder = "", const std::string& log = "/dev/null");
+	static void Stop(pid_t* pid);
+
+	std::string display;
+	pid_t server = -1;
+	pid_t manager = -1;
+	pid_t editor = -1;
+};

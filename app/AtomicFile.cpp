@@ -1,4 +1,5 @@
 #include "app/AtomicFile.h"
+#include "app/LeftoverTemporaries.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ status_t write_file_atomically(const std::string& path, const std::string& text,
 	fs::path folder = fs::path(path).parent_path();
 	if (!folder.empty())
 		fs::create_directories(folder, ignored);
+	remove_leftover_temporaries(folder.string(), ".kestrel");
 	std::string temporary = path + ".writing";
 	int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	if (fd < 0)

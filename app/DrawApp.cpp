@@ -1,11 +1,13 @@
 #include "app/DrawApp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/AtomicFile.h"
+#include "app/LeftoverTemporaries.h"
 #include "app/ConfigFolder.h"
 #include "app/MenuWindow.h"
 #include "app/SplashScreen.h"
@@ -25,10 +27,12 @@
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EditHistory.h"
+#include "model/EditOperations.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
 #include "ui/PopUpWin.h"
 #include "ui/PreviewWin.h"
+#include "ui/TimelineGeometry.h"
 #include "ui/Fxwin.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
@@ -112,8 +116,14 @@ DrawApp::DrawApp()
 	preview_window = new PreviewWin();
 	preview_window->Show();
 	UpdatePreview();
+	ShowRecent();
+	// Space plays and stops from every editor window, as in the timeline.
+	for (BWindow* window : std::initializer_list<BWindow*>{menu_window, clip_bin, fx_box,
+			 transition_box, preview_window})
+		window->AddPlainKeyShortcut(' ', new BMessage(MSG_TOGGLE_PLAYBACK), this);
 	// The inspector and the settings window start hidden.
 	inspector = new PopUpWin();
+	inspector->AddPlainKeyShortcut(' ', new BMessage(MSG_TOGGLE_PLAYBACK), this);
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
 	// The settings window refuses an output that is one of the timeline's clips.
 	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
@@ -156,6 +166,7 @@ void DrawApp::Splash()
 
 void DrawApp::ReadyToRun()
 {
+	remove_leftover_temporaries(kestrel_config_folder());
 	media_roster = BMediaRoster::Roster();
 	// Playback runs on the media system's time source.
 	media_node clock;
@@ -268,6 +279,45 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_OPEN_RECENT:
 			OpenOpenPanel();
 			break;
+		case MSG_OPEN_RECENT_ITEM: {
+			const char* path = nullptr;
+			if (message->FindString("path", &path) == B_OK)
+				OpenProject(path);
+			break;
+		}
+		case MSG_IMPORT_FILES: {
+			// Files dropped on the timeline join the clip bin too.
+			BMessage import(*message);
+			import.what = MSG_IMPORT_PANEL;
+			if (clip_bin != nullptr)
+				clip_bin->PostMessage(&import);
+			break;
+		}
+		case MSG_PREVIEW_CLIP: {
+			entry_ref ref;
+			int64 length = 0;
+			if (message->FindRef("ref", &ref) != B_OK || preview_window == nullptr)
+				break;
+			message->FindInt64("length", &length);
+			// The clip alone, from its first picture, as the Preview shows an edit.
+			EventList* clip = new EventList;
+			EventComposant* item = new EventComposant;
+			std::memset(static_cast<void*>(item), 0, sizeof(*item));
+			item->kind = KIND_VIDEO1;
+			item->duration = length > 0 ? length : 1000000;
+			item->path = strdup(ref.path().c_str());
+			clip->AddItem(item);
+			preview_window->ShowTime(clip, 0);
+			break;
+		}
+		case MSG_CLEAR_RECENT:
+			recent_projects.Clear();
+			ShowRecent();
+			break;
+		case MSG_NEW_PROJECT:
+			if (ConfirmLeaving(PENDING_NEW))
+				NewProject();
+			break;
 		case MSG_SAVE_PANEL:
 			Save(message);
 			break;
@@ -322,6 +372,7 @@ void DrawApp::MessageReceived(BMessage* message)
 		case MSG_PASTE:
 		case MSG_SPLIT:
 		case MSG_ZOOM_TO_FIT:
+		case MSG_TOGGLE_PLAYBACK:
 			// The timeline does them on its items.
 			if (time_window != nullptr)
 				time_window->PostMessage(message, time_window->time_view);
@@ -505,6 +556,10 @@ void DrawApp::UpdatePreview(bool editChanged)
 	TimeView* view = time_window->time_view;
 	bigtime_t time = view->has_playhead ? view->playhead : 0;
 	bool streaming = view->IsPlaying() && view->PlaybackSpeed() == 1.0;
+	// Before the first item no movie is made: the preview says where it starts.
+	bigtime_t start = movie_start(view->event_list);
+	std::string note = view->event_list->CountItems() > 0 && time < start
+		? "The movie starts at " + timeline::ruler_label(start, 10000) : std::string();
 	// A playback clock started again elsewhere (a seek while playing) has
 	// another offset between clock and timeline.
 	bigtime_t now = system_time();
@@ -519,6 +574,7 @@ void DrawApp::UpdatePreview(bool editChanged)
 			delete_event_list(snapshot);
 		return;
 	}
+	preview_window->preview_view->SetNote(note);
 	if (!streaming) {
 		preview_window->StopPlaying();
 		preview_window->ShowTime(snapshot, time);
@@ -660,6 +716,41 @@ void DrawApp::RunPendingAction()
 		PostMessage(B_QUIT_REQUESTED);
 	else if (action == PENDING_OPEN)
 		OpenProject(pending_path.c_str());
+	else if (action == PENDING_NEW)
+		NewProject();
+}
+
+void DrawApp::NewProject()
+{
+	// No output chosen, no file: as at the first start.
+	output_settings = {};
+	ReplaceTimeline(new EventList);
+	ListClipsInBin();
+	ShowOutputSettings();
+	document = ProjectDocument();
+	recovery.Discard(system_time());
+	UpdateTitle();
+}
+
+void DrawApp::ListClipsInBin()
+{
+	if (clip_bin == nullptr)
+		return;
+	BMessage clips(MSG_PROJECT_CLIPS);
+	for (const std::string& path : TimelineClipPaths())
+		clips.AddString("path", path.c_str());
+	clip_bin->PostMessage(&clips);
+}
+
+void DrawApp::ShowRecent()
+{
+	if (menu_window == nullptr || !menu_window->Lock())
+		return;
+	menu_window->ShowRecent(recent_projects.Paths(), [](const std::string& path) {
+		std::error_code error;
+		return std::filesystem::is_regular_file(path, error);
+	});
+	menu_window->Unlock();
 }
 
 status_t DrawApp::SaveProject(const char* path)
@@ -672,6 +763,7 @@ status_t DrawApp::SaveProject(const char* path)
 		return status;
 	}
 	recent_projects.Add(document.Path());
+	ShowRecent();
 	recovery.Discard(system_time());
 	UpdateTitle();
 	return B_OK;
@@ -707,9 +799,11 @@ status_t DrawApp::LoadProject(const char* path)
 	// The output first: the preview of the new edit is made at its size.
 	output_settings = settings;
 	ReplaceTimeline(items);
+	ListClipsInBin();
 	ShowOutputSettings();
 	document = opened;
 	recent_projects.Add(document.Path());
+	ShowRecent();
 	recovery.Discard(system_time());
 	UpdateTitle();
 	if (!missing.empty()) {
@@ -742,6 +836,7 @@ void DrawApp::OfferRecovery()
 	editor_output_from_project(output, &settings, &error);
 	output_settings = settings;
 	ReplaceTimeline(items);
+	ListClipsInBin();
 	ShowOutputSettings();
 	document = restored;
 	UpdateTitle();

@@ -110,7 +110,13 @@ public:
 	RenderWin* render_window;
 
 private:
-	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN };
+	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN, PENDING_NEW };
+	// "New": an empty edit with no file and no output chosen.
+	void NewProject();
+	// The "Open Recent" submenu after a change of the list.
+	void ShowRecent();
+	// The clip bin lists the clips of the edit just opened, restored or begun.
+	void ListClipsInBin();
 
 	void Toggle(BWindow* window);
 	// The alert for a file that cannot be played.

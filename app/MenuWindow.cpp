@@ -1,5 +1,8 @@
 #include "app/MenuWindow.h"
 
+#include "app/ProjectDocument.h"
+#include "model/MessageCodes.h"
+
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Application.h"
@@ -18,6 +21,7 @@ struct menu_row {
 };
 
 const menu_row kFileMenu[] = {
+	{"New", MSG_NEW_PROJECT, 'N', 0},
 	{"Open a Project...", MSG_OPEN_PROJECT, 'O', 0},
 	{"Open Recent Project...", MSG_OPEN_RECENT, 'R', 0},
 	{"Save", MSG_SAVE_CURRENT, 'S', 0},
@@ -78,7 +82,7 @@ BMenu* make_menu(const char* name, const menu_row (&rows)[N])
 MenuWindow::MenuWindow()
 	: BWindow(BRect(50, 50, 300, 60), "Kestrel!", B_TITLED_WINDOW,
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-	  menu_bar(nullptr), quit_allowed(false)
+	  menu_bar(nullptr), recent_menu(nullptr), quit_allowed(false)
 {
 	InitMenu();
 	MoveTo(5, 25);
@@ -106,13 +110,42 @@ void MenuWindow::InitMenu()
 	BRect frame = Bounds();
 	frame.bottom = 10;
 	menu_bar = new BMenuBar(frame, "Main Menu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
-	menu_bar->AddItem(make_menu("File", kFileMenu));
+	BMenu* file = make_menu("File", kFileMenu);
+	// "Open Recent" after "Open Recent Project...".
+	recent_menu = new BMenu("Open Recent", B_ITEMS_IN_COLUMN);
+	file->AddItem(new BMenuItem(recent_menu), file->IndexOf(file->FindItem(MSG_OPEN_RECENT)) + 1);
+	ShowRecent({}, nullptr);
+	menu_bar->AddItem(file);
 	menu_bar->AddItem(make_menu("Edit", kEditMenu));
 	menu_bar->AddItem(make_menu("View / Hide", kViewMenu));
 	menu_bar->AddItem(make_menu("Help", kHelpMenu));
 	AddChild(menu_bar);
 	// The menu's shortcuts work from every editor window.
 	set_application_menu_bar(menu_bar);
+}
+
+void MenuWindow::ShowRecent(const std::vector<std::string>& paths,
+	bool (*exists)(const std::string& path))
+{
+	if (recent_menu == nullptr)
+		return;
+	while (recent_menu->CountItems() > 0)
+		delete recent_menu->RemoveItem(recent_menu->CountItems() - 1);
+	for (const std::string& path : paths) {
+		BMessage* message = new BMessage(MSG_OPEN_RECENT_ITEM);
+		message->AddString("path", path.c_str());
+		BMenuItem* item = new BMenuItem(project_name_of(path).c_str(), message);
+		item->SetTarget(be_app);
+		item->SetToolTip(path.c_str());
+		item->SetEnabled(exists == nullptr || exists(path));
+		recent_menu->AddItem(item);
+	}
+	if (!paths.empty())
+		recent_menu->AddSeparatorItem();
+	BMenuItem* clear = new BMenuItem("Clear Menu", new BMessage(MSG_CLEAR_RECENT));
+	clear->SetTarget(be_app);
+	clear->SetEnabled(!paths.empty());
+	recent_menu->AddItem(clear);
 }
 
 void MenuWindow::ShowHistory(const char* undoLabel, bool canUndo, const char* redoLabel, bool canRedo)

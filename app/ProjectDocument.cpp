@@ -13,12 +13,15 @@ static const char* const kExtension = ".kestrel";
 
 ProjectDocument::ProjectDocument() : version(0), saved_version(0) {}
 
-std::string ProjectDocument::Name() const
+std::string project_name_of(const std::string& path)
 {
-	if (path.empty())
-		return "Untitled";
 	fs::path file(path);
 	return file.extension() == kExtension ? file.stem().string() : file.filename().string();
+}
+
+std::string ProjectDocument::Name() const
+{
+	return path.empty() ? "Untitled" : project_name_of(path);
 }
 
 std::string ProjectDocument::Title(const char* base) const

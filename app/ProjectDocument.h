@@ -12,6 +12,9 @@
 
 class EventList;
 
+// A project's name from its file: the file name without ".kestrel".
+std::string project_name_of(const std::string& path);
+
 class ProjectDocument {
 public:
 	ProjectDocument();

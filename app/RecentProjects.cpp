@@ -45,6 +45,12 @@ status_t RecentProjects::Add(const std::string& path, std::string* error)
 	return write_file_atomically(file, text, error);
 }
 
+status_t RecentProjects::Clear(std::string* error)
+{
+	paths.clear();
+	return write_file_atomically(file, "", error);
+}
+
 std::string RecentProjects::LastFolder() const
 {
 	return paths.empty() ? std::string() : fs::path(paths.front()).parent_path().string();

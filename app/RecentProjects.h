@@ -19,6 +19,8 @@ public:
 	// Puts `path` first (once), drops the oldest beyond ten and writes the
 	// list. A failed write leaves the list in memory as it is now.
 	status_t Add(const std::string& path, std::string* error = nullptr);
+	// Forgets every project and writes the empty list.
+	status_t Clear(std::string* error = nullptr);
 	const std::vector<std::string>& Paths() const { return paths; }
 	// The folder of the newest project, or empty.
 	std::string LastFolder() const;

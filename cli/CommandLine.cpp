@@ -123,6 +123,9 @@ parse_command_line(const std::vector<std::string>& args, CommandLine* line, std:
 		} else if (arg == "--video-codec") {
 			if (!value(&i, arg, &line->video_codec))
 				return false;
+		} else if (arg == "--audio-codec") {
+			if (!value(&i, arg, &line->audio_codec))
+				return false;
 		} else if (arg == "--size") {
 			std::string text;
 			int32 width = 0, height = 0;
@@ -239,7 +242,8 @@ command_line_help()
 	return
 		"Usage:\n"
 		"  kestrel-render PROJECT [-o FILE] [--format NAME] [--video-codec NAME]\n"
-		"                 [--size WxH] [--rate R] [--force] [--verbose]\n"
+		"                 [--audio-codec NAME|none] [--size WxH] [--rate R] [--force]\n"
+		"                 [--verbose]\n"
 		"  kestrel-render PROJECT --plan N [--json]\n"
 		"  kestrel-render PROJECT (--frames A:B | --part K/N) -o PART [--encoder-threads N]\n"
 		"  kestrel-render PROJECT --join PART... -o FILE\n"
@@ -247,10 +251,11 @@ command_line_help()
 		"  kestrel-render --list-codecs FORMAT\n"
 		"  kestrel-render --list-effects [--json]\n"
 		"\n"
-		"Renders a Kestrel project file (.kestrel) into a movie file: one video track,\n"
-		"from the earliest item start to the latest item end, without sound. The picture\n"
-		"size and frame rate are the project's: 320x240 at 29.97 frames per second\n"
-		"unless it names others.\n"
+		"Renders a Kestrel project file (.kestrel) into a movie file: one video track\n"
+		"and, when a clip has sound, a sound track of every clip's sound mixed, from the\n"
+		"earliest item start to the latest item end. The picture size and frame rate are\n"
+		"the project's: 320x240 at 29.97 frames per second unless it names others; the\n"
+		"sound is 48 kHz stereo unless it names others.\n"
 		"\n"
 		"Options:\n"
 		"  -o, --output FILE    write the movie to FILE (relative to the current folder)\n"
@@ -258,6 +263,8 @@ command_line_help()
 		"  --format NAME        the file format, one of the names or extensions\n"
 		"                       --list-formats prints\n"
 		"  --video-codec NAME   the video encoder, one of the names --list-codecs prints\n"
+		"  --audio-codec NAME   the audio encoder, one of the names --list-codecs prints,\n"
+		"                       or none for no sound track\n"
 		"  --size WxH           the picture size, such as 1280x720 (each side 1 to 8192;\n"
 		"                       odd sides are rounded down to even ones, as encoders\n"
 		"                       need), or clip for the size of the first clip\n"
@@ -268,8 +275,8 @@ command_line_help()
 		"                       standard output\n"
 		"  --list-formats       print the file formats that can be written, one a line:\n"
 		"                       short name, then description\n"
-		"  --list-codecs FORMAT print the video encoders the file format (a name or an\n"
-		"                       extension) accepts\n"
+		"  --list-codecs FORMAT print the video and audio encoders the file format (a\n"
+		"                       name or an extension) accepts: kind, name, description\n"
 		"  --list-effects       print every filter and transition kind with its\n"
 		"                       parameters (id, name, range or items, default)\n"
 		"  --json               with --list-effects or --plan: print them as JSON\n"
@@ -288,7 +295,8 @@ command_line_help()
 		"\n"
 		"These options override the project's \"output\" settings. Without --format the\n"
 		"format is the one the -o file's extension names (the project's own format\n"
-		"when there is no -o); without a codec, the format's first video encoder.\n"
+		"when there is no -o); without a codec, the format's first video encoder and its\n"
+		"usual audio encoder.\n"
 		"\n"
 		"Nothing is written over a clip of the project, the project file, a folder, a\n"
 		"device, a read-only file, or (without --force) a file that is not a movie.\n"
@@ -299,7 +307,9 @@ command_line_help()
 		"a summary line follows at the end: frames, seconds of video, output path, wall\n"
 		"time and frames per second. Every failure prints one line on standard error.\n"
 		"\n"
-		"Exit status: 0 when the movie was written, 1 when the render failed, 2 for bad\n"
-		"usage, a bad project file or a refused output; 128 + the signal's number when\n"
-		"interrupted (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).\n";
+		"Exit status: 0 when the movie was written; 2 for everything refused before the\n"
+		"first frame (bad usage, a bad project file, a clip or an output refused or\n"
+		"missing); 1 for a failure during the render; 128 + the signal's number when a\n"
+		"signal stopped it (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for\n"
+		"SIGQUIT; every signal that would end the program is handled so).\n";
 }

@@ -16,6 +16,7 @@ struct CommandLine {
 	std::string output;         // -o, empty when not given
 	std::string file_format;    // --format
 	std::string video_codec;    // --video-codec
+	std::string audio_codec;    // --audio-codec (a name, or "none")
 	std::string list_format;    // the FORMAT of --list-codecs
 	bool verbose = false;
 	bool json = false;          // --json, with --list-effects or --plan

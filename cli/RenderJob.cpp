@@ -9,6 +9,7 @@
 
 #include "cli/PartCommands.h"
 #include "cli/ProgressText.h"
+#include "cli/StopSignals.h"
 #include "cli/RenderProject.h"
 #include "media/MediaAlert.h"
 #include "model/EventList.h"
@@ -25,46 +26,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-volatile sig_atomic_t sStopSignal = 0;
-
-void
-note_stop_signal(int signal)
-{
-	sStopSignal = signal;
-}
-
-// SIGINT, SIGTERM and SIGHUP end the render cleanly; a closed pipe or the
-// file size limit make the write fail and report it instead of killing.
-void
-install_signal_handling()
-{
-	sStopSignal = 0;
-	struct sigaction action;
-	memset(&action, 0, sizeof(action));
-	sigemptyset(&action.sa_mask);
-	action.sa_handler = note_stop_signal;
-	for (int signal : {SIGINT, SIGTERM, SIGHUP})
-		sigaction(signal, &action, nullptr);
-	action.sa_handler = SIG_IGN;
-	for (int signal : {SIGPIPE, SIGXFSZ})
-		sigaction(signal, &action, nullptr);
-}
-
-const char*
-signal_name(int signal)
-{
-	switch (signal) {
-		case SIGINT: return "SIGINT";
-		case SIGTERM: return "SIGTERM";
-		case SIGHUP: return "SIGHUP";
-		default: return "a signal";
-	}
-}
-
-}  // namespace
-
 int
 run_render(const CommandLine& line, FILE* out, FILE* err)
 {
@@ -72,7 +33,6 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	// The render's own error line says what went wrong; a node's alert would
 	// only repeat it.
 	set_media_alert_hook([](const char*, const char*, const char*) {});
-	install_signal_handling();
 
 	RenderProject project;
 	std::string error;
@@ -106,12 +66,12 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 		renderer->SetPartWindow(part.first, part.end);
 	renderer->SetForce(line.force);
 	renderer->SetProjectPath(line.project);
-	if (sStopSignal != 0) {
+	if (stop_signal() != 0) {
 		renderer->Lock();
 		renderer->Quit();
 		fprintf(err, "kestrel-render: interrupted by %s before the render began: nothing was "
-			"written\n", signal_name(sStopSignal));
-		return 128 + sStopSignal;
+			"written\n", stop_signal_name(stop_signal()));
+		return 128 + stop_signal();
 	}
 	if (renderer->Start() != B_OK) {
 		fprintf(err, "kestrel-render: cannot start the render thread\n");
@@ -124,8 +84,8 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	int stopSignal = 0;
 	bigtime_t lastBar = 0;
 	while (!renderer->IsDone()) {
-		if (sStopSignal != 0 && stopSignal == 0) {
-			stopSignal = sStopSignal;
+		if (stop_signal() != 0 && stopSignal == 0) {
+			stopSignal = stop_signal();
 			renderer->Cancel();
 		}
 		snooze(20000);
@@ -146,19 +106,20 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	int64 frames = renderer->FramesWritten();
 	std::string text = renderer->ErrorText();
 	std::vector<std::string> warnings = renderer->DecodeWarnings();
+	const bool refused = renderer->RefusedBeforeFrames();
 	renderer->Lock();
 	renderer->Quit();
 
 	if (stopSignal == 0)
-		stopSignal = sStopSignal;
+		stopSignal = stop_signal();
 	if (stopSignal != 0 && status != B_OK) {
 		fprintf(err, "kestrel-render: interrupted by %s: the render was stopped and %s left as "
-			"it was\n", signal_name(stopSignal), settings.output_ref.path().c_str());
+			"it was\n", stop_signal_name(stopSignal), settings.output_ref.path().c_str());
 		return 128 + stopSignal;
 	}
 	if (status != B_OK) {
 		fprintf(err, "kestrel-render: %s\n", text.c_str());
-		return EXIT_RENDER_FAILED;
+		return refused ? EXIT_BAD_USAGE : EXIT_RENDER_FAILED;
 	}
 	double seconds = frames / settings.rate.PerSecond();
 	std::string summary = summary_line(frames, seconds, settings.output_ref.path(), elapsed);
@@ -193,6 +154,10 @@ list_codecs(const char* name, FILE* out, FILE* err)
 	int32 cookie = 0;
 	media_codec_info codec;
 	while (get_next_encoder(&cookie, &format, &input, nullptr, &codec) == B_OK)
-		fprintf(out, "%-16s %s\n", codec.short_name, codec.pretty_name);
+		fprintf(out, "video  %-16s %s\n", codec.short_name, codec.pretty_name);
+	media_format sound = sound_query_format();
+	cookie = 0;
+	while (get_next_encoder(&cookie, &format, &sound, nullptr, &codec) == B_OK)
+		fprintf(out, "audio  %-16s %s\n", codec.short_name, codec.pretty_name);
 	return EXIT_RENDERED;
 }

@@ -4,6 +4,7 @@
 
 #include "model/ProjectFile.h"
 #include "model/OutputSettings.h"
+#include "render/RenderChecks.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,18 @@ RenderProject::Load(const CommandLine& line, std::string* error)
 		output.file_format = line.file_format;
 	if (!line.video_codec.empty())
 		output.video_codec = line.video_codec;
+	if (!line.audio_codec.empty())
+		output.audio_codec = line.audio_codec;
 	if (line.size) {
 		output.picture.width = line.size->first;
 		output.picture.height = line.size->second;
 	}
 	if (line.rate)
 		output.picture.rate = *line.rate;
+	// Before its extension is looked at: "out.mkv/" is no movie's name.
+	if (names_a_folder(output.path)) {
+		*error = folder_name_refusal(output.path);
+		return B_IS_A_DIRECTORY;
+	}
 	return output_settings_from_project(output, &settings, error);
 }

@@ -8,10 +8,13 @@
 #include "cli/PartCommands.h"
 #include "cli/PartJoin.h"
 #include "cli/RenderJob.h"
+#include "cli/StopSignals.h"
 
 int
 main(int argc, char** argv)
 {
+	// Before anything else: a signal from now on stops the program cleanly.
+	install_stop_signals();
 	std::vector<std::string> args(argv + 1, argv + argc);
 	CommandLine line;
 	std::string error;

@@ -489,6 +489,8 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 			NoteWrite(status);
 		}
 	}
+	if (status == B_OK)
+		WriteSoundFor(++fFramesWritten);
 	diag_printf(status == B_OK ? "Buffer written successfully\n" : "Problem while writing buffer\n");
 }
 
@@ -597,6 +599,11 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 		fMediaFile->SetTag(key.c_str(), value.c_str());
 	media_format format = TrackFormat();
 	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec);
+	if (fTrack != nullptr && (status = CreateSoundTrack()) != B_OK) {
+		// The sound's encoder does not take the output's sound.
+		fTrack = nullptr;
+		return status;
+	}
 	if (fTrack != nullptr)
 		status = fMediaFile->CommitHeader();
 	if (fTrack == nullptr || status != B_OK) {

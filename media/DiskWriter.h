@@ -23,6 +23,7 @@ class BBuffer;
 class BBufferGroup;
 class BMediaFile;
 class BMediaTrack;
+class SoundMixer;
 
 class DiskWriter : public BMediaEventLooper, public BBufferConsumer, public BFileInterface {
 public:
@@ -78,6 +79,8 @@ public:
 		std::atomic<status_t> write{B_OK};
 		std::atomic<status_t> close{B_OK};
 		std::atomic<bool> closed{false};
+		// The audio encoder refused the sound's rate or channels.
+		std::atomic<bool> sound_refused{false};
 		std::atomic<int64> frames{0};  // frames written (or handed to the hook)
 	};
 	std::shared_ptr<write_result> Result() const { return fResult; }
@@ -96,10 +99,19 @@ public:
 		fTags.emplace_back(key, value);
 	}
 
+	// Gives the file a sound track, encoded with the audio codec, of the
+	// mixer's sound: after each frame the sound up to the frame's end is
+	// written, so that the file interleaves and the sound lasts as long as
+	// the picture. Set before SetRef.
+	void SetSound(std::shared_ptr<SoundMixer> mixer) { fSound = std::move(mixer); }
+
 private:
 	status_t CreateBuffers(const media_format& format);
 	void DeleteBuffers();
 	void WriteBuffer(BBuffer* buffer);
+	status_t CreateSoundTrack();
+	// Writes the sound up to the end of `frames` frames.
+	void WriteSoundFor(int64 frames);
 	void NoteWrite(status_t status);
 	status_t WriteFrame(const void* bits, int32 flags);
 	void HandleStopEvent(const media_timed_event* event);
@@ -139,4 +151,9 @@ private:
 	frame_hook fFrameHook;
 	int64 fSkipped = 0;
 	std::vector<std::pair<std::string, std::string>> fTags;
+
+	std::shared_ptr<SoundMixer> fSound;
+	BMediaTrack* fSoundTrack = nullptr;
+	int64 fFramesWritten = 0;
+	std::vector<float> fSoundBlock;
 };

@@ -289,14 +289,13 @@ status_t FileReader::DecodeNextFrame(void* data)
 	return status;
 }
 
-// Past the end of the track black is due; before it, a frame that does not
-// come is a decoding failure (a damaged or truncated file).
-void FileReader::NoteDecode(bigtime_t mediaTime, status_t status)
+// Every frame of the clip that is sent black counts as not decoded, past
+// the end of the track too: a clip reaches past its file's end only when the
+// file was cut short (its duration, read from what is left, says nothing of
+// what is missing).
+void FileReader::NoteDecode(bigtime_t /*mediaTime*/, status_t status)
 {
-	constexpr bigtime_t kEndMargin = 100000;
 	if (fDecodeTally == nullptr || fTrack == nullptr)
-		return;
-	if (status == B_LAST_BUFFER_ERROR && mediaTime >= fTrack->Duration() - kEndMargin)
 		return;
 	fDecodeTally->Note(fPath, status == B_OK);
 }

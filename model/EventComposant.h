@@ -35,4 +35,25 @@ struct EventComposant {
 		bigtime_t source_begin;
 		parameter_list* parameters;
 	};
+
+	// Clips: the sound's volume as the percent it lies above or below
+	// 100 % (-100 to +100, that is 0 % to 200 %), so that a zeroed record
+	// plays at 100 %; and whether the sound is muted.
+	int32 volume_change;
+	bool mute;
 };
+
+constexpr int32 kDefaultVolume = 100;  // percent
+constexpr int32 kMaxVolume = 200;
+
+// A clip's volume in percent, 0 to kMaxVolume.
+inline int32 clip_volume(const EventComposant* item)
+{
+	const int32 v = kDefaultVolume + item->volume_change;
+	return v < 0 ? 0 : v > kMaxVolume ? kMaxVolume : v;
+}
+inline void set_clip_volume(EventComposant* item, int32 percent)
+{
+	item->volume_change = (percent < 0 ? 0 : percent > kMaxVolume ? kMaxVolume : percent)
+		- kDefaultVolume;
+}

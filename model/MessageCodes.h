@@ -10,6 +10,9 @@ enum : uint32 {
 	// The main menu window -> the application object.
 	MSG_OPEN_PROJECT = 'MopP',        // "Open a Project..."
 	MSG_OPEN_RECENT = 'open',         // "Open Recent Project..."
+	MSG_OPEN_RECENT_ITEM = 'OpRc',    // a project of "Open Recent": "path" the project
+	MSG_CLEAR_RECENT = 'ClRc',        // "Clear Menu" of "Open Recent"
+	MSG_NEW_PROJECT = 'MNew',         // "New": an empty edit, after the unsaved-changes question
 	MSG_SAVE_PROJECT = 'MsvP',        // "Save a Project..." (always asks where)
 	MSG_SAVE_CURRENT = 'MSav',        // "Save": to the project's file, asking only the first time
 	MSG_IMPORT = '_Mi_',              // "Import a Video..."
@@ -23,6 +26,8 @@ enum : uint32 {
 	MSG_UNDO = 'EdUn',                // "Undo", Ctrl+Z
 	MSG_REDO = 'EdRe',                // "Redo", Ctrl+Shift+Z
 	MSG_SPLIT = 'EdSp',               // "Split", S on the timeline
+	MSG_SPLIT_AT = 'EdSt',            // "Split" of an item's menu: at "time"
+	MSG_DELETE_SELECTED = 'EdDl',     // "Delete" of an item's menu (Delete on the timeline)
 	MSG_ZOOM_TO_FIT = 'ZFit',         // "Zoom to Fit", \ on the timeline -> DrawApp -> TimeView
 	MSG_TOGGLE_TIMELINE = 'time',     // "TimeLine BoX"
 	MSG_TOGGLE_RUSHES = 'RBox',       // "Rush BoX"
@@ -34,6 +39,10 @@ enum : uint32 {
 	// The file panels -> the application object / the clip bin.
 	MSG_SAVE_PANEL = 'save',          // save panel answer -> DrawApp::Save
 	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
+	MSG_IMPORT_FILES = 'ImFl',        // TimeView -> DrawApp -> rushwin: files dropped on the timeline, "refs"
+	MSG_PROJECT_CLIPS = 'RuPj',       // DrawApp -> rushwin: an opened project's clips, "path" each
+	MSG_CLIP_INVOKED = 'RuIv',        // a double click on a clip bin entry -> rushwin
+	MSG_PREVIEW_CLIP = 'PvCl',        // rushwin -> DrawApp: show the clip "ref" ("length") in the Preview
 
 	// Drags onto the timeline canvas (TimeView).
 	MSG_RUSH_DROP = 'RuDp',           // clip bin: "film_width", "film_length" (int64), "ref"
@@ -52,6 +61,7 @@ enum : uint32 {
 	MSG_TIMELINE_GROW = 'TlGr',       // TimeView -> itself: items need a longer timeline
 	MSG_PLAYHEAD_MOVED = 'PlHd',      // TimeView -> DrawApp: the playhead moved or playback changed
 	                                  // speed ("time", int64; "speed", double, 0 when stopped)
+	MSG_TOGGLE_PLAYBACK = 'PbSp',     // Space in any editor window -> DrawApp -> TimeView: play or stop
 	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
@@ -85,4 +95,5 @@ enum : uint32 {
 	MSG_OUTPUT_PANEL = 'cNCV',        // its save panel's answer
 	MSG_SETTINGS_SAVE = 'cVTB',       // "Save"
 	MSG_SETTINGS_CHOSEN = 'MedF',     // ProjectPrefsWin -> DrawApp: copy the selections
+	MSG_SETTINGS_CANCEL = 'PrCn',     // the close box or Escape in Project Settings
 };

@@ -11,6 +11,11 @@
 constexpr int32 kDefaultOutputWidth = 320;
 constexpr int32 kDefaultOutputHeight = 240;
 constexpr int32 kMaxOutputSide = 8192;
+constexpr int32 kDefaultSampleRate = 48000;
+constexpr int32 kDefaultChannels = 2;
+constexpr int32 kMinSampleRate = 8000;
+constexpr int32 kMaxSampleRate = 192000;
+constexpr int32 kMaxChannels = 8;
 constexpr int32 kMinOutputRate = 1;    // frames per second
 constexpr int32 kMaxOutputRate = 240;
 

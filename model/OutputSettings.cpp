@@ -116,14 +116,58 @@ output_settings_from_project(const project_output& output, output_settings* sett
 		return B_BAD_VALUE;
 	}
 
-	// The audio codec is kept for the settings' sake; nothing uses it.
-	if (!output.audio_codec.empty()
-		&& get_encoder_by_name(output.audio_codec.c_str(), &made.audio_codec) != B_OK) {
-		snprintf(made.audio_codec.short_name, sizeof(made.audio_codec.short_name), "%s",
-			output.audio_codec.c_str());
+	if (output.sample_rate != 0)
+		made.sample_rate = output.sample_rate;
+	if (output.channels != 0)
+		made.channels = output.channels;
+	if (made.sample_rate < kMinSampleRate || made.sample_rate > kMaxSampleRate) {
+		*error = "the sample rate " + std::to_string(made.sample_rate) + " is not one from "
+			+ std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz";
+		return B_BAD_VALUE;
+	}
+	if (made.channels < 1 || made.channels > kMaxChannels) {
+		*error = "the sound cannot have " + std::to_string(made.channels) + " channels (1 to "
+			+ std::to_string(kMaxChannels) + ")";
+		return B_BAD_VALUE;
+	}
+	// The sound: the format's usual encoder unless one is named.
+	if (output.audio_codec != "none") {
+		media_format sound = sound_query_format(made.sample_rate, made.channels);
+		found = false;
+		cookie = 0;
+		while (get_next_encoder(&cookie, &made.file_format, &sound, nullptr, &codec) == B_OK) {
+			if (output.audio_codec.empty() || output.audio_codec == codec.short_name) {
+				made.audio_codec = codec;
+				found = true;
+				break;
+			}
+		}
+		if (!found && !output.audio_codec.empty()) {
+			if (get_encoder_by_name(output.audio_codec.c_str(), &codec) != B_OK)
+				*error = "unknown audio codec \"" + echo_text(output.audio_codec) + "\" (kestrel-render "
+					"--list-codecs " + made.file_format.short_name + " lists them, or none)";
+			else
+				*error = "the file format " + std::string(made.file_format.short_name)
+					+ " does not take the audio codec " + echo_text(output.audio_codec)
+					+ " (kestrel-render --list-codecs " + made.file_format.short_name
+					+ " lists those it takes, or none)";
+			return B_BAD_VALUE;
+		}
 	}
 	*settings = made;
 	return B_OK;
+}
+
+media_format
+sound_query_format(int32 sampleRate, int32 channels)
+{
+	media_format format;
+	format.type = B_MEDIA_RAW_AUDIO;
+	format.u.raw_audio = media_raw_audio_format::wildcard;
+	format.u.raw_audio.frame_rate = float(sampleRate);
+	format.u.raw_audio.channel_count = uint32(channels);
+	format.u.raw_audio.format = media_raw_audio_format::B_AUDIO_FLOAT;
+	return format;
 }
 
 project_output
@@ -133,7 +177,11 @@ project_output_from_settings(const output_settings& settings)
 	output.path = settings.output_ref.path();
 	output.file_format = settings.file_format.short_name;
 	output.video_codec = settings.video_codec.short_name;
-	output.audio_codec = settings.audio_codec.short_name;
+	output.audio_codec = settings.HasSound() ? settings.audio_codec.short_name : "none";
+	if (settings.sample_rate != kDefaultSampleRate)
+		output.sample_rate = settings.sample_rate;
+	if (settings.channels != kDefaultChannels)
+		output.channels = settings.channels;
 	output.picture = settings;
 	return output;
 }

@@ -242,6 +242,25 @@ public:
 		return true;
 	}
 
+	// A clip's "volume" (percent, 0 to 200) and "mute"; absent: 100 % and
+	// not muted.
+	bool Sound(const json& item, const std::string& where, EventComposant* clip)
+	{
+		int64 volume = kDefaultVolume;
+		if (!Int64(item, "volume", where, false, &volume))
+			return false;
+		if (volume < 0 || volume > kMaxVolume)
+			return Fail(where + ".volume", std::to_string(volume) + " is not a volume from 0 to "
+				+ std::to_string(kMaxVolume) + " percent");
+		set_clip_volume(clip, int32(volume));
+		if (const json* mute = Member(item, "mute")) {
+			if (!mute->is_boolean())
+				return Fail(where + ".mute", "expected true or false");
+			clip->mute = mute->get<bool>();
+		}
+		return true;
+	}
+
 	bool Output(const json& root, project_output* output)
 	{
 		const json* value = Member(root, "output");
@@ -254,6 +273,18 @@ public:
 			|| !String(*value, "video_codec", "output", false, &output->video_codec)
 			|| !String(*value, "audio_codec", "output", false, &output->audio_codec))
 			return false;
+		int64 rate = 0, channels = 0;
+		if (!Int64(*value, "sample_rate", "output", false, &rate)
+			|| !Int64(*value, "channels", "output", false, &channels))
+			return false;
+		if (value->contains("sample_rate") && (rate < kMinSampleRate || rate > kMaxSampleRate))
+			return Fail("output.sample_rate", std::to_string(rate) + " is not a sample rate from "
+				+ std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz");
+		if (value->contains("channels") && (channels < 1 || channels > kMaxChannels))
+			return Fail("output.channels", std::to_string(channels) + " is not a channel count from 1 to "
+				+ std::to_string(kMaxChannels));
+		output->sample_rate = int32(rate);
+		output->channels = int32(channels);
 		if (value->contains("path") && output->path.empty())
 			return Fail("output.path", "expected a file path");
 		if (!Picture(*value, &output->picture))
@@ -384,6 +415,8 @@ public:
 				return nullptr;
 			}
 			set_clip_fields(e, Resolve(path).c_str(), begin);
+			if (!Sound(item, where, e))
+				return nullptr;
 		} else {
 			int32 type = 0;
 			if (!Int32(item, "effect_type", where, &type))
@@ -615,6 +648,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		out["video_codec"] = output.video_codec;
 	if (!output.audio_codec.empty())
 		out["audio_codec"] = output.audio_codec;
+	if (output.sample_rate != 0)
+		out["sample_rate"] = output.sample_rate;
+	if (output.channels != 0)
+		out["channels"] = output.channels;
 	// The defaults are left out: such a file reads as before.
 	const output_format& picture = output.picture;
 	if (picture.SameAsFirstClip()) {
@@ -640,6 +677,11 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
 			e["path"] = relative_to(clip_path(item), base);
 			e["source_begin"] = clip_source_begin(item);
+			// The defaults are left out, as files without them read.
+			if (clip_volume(item) != kDefaultVolume)
+				e["volume"] = clip_volume(item);
+			if (item->mute)
+				e["mute"] = true;
 		} else {
 			int32 type = effect_type_of(item);
 			e["effect_type"] = type;

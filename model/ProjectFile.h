@@ -18,8 +18,10 @@ struct project_output {
 	std::string path;
 	std::string file_format;  // short name of the file format ("mov")
 	std::string video_codec;  // short name of the video encoder ("libx264")
-	std::string audio_codec;
+	std::string audio_codec;  // "" for the format's usual one, "none" for no sound
 	output_format picture;
+	int32 sample_rate = 0;    // 0 for kDefaultSampleRate
+	int32 channels = 0;       // 0 for kDefaultChannels
 };
 
 // Project files larger than this are refused unread.

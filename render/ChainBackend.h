@@ -49,6 +49,9 @@ public:
 	// from those its output was connected for (a new source on its first
 	// input): its output must then be connected again.
 	virtual bool FormatChanged(chain_node /*node*/) { return false; }
+	// False for a clip without pictures (a sound-only file): its track
+	// holds no picture while it plays.
+	virtual bool ShowsPicture(const EventComposant* /*clip*/) { return true; }
 
 	virtual std::string ErrorText() const { return std::string(); }
 };

@@ -110,7 +110,7 @@ ChainEditor::BeginBoundary()
 void
 ChainEditor::EndItem(const EventComposant* item)
 {
-	if (item_is_clip(item))
+	if (item_is_clip(item) && fBackend->ShowsPicture(item))
 		EndClip(item_track(item));
 	else if (item->kind == KIND_FILTER)
 		EndFilter();
@@ -173,8 +173,10 @@ ChainEditor::EndTransition()
 status_t
 ChainEditor::StartItem(const EventComposant* item)
 {
+	// A sound-only clip leaves its track's picture empty: the other track
+	// shows, or black.
 	if (item_is_clip(item))
-		return StartClip(item);
+		return fBackend->ShowsPicture(item) ? StartClip(item) : B_OK;
 	if (item->kind == KIND_FILTER)
 		return StartFilter(item);
 	if (item->kind == KIND_TRANSITION)

@@ -10,6 +10,7 @@
 
 #include "platform/media/MediaDefs.h"
 #include "render/ChainBackend.h"
+#include "render/RenderChecks.h"
 #include "render/OutputTiming.h"
 
 class BMediaRoster;
@@ -37,6 +38,7 @@ public:
 	void Release(chain_node node) override;
 	void Roll(chain_node node, bigtime_t start, bigtime_t stop, bigtime_t mediaTime) override;
 	bool FormatChanged(chain_node node) override;
+	bool ShowsPicture(const EventComposant* clip) override { return fPictures.Shows(clip); }
 	std::string ErrorText() const override { return fError; }
 
 	// The timeline rendered: a reader whose clip ends is kept only when a
@@ -91,4 +93,5 @@ private:
 	std::string fError;
 	std::shared_ptr<DecodeTally> fDecodeTally;
 	int64 fFirstFrame = 0;
+	ClipPictures fPictures;
 };

@@ -5,6 +5,7 @@
 #include "model/EventList.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaTrack.h"
+#include "render/RenderChecks.h"
 #include "render/ItemFields.h"
 
 status_t
@@ -44,7 +45,7 @@ resolve_output_format(const EventList* items, const output_format& chosen,
 		for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
 			const EventComposant* item = items->ItemAt(i);
 			if (item != nullptr && item_is_clip(item) && item->path != nullptr
-				&& (first == nullptr || item->start < first->start))
+				&& (first == nullptr || item->start < first->start) && clip_has_picture(item->path))
 				first = item;
 		}
 		if (first == nullptr) {

@@ -57,7 +57,14 @@ resolved_output(const std::string& path)
 	return folder.empty() ? path : (fs::path(folder) / p.filename()).string();
 }
 
-// A name ending in "/" (or "/." or "/..") stands for a folder, whatever is there.
+std::string
+refusal(const std::string& path, const std::string& why)
+{
+	return "refusing to write " + path + ": " + why;
+}
+
+}  // namespace
+
 bool
 names_a_folder(const std::string& path)
 {
@@ -66,12 +73,10 @@ names_a_folder(const std::string& path)
 }
 
 std::string
-refusal(const std::string& path, const std::string& why)
+folder_name_refusal(const std::string& path)
 {
-	return "refusing to write " + path + ": " + why;
+	return refusal(path, "the name names a folder");
 }
-
-}  // namespace
 
 status_t
 check_timeline(const EventList* items, std::string* error)
@@ -144,7 +149,7 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 		return B_OK;
 	const std::string& path = settings->output_ref.path();
 	if (names_a_folder(path)) {
-		*error = refusal(path, "the name names a folder");
+		*error = folder_name_refusal(path);
 		return B_IS_A_DIRECTORY;
 	}
 	std::string resolved = resolved_output(path);
@@ -269,6 +274,8 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 				&& format.type == B_MEDIA_ENCODED_VIDEO)
 				track = candidate;
 		}
+		if (track == nullptr && !clip_has_picture(path))
+			continue;  // sound alone: its sound is read by the mix
 		if (track == nullptr) {
 			*error = "cannot open clip " + path + ": it has no video track";
 			return B_MEDIA_BAD_FORMAT;
@@ -311,4 +318,35 @@ check_render(const EventList* items, const output_settings* settings, bool force
 	if (status == B_OK)
 		status = resolve_output_format(items, *settings, &resolved, error);
 	return status;
+}
+
+bool
+clip_has_picture(const std::string& path)
+{
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	if (file.InitCheck() != B_OK)
+		return true;
+	bool sound = false;
+	for (int32 t = 0; t < file.CountTracks(); t++) {
+		BMediaTrack* track = file.TrackAt(t);
+		media_format format;
+		if (track == nullptr || track->EncodedFormat(&format) != B_OK)
+			continue;
+		if (format.type == B_MEDIA_ENCODED_VIDEO)
+			return true;
+		sound = sound || format.type == B_MEDIA_ENCODED_AUDIO;
+	}
+	return !sound;
+}
+
+bool
+ClipPictures::Shows(const EventComposant* clip)
+{
+	if (clip == nullptr || clip->path == nullptr)
+		return true;
+	auto known = fKnown.find(clip->path);
+	if (known == fKnown.end())
+		known = fKnown.emplace(clip->path, clip_has_picture(clip->path)).first;
+	return known->second;
 }

@@ -5,15 +5,23 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 
 #include "platform/support/SupportDefs.h"
 
 class EventList;
+struct EventComposant;
 struct output_settings;
 
 // Timelines longer than this are refused.
 constexpr bigtime_t kMaxTimelineLength = 24LL * 3600 * 1000000;
+
+// Whether a name stands for a folder whatever is there: it ends in "/"
+// (or "/.", "/..").
+bool names_a_folder(const std::string& path);
+// "refusing to write PATH: the name names a folder".
+std::string folder_name_refusal(const std::string& path);
 
 // A timeline that can make a movie: not empty, not only zero-length items,
 // at most kMaxTimelineLength from its first start to its last end, and every
@@ -43,6 +51,19 @@ status_t check_clips(const EventList* items, std::string* error,
 
 // Whether the file at `path` opens as a movie with at least one track.
 bool file_is_a_movie(const std::string& path);
+// Whether a clip's file has pictures: false for a file of sound alone, true
+// for everything else (a file that cannot be read fails where its pictures
+// are read).
+bool clip_has_picture(const std::string& path);
+
+// clip_has_picture for the clips of a render, each file looked at once.
+class ClipPictures {
+public:
+	bool Shows(const EventComposant* clip);
+
+private:
+	std::map<std::string, bool> fKnown;
+};
 
 // All of the above in order: timeline, output, clips. The render thread,
 // VirtualRenderer::CheckRender and so the editor go through this.

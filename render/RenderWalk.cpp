@@ -73,6 +73,8 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 				return status;
 		}
 		rolled = false;
+		if (status_t status = hooks->Continue(); status != B_OK)
+			return status;
 		bigtime_t time = fBoundaries[j];
 		if (fTiming.FramesBefore(time) >= fWindowEnd)
 			break;

@@ -22,6 +22,10 @@ public:
 		// frames [first, end), from performance time `start` to `stop`.
 		virtual void SegmentStarting(int32 /*index*/, int64 /*first*/, int64 /*end*/,
 			bigtime_t /*start*/, bigtime_t /*stop*/) {}
+		// Asked at every boundary, rolled or not: B_OK goes on, anything
+		// else ends the walk (a cancel answered however many items meet at
+		// one time).
+		virtual status_t Continue() { return B_OK; }
 	};
 
 	// Clears every item's renderer marks and collects the sorted boundaries;

@@ -23,6 +23,7 @@
 #include "render/PartPreRoll.h"
 #include "render/PatientCall.h"
 #include "render/RenderWalk.h"
+#include "render/SoundPlan.h"
 #include "render/TemporaryOutput.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,10 @@ public:
 		if (status == B_OK)
 			fRenderer->fFramesDone = fPendingEnd;
 		return status;
+	}
+	status_t Continue() override
+	{
+		return fRenderer->fCanceled ? fRenderer->Fail(B_CANCELED, "the render was canceled") : B_OK;
 	}
 	void SegmentStarting(int32 segment, int64 first, int64 end, bigtime_t start,
 		bigtime_t stop) override
@@ -235,6 +240,8 @@ std::vector<std::string>
 VirtualRenderer::DecodeWarnings() const
 {
 	std::vector<std::string> lines;
+	if (fSound != nullptr && fDone)
+		lines = fSound->Warnings();
 	if (fDecodeTally == nullptr)
 		return lines;
 	for (const auto& [path, counts] : fDecodeTally->Counts()) {
@@ -268,6 +275,15 @@ status_t
 VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
+	// The sound is planned first: its walk over the timeline uses the items'
+	// render marks, which the render's own walk sets afresh.
+	fSound = nullptr;
+	if (!fFrameHook && fWindowFirst == 0 && fWindowEnd == INT64_MAX && fSettings->HasSound()) {
+		sound_plan plan = plan_timeline_sound(fTimeline, fFormat.rate, fSettings->sample_rate,
+			fSettings->channels);
+		if (plan_has_sound(plan))
+			fSound = std::make_shared<SoundMixer>(std::move(plan));
+	}
 	RenderWalk walk(fTimeline, fFormat.rate);
 	int64 first = fPreRoll ? preroll_first(fTimeline, walk.Timing(), fWindowFirst) : fWindowFirst;
 	walk.SetFrameWindow(first, fWindowEnd);
@@ -276,6 +292,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	fWriter = new DiskWriter(partial, fSettings->file_format, fSettings->video_codec,
 		fSettings->audio_codec, 0, fFormat);
 	fWriter->SetFrameHook(fFrameHook);
+	fWriter->SetSound(fSound);
 	fWriter->SetSkippedFrames(fWindowFirst - first);
 	if (fPreRoll) {
 		fWriter->SetFileTag(kPartTag, std::to_string(fWindowFirst) + ":"
@@ -286,7 +303,12 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	media_node writerNode = fWriter->Node();
 	bigtime_t length = 0;
 	status_t status = patiently([&] { return fRoster->SetRefFor(writerNode, partial, true, &length); });
-	if (status != B_OK) {
+	if (status != B_OK && result->sound_refused) {
+		status = Fail(status, "cannot create the output file " + finalPath + ": the encoder "
+			+ fSettings->audio_codec.short_name + " cannot write sound of "
+			+ std::to_string(fSettings->sample_rate) + " Hz in " + std::to_string(fSettings->channels)
+			+ " channels in the format " + fSettings->file_format.short_name);
+	} else if (status != B_OK) {
 		status = Fail(status, "cannot create the output file " + finalPath + ": "
 			+ (status == B_MEDIA_BAD_FORMAT
 				? std::string("the encoder ") + fSettings->video_codec.short_name
@@ -307,6 +329,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		chain.SetFirstFrame(first);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
+		fFramesBegan = true;
 		status = walk.Run(&editor, &hooks);
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());

@@ -23,6 +23,7 @@ class DecodeTally;
 class DiskWriter;
 class EventList;
 class parameter_list;
+class SoundMixer;
 
 class VirtualRenderer : public BLooper {
 public:
@@ -71,7 +72,8 @@ public:
 	void Cancel();
 
 	// After a render: one line per clip some of whose frames could not be
-	// decoded and were shown black.
+	// decoded and were shown black, and per clip whose sound could not be
+	// opened or decoded whole.
 	std::vector<std::string> DecodeWarnings() const;
 
 	// Effect nodes by catalogue value; out of range: `node` is left as it is.
@@ -86,6 +88,9 @@ public:
 	status_t RenderStatus() const { return fStatus; }
 	std::string ErrorText() const;
 	bool IsDone() const { return fDone; }
+	// Whether a failed render failed before its first frame: a check refused
+	// it, or the output or its encoder could not be made.
+	bool RefusedBeforeFrames() const { return fDone && fStatus != B_OK && !fFramesBegan; }
 
 	// Progress: frames of the whole render, and frames written so far (once
 	// the render is done: the frames the writer wrote, counted one by one).
@@ -119,7 +124,8 @@ private:
 
 	std::atomic<int64> fTotalFrames;
 	std::atomic<int64> fFramesDone;  // frames of the segments already written
-	std::atomic<int64> fWritten{0};  // frames the writer wrote, once it is closed
+	std::atomic<int64> fWritten{0};
+	std::atomic<bool> fFramesBegan{false};  // the walk over the segments has begun  // frames the writer wrote, once it is closed
 	std::atomic<bool> fDone;
 	std::atomic<status_t> fStatus;
 	bigtime_t fStallTimeout;
@@ -137,6 +143,7 @@ private:
 	std::atomic<bool> fCanceled;
 	DiskWriter::frame_hook fFrameHook;
 	std::shared_ptr<DecodeTally> fDecodeTally;
+	std::shared_ptr<SoundMixer> fSound;  // the render's sound, when it has any
 	mutable std::mutex fLock;
 	std::string fError;
 	std::function<void(status_t, const std::string&)> fDoneHook;

@@ -1,5 +1,6 @@
 // kestrel-make-clip: writes a sample clip with a moving, numbered pattern.
-//   kestrel-make-clip [-s WxH] [-r FPS] [-t SECONDS] [-c ENCODER] [-f FORMAT] PATH
+//   kestrel-make-clip [-s WxH] [-r FPS] [-t SECONDS] [-c ENCODER] [-f FORMAT]
+//                     [--tone HZ] [--beeps SECONDS] [-a ENCODER] [--rate HZ] PATH
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,11 @@
 static int usage()
 {
 	fprintf(stderr,
-		"usage: kestrel-make-clip [-s WxH] [-r FPS] [-t SECONDS] [-c ENCODER] [-f FORMAT] PATH\n"
-		"  defaults: -s 320x240 -r 25 -t 2 -c libx264 -f mp4\n");
+		"usage: kestrel-make-clip [-s WxH] [-r FPS] [-t SECONDS] [-c ENCODER] [-f FORMAT]\n"
+		"                         [--tone HZ] [--beeps SECONDS] [-a ENCODER] [--rate HZ] PATH\n"
+		"  defaults: -s 320x240 -r 25 -t 2 -c libx264 -f mp4, no sound\n"
+		"  --tone HZ: a sound track with a steady tone; --beeps SECONDS: a beep and a\n"
+		"  white frame every SECONDS; -a the audio encoder (aac), --rate its rate (48000)\n");
 	return 2;
 }
 
@@ -19,6 +23,7 @@ int main(int argc, char** argv)
 {
 	ClipSpec recipe;
 	double seconds = 2.0;
+	double beepEvery = 0;
 	const char* path = nullptr;
 	for (int i = 1; i < argc; i++) {
 		std::string arg = argv[i];
@@ -34,6 +39,19 @@ int main(int argc, char** argv)
 			recipe.codec = argv[++i];
 		} else if (arg == "-f" && hasValue) {
 			recipe.format = argv[++i];
+		} else if (arg == "--tone" && hasValue) {
+			recipe.tone_hz = atof(argv[++i]);
+			recipe.tone_level = 0.2f;
+			if (recipe.sample_rate == 0)
+				recipe.sample_rate = 48000;
+		} else if (arg == "--beeps" && hasValue) {
+			beepEvery = atof(argv[++i]);
+			if (recipe.sample_rate == 0)
+				recipe.sample_rate = 48000;
+		} else if (arg == "-a" && hasValue) {
+			recipe.audio_codec = argv[++i];
+		} else if (arg == "--rate" && hasValue) {
+			recipe.sample_rate = atoi(argv[++i]);
 		} else if (arg[0] != '-' && path == nullptr) {
 			path = argv[i];
 		} else {
@@ -43,6 +61,8 @@ int main(int argc, char** argv)
 	if (path == nullptr || recipe.width <= 0 || recipe.height <= 0 || !(recipe.fps > 0) || !(seconds > 0))
 		return usage();
 	recipe.frames = int64(seconds * recipe.fps + 0.5);
+	for (double t = beepEvery; beepEvery > 0 && t < seconds; t += beepEvery)
+		recipe.beeps.push_back(bigtime_t(t * 1e6 + 0.5));
 	status_t status = write_test_clip(path, recipe);
 	if (status != B_OK) {
 		fprintf(stderr, "kestrel-make-clip: cannot write %s (error %d)\n", path, int(status));

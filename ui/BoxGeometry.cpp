@@ -1,5 +1,6 @@
 #include "ui/BoxGeometry.h"
 
+#include "platform/interface/ListView.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/View.h"
 
@@ -23,6 +24,30 @@ int32 box_selection_after_removal(int32 removed, int32 remaining)
 	if (remaining <= 0)
 		return -1;
 	return std::min(removed, remaining - 1);
+}
+
+std::string box_tooltip(const char* name, float nameWidth, BRect frame, float textLeft)
+{
+	// A few pixels stay free before the entry's outline.
+	if (name == nullptr || textLeft + nameWidth <= frame.right - 2)
+		return "";
+	return name;
+}
+
+void follow_box_tooltip(BView* list, BPoint where, const char* (*name)(BView* list, int32 index),
+	float textLeft)
+{
+	BListView* view = static_cast<BListView*>(list);
+	int32 index = view->IndexOf(where);
+	std::string tip;
+	if (index >= 0) {
+		const char* text = name(list, index);
+		BRect frame = view->ItemFrame(index);
+		tip = box_tooltip(text, text != nullptr ? view->StringWidth(text) : 0, frame,
+			frame.left + textLeft);
+	}
+	if (tip != view->ToolTipText())
+		view->SetToolTip(tip.c_str());
 }
 
 BRect box_picture_rect(BRect frame, float pictureWidth)

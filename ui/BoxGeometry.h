@@ -12,6 +12,8 @@ class BView;
 
 // Every entry of the three lists is this high.
 constexpr float kBoxItemHeight = 35;
+// Where an entry's name starts, after its picture.
+constexpr float kEffectTextLeft = 37, kClipTextLeft = 47;
 // The content height the lists' scroll bars are set for.
 constexpr float kBoxContentHeight = 236;
 
@@ -32,6 +34,14 @@ BRect box_drag_outline(BRect listBounds, int32 index, float itemHeight = kBoxIte
 // The entry to select after removing entry `removed`, with `remaining`
 // entries left: the same index, the last one, or -1 for an empty list.
 int32 box_selection_after_removal(int32 removed, int32 remaining);
+
+// The tooltip of an entry whose name, `nameWidth` wide and drawn from
+// `textLeft`, does not fit in the entry's frame: the whole name; "" when it fits.
+std::string box_tooltip(const char* name, float nameWidth, BRect frame, float textLeft);
+// Keeps the list's tooltip on the whole name of the entry under the pointer
+// when the entry cuts it; `name` gives an entry's name.
+void follow_box_tooltip(BView* list, BPoint where, const char* (*name)(BView* list, int32 index),
+	float textLeft);
 
 // Where the picture of an entry goes; `pictureWidth` is 40 for clips and 30 for effects.
 BRect box_picture_rect(BRect frame, float pictureWidth);

@@ -51,7 +51,7 @@ void EffectListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	if (icon != nullptr)
 		owner->DrawBitmap(icon, box_picture_rect(frame, 30));
 	owner->SetHighColor(kBlack);
-	owner->DrawString(name, BPoint(frame.left + 37, (frame.top + frame.bottom) / 2));
+	owner->DrawString(name, BPoint(frame.left + kEffectTextLeft, (frame.top + frame.bottom) / 2));
 }
 
 EffectListView::EffectListView(BRect frame, const char* name, const effect_box& description)
@@ -100,12 +100,23 @@ bool EffectListView::InitiateDrag(BPoint, int32 index, bool wasSelected)
 	return true;
 }
 
+void EffectListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	BListView::MouseMoved(where, transit, dragMessage);
+	follow_box_tooltip(this, where, [](BView* list, int32 index) -> const char* {
+		auto* item = dynamic_cast<EffectListItem*>(static_cast<BListView*>(list)->ItemAt(index));
+		return item != nullptr ? item->name : nullptr;
+	}, kEffectTextLeft);
+}
+
 EffectWindow::EffectWindow(const effect_box& box, EffectListView* list)
 	: BWindow(BRect(0, 0, 159, 249), box.title, B_FLOATING_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
-		  B_NOT_CLOSABLE | B_NOT_H_RESIZABLE | B_ASYNCHRONOUS_CONTROLS)
+		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS)
 {
 	BRect screen = BScreen().Frame();
 	SetZoomLimits(160, 250);
+	// Wider for long names; the list follows.
+	SetSizeLimits(160, screen.Width(), 60, screen.Height());
 	ResizeTo(160, 250);
 	// The screen inset by 5 is the reference for the right edge.
 	screen.InsetBy(5, 5);

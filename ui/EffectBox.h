@@ -51,6 +51,8 @@ public:
 	void FrameResized(float width, float height) override;
 	virtual void FixupScrollBars();
 	bool InitiateDrag(BPoint where, int32 index, bool wasSelected) override;
+	// A name the entry cuts shows whole in a tooltip.
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 
 	const effect_box& Box() const { return box; }
 

@@ -1,5 +1,7 @@
 #include "ui/ItemTime.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstring>
 
@@ -157,4 +159,22 @@ std::string format_minutes_seconds(bigtime_t time)
 		shown += digits;
 	}
 	return shown;
+}
+
+bool clip_length_after_begin(bigtime_t begin, bigtime_t length, bigtime_t fileLength,
+	bigtime_t* outLength)
+{
+	if (fileLength <= 0) {
+		*outLength = length;
+		return true;
+	}
+	if (begin >= fileLength)
+		return false;
+	*outLength = std::min(length, fileLength - begin);
+	return true;
+}
+
+bool clip_length_fits(bigtime_t begin, bigtime_t length, bigtime_t fileLength)
+{
+	return fileLength <= 0 || begin + length <= fileLength;
 }

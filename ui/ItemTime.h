@@ -16,6 +16,14 @@
 // start, a clock whose fields are wrong, or a time that does not fit.
 bool parse_item_time(const char* text, bigtime_t* outTime);
 
+// A clip of a file `fileLength` long (0: not known) given the in-point
+// `begin`: its length, cut to what the file has after the in-point. False
+// (the in-point refused) when the file ends at or before it.
+bool clip_length_after_begin(bigtime_t begin, bigtime_t length, bigtime_t fileLength,
+	bigtime_t* outLength);
+// Does a clip of that file, from `begin`, have `length` to play? (0: not known.)
+bool clip_length_fits(bigtime_t begin, bigtime_t length, bigtime_t fileLength);
+
 // As the fields show a time: the whole microseconds, "2500000".
 std::string format_item_time(bigtime_t time);
 // As minutes and seconds, "1:02.5", "-0:00.000001", "75:00".

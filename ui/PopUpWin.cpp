@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/MediaDuration.h"
 #include "model/ChangeItemsCommand.h"
 #include "model/EditHistory.h"
 #include "model/EffectCatalogue.h"
@@ -184,12 +185,40 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, c
 		PopUpPanel::ShowTime(control, *field);
 		return;
 	}
+	bool clip = current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2;
+	bigtime_t length = current_item->duration;
+	if (clip && (field == &current_item->source_begin || field == &current_item->duration)) {
+		// A clip plays no further than its file: a later in-point cuts the
+		// length; an in-point past the end, or a longer length, is refused.
+		bigtime_t fileLength = ClipFileLength();
+		bool fits = field == &current_item->source_begin
+			? clip_length_after_begin(value, length, fileLength, &length)
+			: clip_length_fits(current_item->source_begin, value, fileLength);
+		if (!fits) {
+			PopUpPanel::ShowTime(control, *field);
+			return;
+		}
+	}
 	ItemChangeRecorder recorder({current_item});
 	*field = value;
+	if (clip && field == &current_item->source_begin && length != current_item->duration) {
+		current_item->duration = length;
+		if (panel->duration_control != nullptr)
+			PopUpPanel::ShowTime(panel->duration_control, length);
+	}
 	if (Recording())
 		history->Record(recorder.Finish(stepName));
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
+}
+
+bigtime_t PopUpWin::ClipFileLength() const
+{
+	if (current_item == nullptr || current_item->path == nullptr)
+		return 0;
+	int64 length = 0;
+	entry_ref ref(current_item->path);
+	return MediaDuration(ref, &length) == B_OK ? length : 0;
 }
 
 void PopUpWin::MessageReceived(BMessage* message)

@@ -48,6 +48,8 @@ private:
 	PopUpPanel* CurrentPanel() const;
 	// The item's changes go on the history: it is one of the timeline's.
 	bool Recording() const;
+	// How long the current clip's file plays (0 when it cannot be read).
+	bigtime_t ClipFileLength() const;
 	// The values a node announces while one control is dragged make one
 	// step: a new series starts with a new item or after a pause.
 	int64 parameter_series;

@@ -13,6 +13,11 @@
 #include "ui/BoxGeometry.h"
 
 namespace {
+// As the timeline marks a missing clip.
+constexpr rgb_color kMissingText = {255, 0, 0, 255};
+}  // namespace
+
+namespace {
 const rgb_color kSelectedFill = {215, 215, 255, 255};
 const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kPlaceholder = {190, 190, 190, 255};
@@ -108,6 +113,12 @@ void RushListItem::Update(BView* owner, const BFont* font)
 	SetHeight(kBoxItemHeight);
 }
 
+void RushListItem::SetMissing()
+{
+	missing = true;
+	loading = false;
+}
+
 void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (IsSelected() || complete) {
@@ -124,7 +135,13 @@ void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(kBlack);
 	owner->StrokeRect(frame);
 	float middle = (frame.top + frame.bottom) / 2;
-	owner->DrawString(ref->name() != nullptr ? ref->name() : "", BPoint(frame.left + 47, middle));
+	std::string name = ref->name() != nullptr ? ref->name() : "";
+	if (missing) {
+		owner->SetHighColor(kMissingText);
+		name = "missing: " + name;
+	}
+	owner->DrawString(name.c_str(), BPoint(frame.left + kClipTextLeft, middle));
+	owner->SetHighColor(kBlack);
 	if (has_length) {
 		BFont font;
 		owner->GetFont(&font);
@@ -132,7 +149,7 @@ void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		small.SetSize(10);
 		owner->SetFont(&small);
 		owner->SetHighColor(kLengthColour);
-		owner->DrawString(clip_length_text(length).c_str(), BPoint(frame.left + 47, middle + 12));
+		owner->DrawString(clip_length_text(length).c_str(), BPoint(frame.left + kClipTextLeft, middle + 12));
 		owner->SetFont(&font);
 		owner->SetHighColor(kBlack);
 	}

@@ -29,6 +29,9 @@ public:
 	// The measured length, shown under the name.
 	void SetLength(int64 microseconds);
 	bool IsLoading() const { return loading; }
+	// A clip of the project whose file is gone: listed, marked, not read.
+	void SetMissing();
+	bool IsMissing() const { return missing; }
 	bool HasLength() const { return has_length; }
 	int64 Length() const { return length; }
 
@@ -38,6 +41,7 @@ public:
 
 private:
 	bool loading;
+	bool missing = false;
 	bool has_length;
 	int64 length;
 };

@@ -55,6 +55,15 @@ void RushListView::KeyDown(const char* bytes, int32 numBytes)
 		Select(next, false);
 }
 
+void RushListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	BListView::MouseMoved(where, transit, dragMessage);
+	follow_box_tooltip(this, where, [](BView* list, int32 index) -> const char* {
+		auto* item = dynamic_cast<RushListItem*>(static_cast<BListView*>(list)->ItemAt(index));
+		return item != nullptr && item->ref != nullptr ? item->ref->name() : nullptr;
+	}, kClipTextLeft);
+}
+
 bool RushListView::InitiateDrag(BPoint, int32 index, bool wasSelected)
 {
 	RushListItem* item = dynamic_cast<RushListItem*>(ItemAt(index));

@@ -18,6 +18,8 @@ public:
 	virtual void FixupScrollBars();
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	bool InitiateDrag(BPoint where, int32 index, bool wasSelected) override;
+	// A name the entry cuts shows whole in a tooltip.
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 
 	BWindow* window;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/MediaDuration.h"
 #include "model/EditClipboard.h"
 #include "model/EditHistory.h"
 #include "model/EditOperations.h"
@@ -13,6 +14,8 @@
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Application.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/Slider.h"
 #include "platform/interface/Window.h"
@@ -35,6 +38,8 @@ constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
 constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
+// The time before the movie starts.
+constexpr rgb_color kBeforeMovie = {200, 200, 200, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 constexpr rgb_color kWhite = {255, 255, 255, 255};
 constexpr size_t kLabelWidthsKept = 20000;
@@ -204,6 +209,17 @@ void TimeView::Draw(BRect updateRect)
 		DrawString(text.c_str(), BPoint(std::max(0.0f, x - StringWidth(text.c_str()) / 2), 20));
 	}
 
+	// Before the first item nothing is rendered: the movie starts there.
+	bigtime_t start = movie_start(event_list);
+	if (start > 0) {
+		BRect before(0, kRulerBottom, float(time_to_x(start, scale)) - 1, kContentHeight);
+		before = before & updateRect;
+		if (before.IsValid()) {
+			SetHighColor(kBeforeMovie);
+			FillRect(before);
+			SetHighColor(kBlack);
+		}
+	}
 	for (float y : kBandLines)
 		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
 
@@ -217,6 +233,15 @@ void TimeView::Draw(BRect updateRect)
 				SetHighColor(high);
 			}
 		}
+	}
+
+	// Where items lie over each other, hatching shows the one underneath.
+	SetHighColor(kBlack);
+	for (BRect shared : band_overlaps(event_list, scale)) {
+		if (!shared.Intersects(updateRect))
+			continue;
+		for (const auto& line : hatch_lines(shared, 6))
+			StrokeLine(line.first, line.second);
 	}
 
 	DrawPlayhead(updateRect);
@@ -351,21 +376,44 @@ void TimeView::MouseDown(BPoint where)
 	resizing = false;
 	moving = false;
 	int32 clicks = 1;
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	}
+	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0 && !(buttons & B_PRIMARY_MOUSE_BUTTON)) {
+		ItemMenu(where);
+		return;
+	}
 
+	// Of items over each other, one is picked: the top one, then on each
+	// click the next one under it. A double click opens the one the first
+	// click picked.
+	std::vector<int32> hits;
+	std::vector<bool> selected;
 	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
+		if (item_hit(*event_list->ItemAt(i), scale, where)) {
+			hits.push_back(i);
+			selected.push_back(event_list->ItemAt(i)->selected);
+		}
+	}
+	int32 picked = -1;
+	if (clicks == 1) {
+		picked = pick_under_click(hits, selected);
+	} else if (!hits.empty()) {
+		picked = hits.back();
+		for (size_t i = 0; i < hits.size(); i++)
+			if (selected[i])
+				picked = hits[i];
+	}
+	EventComposant* item = picked >= 0 ? event_list->ItemAt(picked) : nullptr;
+	if (item != nullptr) {
 		hit = true;
 		if (clicks == 1) {
 			if (in_resize_zone(*item, scale, where.x))
 				resizing = true;
 			else
 				moving = true;
-			item->selected = true;
-			Invalidate();
 		} else if (clicks == 2) {
 			BMessage* message = new BMessage(MSG_INSPECT_ITEM);
 			message->AddPointer("Composant", item);
@@ -378,16 +426,9 @@ void TimeView::MouseDown(BPoint where)
 	if (!shift_held)
 		for (int32 i = 0; i < event_list->CountItems(); i++)
 			event_list->ItemAt(i)->selected = false;
-	for (int32 i = 0; i < event_list->CountItems(); i++) {
-		EventComposant* item = event_list->ItemAt(i);
-		if (!item_hit(*item, scale, where))
-			continue;
-		hit = true;
-		if (clicks == 1 || clicks == 2) {
-			item->selected = true;
-			Invalidate();
-		}
-	}
+	if (item != nullptr && (clicks == 1 || clicks == 2))
+		item->selected = true;
+	Invalidate();
 
 	gesture.clear();
 	std::vector<EventComposant*> chosen;
@@ -400,6 +441,62 @@ void TimeView::MouseDown(BPoint where)
 			}
 		}
 	gesture_changes = ItemChangeRecorder(chosen);
+}
+
+void TimeView::ItemMenu(BPoint where)
+{
+	// The item under the pointer joins the selection, picked as a click picks.
+	std::vector<int32> hits;
+	std::vector<bool> selected;
+	for (int32 i = 0; i < event_list->CountItems(); i++) {
+		if (item_hit(*event_list->ItemAt(i), scale, where)) {
+			hits.push_back(i);
+			selected.push_back(event_list->ItemAt(i)->selected);
+		}
+	}
+	if (hits.empty())
+		return;
+	// The release keeps the selection.
+	hit = true;
+	int32 picked = hits.back();
+	for (size_t i = 0; i < hits.size(); i++)
+		if (selected[i])
+			picked = hits[i];
+	EventComposant* item = event_list->ItemAt(picked);
+	if (!item->selected) {
+		for (int32 i = 0; i < event_list->CountItems(); i++)
+			event_list->ItemAt(i)->selected = false;
+		item->selected = true;
+		Invalidate();
+	}
+	BPopUpMenu menu("item", false, false);
+	const struct {
+		const char* label;
+		uint32 what;
+	} rows[] = {
+		{"Copy", MSG_COPY}, {"Cut", MSG_CUT}, {"Delete", MSG_DELETE_SELECTED},
+		{"Split", MSG_SPLIT_AT}, {nullptr, 0}, {"Inspector", MSG_INSPECT_ITEM},
+	};
+	for (const auto& row : rows) {
+		if (row.label == nullptr) {
+			menu.AddSeparatorItem();
+			continue;
+		}
+		BMessage* message = new BMessage(row.what);
+		if (row.what == MSG_INSPECT_ITEM)
+			message->AddPointer("Composant", item);
+		if (row.what == MSG_SPLIT_AT)
+			message->AddInt64("time", x_to_time(where.x, scale));
+		BMenuItem* entry = new BMenuItem(row.label, message);
+		if (row.what == MSG_INSPECT_ITEM)
+			entry->SetTarget(be_app);
+		else
+			entry->SetTarget(this);
+		menu.AddItem(entry);
+	}
+	BPoint screen = where;
+	ConvertToScreen(&screen);
+	menu.Go(screen, true);
 }
 
 void TimeView::ApplyMotion(float dx, bool snap)
@@ -758,6 +855,11 @@ void TimeView::MessageReceived(BMessage* message)
 			if (message->WasDropped())
 				Drop(message);
 			break;
+		case B_SIMPLE_DATA:
+			// Files from the file manager: imported, and placed where they fell.
+			if (message->WasDropped())
+				DropFiles(message);
+			break;
 		case MSG_TIMELINE_GROW:
 			UpdateLength();
 			break;
@@ -776,6 +878,21 @@ void TimeView::MessageReceived(BMessage* message)
 			break;
 		case MSG_ZOOM_TO_FIT:
 			ZoomToFit();
+			break;
+		case MSG_DELETE_SELECTED:
+			FinishGesture();
+			Perform(make_remove_selected(event_list, "Delete"));
+			break;
+		case MSG_SPLIT_AT: {
+			// Where the menu was opened.
+			bigtime_t time = 0;
+			if (message->FindInt64("time", &time) == B_OK)
+				SetPlayhead(time);
+			Split();
+			break;
+		}
+		case MSG_TOGGLE_PLAYBACK:
+			TogglePlayback();
 			break;
 		case MSG_SPLIT:
 			Split();
@@ -837,6 +954,45 @@ void TimeView::Drop(BMessage* message)
 	}
 	FinishGesture();
 	Perform(std::make_unique<AddItemsCommand>("Drop", std::vector<EventComposant*>{item}));
+}
+
+void TimeView::DropFiles(BMessage* message)
+{
+	BPoint where;
+	if (!find_point(message, "_drop_point_", &where))
+		return;
+	where = ConvertFromScreen(where);
+	// One after another from the drop point, on the track under it; what
+	// is no movie is left to the clip bin's import to refuse.
+	std::vector<EventComposant*> placed;
+	bigtime_t start = std::max<bigtime_t>(0, x_to_time(where.x, scale));
+	entry_ref ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+		int64 length = 0;
+		BPath resolved;
+		if (BEntry(&ref, true).GetPath(&resolved) != B_OK || resolved.Path() == nullptr
+			|| MediaDuration(ref, &length) != B_OK || length <= 0)
+			continue;
+		EventComposant* item = new EventComposant;
+		std::memset(static_cast<void*>(item), 0, sizeof(*item));
+		item->kind = clip_kind_for_drop(where.y);
+		item->start = start;
+		item->duration = length;
+		item->path = strdup(resolved.Path());
+		placed.push_back(item);
+		start += length;
+	}
+	BMessage import(*message);
+	import.what = MSG_IMPORT_FILES;
+	if (be_app != nullptr)
+		be_app->PostMessage(&import);
+	if (placed.empty())
+		return;
+	FinishGesture();
+	for (int32 i = 0; i < event_list->CountItems(); i++)
+		event_list->ItemAt(i)->selected = false;
+	new_item = placed.back();
+	Perform(std::make_unique<AddItemsCommand>("Drop", placed));
 }
 
 void TimeView::ReplaceItems(EventList* items)

@@ -94,6 +94,10 @@ public:
 
 private:
 	void Drop(BMessage* message);
+	// The menu of the item under a right click: Copy, Cut, Delete, Split
+	// (there), Inspector.
+	void ItemMenu(BPoint where);
+	void DropFiles(BMessage* message);
 	void ScrollToX(float x);
 	// Plays at `speed` (0 stops), from the playhead when not playing yet.
 	void Play(double speed);

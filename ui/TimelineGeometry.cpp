@@ -75,6 +75,59 @@ size_t item_label_bytes_bound(const EventComposant& item)
 	return (text != nullptr ? std::strlen(text) : 0) + kLength + kMissing;
 }
 
+std::vector<BRect> band_overlaps(const EventList* items, double scale)
+{
+	std::vector<BRect> result;
+	if (items == nullptr)
+		return result;
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* a = items->ItemAt(i);
+		for (int32 j = i + 1; j < items->CountItems(); j++) {
+			const EventComposant* b = items->ItemAt(j);
+			if (band_of_kind(a->kind).top != band_of_kind(b->kind).top)
+				continue;
+			BRect ra = item_rect(*a, scale), rb = item_rect(*b, scale);
+			BRect shared(std::max(ra.left, rb.left), ra.top, std::min(ra.right, rb.right), ra.bottom);
+			// Items that only touch at an edge do not cover each other.
+			if (shared.right > shared.left)
+				result.push_back(shared);
+		}
+	}
+	return result;
+}
+
+std::vector<std::pair<BPoint, BPoint>> hatch_lines(BRect rect, float spacing)
+{
+	std::vector<std::pair<BPoint, BPoint>> lines;
+	if (spacing <= 0 || rect.right < rect.left || rect.bottom < rect.top)
+		return lines;
+	// Lines going up to the right: v = u - d, with u across and v up from
+	// the bottom left corner, for offsets d from -h to the width.
+	float w = rect.Width(), h = rect.Height();
+	for (float d = -h; d <= w; d += spacing) {
+		float u0 = std::max(0.0f, d), u1 = std::min(w, d + h);
+		lines.push_back({BPoint(rect.left + u0, rect.bottom - (u0 - d)),
+			BPoint(rect.left + u1, rect.bottom - (u1 - d))});
+	}
+	return lines;
+}
+
+int32 pick_under_click(const std::vector<int32>& hits, const std::vector<bool>& selected)
+{
+	if (hits.empty())
+		return -1;
+	int32 chosen = -1, count = 0;
+	for (size_t i = 0; i < hits.size(); i++)
+		if (i < selected.size() && selected[i]) {
+			chosen = int32(i);
+			count++;
+		}
+	if (count != 1)
+		return hits.back();
+	// The one under the selected one; from the bottom, the top again.
+	return chosen == 0 ? hits.back() : hits[chosen - 1];
+}
+
 bool in_resize_zone(const EventComposant& item, double scale, float x)
 {
 	float end = float(time_to_x(item.start + item.duration, scale));
@@ -265,6 +318,11 @@ std::string speed_label(double speed)
 	char text[32];
 	std::snprintf(text, sizeof(text), "%s%g\u00d7", speed < 0 ? "\u2212" : "", std::fabs(speed));
 	return text;
+}
+
+std::string movie_start_text(bigtime_t start)
+{
+	return start > 0 ? "from " + ruler_label(start, 10000) : "";
 }
 
 std::string item_label(const EventComposant& item)

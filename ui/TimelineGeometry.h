@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/EventComposant.h"
@@ -71,6 +72,19 @@ float label_width_bound(size_t bytes, float size);
 // The most bytes the item's label can have, with a "missing: " before it.
 size_t item_label_bytes_bound(const EventComposant& item);
 
+// Where items of one band lie over each other: the shared part of every
+// pair, in list order. Those parts are hatched, so that an item drawn
+// under another still shows.
+std::vector<BRect> band_overlaps(const EventList* items, double scale);
+// Diagonal hatch lines across `rect`, `spacing` pixels apart, each cut to
+// the rectangle: pairs of end points.
+std::vector<std::pair<BPoint, BPoint>> hatch_lines(BRect rect, float spacing);
+// Which of the items under a click to select: `hits` are their indexes in
+// list order (the last drawn on top), `selected` whether each is selected
+// now. The topmost, unless exactly one of them is selected: then the one
+// under it, round to the top again, so that clicks cycle through them.
+int32 pick_under_click(const std::vector<int32>& hits, const std::vector<bool>& selected);
+
 // Is x within the last kResizeZone pixels (inclusive) of the item's right end?
 bool in_resize_zone(const EventComposant& item, double scale, float x);
 
@@ -129,6 +143,10 @@ ruler_steps ruler_steps_for(double scale);
 // A time as the ruler shows it: "0:05", "1:00", "1:00:05"; with hundredths
 // ("0:00.50") when `step` is under a second.
 std::string ruler_label(bigtime_t time, bigtime_t step = 1000000);
+// Where the movie starts, as the render window, the preview and the
+// timeline say it: "from 0:00.36" ("" when it starts at 0).
+std::string movie_start_text(bigtime_t start);
+
 // An item's label: the clip's path or the effect's name, then its length.
 std::string item_label(const EventComposant& item);
 

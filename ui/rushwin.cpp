@@ -1,6 +1,7 @@
 #include "ui/rushwin.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
@@ -9,6 +10,7 @@
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/ScrollView.h"
 #include "ui/ClipLoader.h"
+#include "platform/interface/Application.h"
 #include "ui/RushListItem.h"
 #include "ui/RushListView.h"
 
@@ -29,7 +31,7 @@ std::string refused_media_text(const std::vector<std::string>& names)
 
 rushwin::rushwin()
 	: BWindow(BRect(5, 120, 155, 370), "Rush BoX", B_FLOATING_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
-		  B_NOT_CLOSABLE | B_NOT_H_RESIZABLE | B_ASYNCHRONOUS_CONTROLS),
+		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS),
 	  list_view(nullptr), loader(nullptr), next_id(1), next_batch(1)
 {
 	BRect frame = Bounds();
@@ -38,6 +40,7 @@ rushwin::rushwin()
 	AddChild(new BScrollView("scroll_rushes", list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
 		B_FANCY_BORDER));
 	loader = new ClipLoader(BMessenger(this), MSG_CLIPS_LOADED);
+	list_view->SetInvocationMessage(new BMessage(MSG_CLIP_INVOKED));
 }
 
 rushwin::~rushwin()
@@ -55,6 +58,21 @@ void rushwin::MessageReceived(BMessage* message)
 		case MSG_CLIPS_LOADED:
 			ClipsLoaded();
 			break;
+		case MSG_PROJECT_CLIPS:
+			ListProjectClips(message);
+			break;
+		case MSG_CLIP_INVOKED: {
+			// A double click: the clip in the Preview.
+			auto* item = dynamic_cast<RushListItem*>(list_view->ItemAt(list_view->CurrentSelection()));
+			if (item == nullptr || be_app == nullptr)
+				break;
+			BMessage show(MSG_PREVIEW_CLIP);
+			show.AddRef("ref", item->ref);
+			if (item->HasLength())
+				show.AddInt64("length", item->Length());
+			be_app->PostMessage(&show);
+			break;
+		}
 		default:
 			BWindow::MessageReceived(message);
 			break;
@@ -83,6 +101,35 @@ void rushwin::Import(BMessage* message)
 		batch_of[added[i]->id] = {id, i};
 		loader->Load(added[i]->id, *added[i]->ref);
 	}
+}
+
+void rushwin::ListProjectClips(BMessage* message)
+{
+	while (!list_view->IsEmpty())
+		delete list_view->RemoveItem(int32(0));
+	// In the project's order: the present clips are read as an import reads
+	// them, the missing ones are listed marked between them.
+	BMessage present(MSG_IMPORT_PANEL);
+	auto importPresent = [&]() {
+		if (present.HasData("refs", B_REF_TYPE))
+			Import(&present);
+		present.MakeEmpty();
+	};
+	const char* path = nullptr;
+	for (int32 i = 0; message->FindString("path", i, &path) == B_OK; i++) {
+		entry_ref ref(path);
+		std::error_code error;
+		if (std::filesystem::exists(path, error)) {
+			present.AddRef("refs", &ref);
+			continue;
+		}
+		importPresent();
+		RushListItem* item = new RushListItem(&ref);
+		item->id = next_id++;
+		item->SetMissing();
+		list_view->AddItem(item);
+	}
+	importPresent();
 }
 
 void rushwin::ClipsLoaded()

@@ -28,6 +28,9 @@ public:
 
 private:
 	void Import(BMessage* message);
+	// The clips of an opened or restored project, in place of the list:
+	// those whose file is gone are marked.
+	void ListProjectClips(BMessage* message);
 	void ClipsLoaded();
 
 	struct import_batch {

@@ -28,7 +28,12 @@ import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
 TARGETS = {"one clip": 1.0, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
-           "500 cuts": 1.0}
+           "500 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0, "sound cuts": 1.0}
+# The timelines with sound: each is the timeline without sound it is named
+# after, from clips with a sound track (AAC, 48 kHz stereo), both sides
+# writing AAC as well.
+SOUND = {"sound 1 clip": "one clip", "sound fade": "cross fade", "sound cuts": "100 cuts"}
+SOUND_ENCODE = ["-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"]
 MEMORY_TARGET = 1.5
 # The cut timelines last this long (60 s by default; shorter keeps a run
 # within a minute on a busy machine); their cuts keep the same spacing.
@@ -54,9 +59,33 @@ def cut_graph(f, cuts):
             "trim=duration=%g[v]" % (f, f, 2 * step, step, CUT_SECONDS))
 
 
+def sound_graphs(seconds):
+    """The same edits of the clips' sound: one clip as it is, the cross
+    fade over the same 2 s, the cuts switching between the two clips' sound
+    with the pictures."""
+    half = seconds // 2
+    step = 60.0 / 100
+    return {
+        "sound 1 clip": "[0:a]aresample=48000[s]",
+        "sound fade": "[0:a][1:a]acrossfade=d=2:c1=tri:c2=tri,atrim=duration=%d[s]" % (2 * half - 2),
+        "sound cuts": ("[0:a]volume=0:enable='gte(mod(t,%g),%g)'[s0];"
+                       "[1:a]volume=0:enable='lt(mod(t,%g),%g)'[s1];"
+                       "[s0][s1]amix=inputs=2:normalize=0,atrim=duration=%g[s]"
+                       % (2 * step, step, 2 * step, step, CUT_SECONDS)),
+    }
+
+
 def ffmpeg_graphs(width, height, seconds):
     f = fit(width, height)
     half = seconds // 2
+    graphs = ffmpeg_video_graphs(f, half)
+    for name, audio in sound_graphs(seconds).items():
+        inputs, video = graphs[SOUND[name]]
+        graphs[name] = (["s" + clip[1:] for clip in inputs], video + ";" + audio)
+    return graphs
+
+
+def ffmpeg_video_graphs(f, half):
     return {
         "100 cuts": cut_graph(f, 100),
         "500 cuts": cut_graph(f, 500),
@@ -156,6 +185,8 @@ def main():
     # Each clip's length in seconds and frame rate.
     clips = {"c-full.mp4": (seconds, 30), "c-full-60.mp4": (seconds, 60), "c-half-a.mp4": (half, 30),
              "c-half-b.mp4": (half, 30), "c60a.mp4": (60, 30), "c60b.mp4": (60, 30)}
+    # The same with sound (names starting with "s").
+    clips.update({"s" + name[1:]: value for name, value in list(clips.items())})
 
     S = 1000000
     timelines = {
@@ -182,6 +213,9 @@ def main():
             {"kind": "video1", "path": "c60b.mp4" if i % 2 else "c60a.mp4", "start": i * step,
              "duration": step, "source_begin": i * step}
             for i in range(int(CUT_SECONDS * S) // step)]
+    for name, base in SOUND.items():
+        timelines[name] = [dict(item, path="s" + item["path"][1:]) if "path" in item else item
+                           for item in timelines[base]]
     graphs = ffmpeg_graphs(width, height, seconds)
     # The output size is an option of the render only when it is not the
     # default one.
@@ -196,10 +230,12 @@ def main():
             path = os.path.join(work, clip)
             if not os.path.exists(path):
                 length, rate = clips[clip]
+                sound = ["--tone", "440", "--beeps", "1", "-a", "aac"] if clip.startswith("s") else []
                 subprocess.run([make_clip, "-s", source, "-r", str(rate), "-t", str(length),
-                                "-c", "libx264", "-f", "mp4", path], check=True)
+                                "-c", "libx264", "-f", "mp4"] + sound + [path], check=True)
 
     rows = []
+    sound_costs = []
     for name, items in timelines.items():
         if only and name not in only:
             continue
@@ -214,11 +250,21 @@ def main():
         ffmpeg = ["ffmpeg", "-v", "error", "-y"]
         for path in inputs:
             ffmpeg += ["-i", path]
-        ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE + ["ffmpeg-%s.mp4" % stem]
-        ours, theirs = [], []
+        if name in SOUND:
+            ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-map", "[s]"] + ENCODE + SOUND_ENCODE
+        else:
+            ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE
+        ffmpeg += ["ffmpeg-%s.mp4" % stem]
+        ours, theirs, silent = [], [], []
         for _ in range(runs):
             ours.append(timed([render] + size_option + [project], cwd=work))
             theirs.append(timed(ffmpeg, cwd=work))
+            if name in SOUND:
+                silent.append(timed([render] + size_option + ["--audio-codec", "none", project],
+                                    cwd=work))
+        if silent:
+            sound_costs.append((name, statistics.median(r[0] for r in ours),
+                                statistics.median(r[0] for r in silent)))
         rows.append((name,
                      statistics.median(r[0] for r in ours), statistics.median(r[0] for r in theirs),
                      statistics.median(r[1] for r in ours), statistics.median(r[1] for r in theirs),
@@ -240,6 +286,13 @@ def main():
           % " ".join(ENCODE))
     for name in (row[0] for row in rows):
         print("  %-10s %s" % (name, graphs[name][1]))
+
+    print("  sound: ffmpeg ... -map [v] -map [s] ... %s OUT" % " ".join(SOUND_ENCODE))
+    # What the sound adds to a render: the same render without its sound
+    # track (--audio-codec none), in the same runs.
+    for name, wall, quiet in sound_costs:
+        print("sound's added cost (%s): with sound %.2f s, without %.2f s, +%.1f%% (target 5%%)"
+              % (name, wall, quiet, 100.0 * (wall - quiet) / quiet))
 
     if any(row[0] == "blur" for row in rows):
         encoder_share(render, size_option, work, *graphs["blur"], runs)

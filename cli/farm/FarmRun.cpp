@@ -164,42 +164,59 @@ struct TaskState {
 	int exit = 0;
 };
 
-std::map<int32, TaskState>
-job_states(const std::string& id)
+// Task indices of an ArrayTaskId text: "3", "0-3", "2,5-7", "0-3%2".
+std::vector<int32>
+task_indices(std::string text)
 {
-	std::map<int32, TaskState> states;
+	std::vector<int32> indices;
+	text = text.substr(0, text.find('%'));
+	std::istringstream pieces(text);
+	for (std::string piece; std::getline(pieces, piece, ',');) {
+		size_t dash = piece.find('-');
+		std::string first = piece.substr(0, dash);
+		std::string last = dash == std::string::npos ? first : piece.substr(dash + 1);
+		if (first.empty() || last.empty() || first.size() > 6 || last.size() > 6
+			|| (first + last).find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		for (int32 k = std::stoi(first); k <= std::stoi(last); k++)
+			indices.push_back(k);
+	}
+	return indices;
+}
+
+// False when the scheduler could not be asked.
+bool
+job_states(const std::string& id, std::map<int32, TaskState>* states)
+{
+	states->clear();
 	ProcessResult result = run_process({"scontrol", "-o", "show", "job", id});
 	if (result.status != 0)
-		return states;
+		return false;
 	std::istringstream lines(result.output);
 	for (std::string line; std::getline(lines, line);) {
+		line = " " + line;
 		auto field = [&](const std::string& name) {
 			size_t at = line.find(" " + name + "=");
 			if (at == std::string::npos)
-				at = line.rfind(name + "=", 0) == 0 ? 0 : std::string::npos;
-			else
-				at++;
-			if (at == std::string::npos)
 				return std::string();
-			size_t start = at + name.size() + 1;
+			size_t start = at + name.size() + 2;
 			return line.substr(start, line.find(' ', start) - start);
 		};
-		std::string task = field("ArrayTaskId");
-		int32 index = -1;
-		if (!task.empty()) {
-			// A range of tasks not yet started.
-			if (task.find_first_not_of("0123456789") != std::string::npos)
-				continue;
-			index = std::stoi(task);
-		}
 		TaskState state;
 		state.state = field("JobState");
 		std::string exit = field("ExitCode");
 		if (!exit.empty() && isdigit(static_cast<unsigned char>(exit[0])))
 			state.exit = std::stoi(exit);
-		states[index] = state;
+		std::string task = field("ArrayTaskId");
+		if (task.empty()) {
+			(*states)[-1] = state;
+			continue;
+		}
+		// Tasks not yet started share one record.
+		for (int32 index : task_indices(task))
+			(*states)[index] = state;
 	}
-	return states;
+	return true;
 }
 
 bool
@@ -225,9 +242,12 @@ run_slurm(const FarmRun& run)
 	// Each task renders the part its array index names. Without --wait the
 	// join job removes the parts after joining them; with it, kestrel-farm
 	// does once it has read the join's result.
-	std::string parts = "#!/bin/sh\nexec "
-		+ shell_line(part_command(run.line, run.render, kPartIndexMark), "SLURM_ARRAY_TASK_ID")
-		+ "\n";
+	// Without --wait nobody is left to submit a failed part again: its task
+	// runs it once more itself.
+	std::string render = shell_line(part_command(run.line, run.render, kPartIndexMark),
+		"SLURM_ARRAY_TASK_ID");
+	std::string parts = "#!/bin/sh\n" + (run.line.wait ? "exec " + render
+		: render + " || exec " + render) + "\n";
 	std::string join = "#!/bin/sh\n" + shell_line(join_command(run.line, run.render, count))
 		+ (run.line.wait ? "\n" : " || exit $?\nrm -rf -- " + shell_quote(folder) + "\n");
 	if (!write_script(partsScript, parts) || !write_script(joinScript, join)) {
@@ -261,6 +281,13 @@ run_slurm(const FarmRun& run)
 	for (int32 k = 0; k < count; k++)
 		states.push_back({arrayId, k});
 	bool joinLive = true;
+	// Polls in a row the scheduler may leave unanswered.
+	constexpr int kPatience = 60;
+	int unanswered = 0;
+	auto lost = [&](const std::string& job) {
+		fprintf(run.err, "kestrel-farm: the scheduler no longer answers about job %s\n", job.c_str());
+		return FARM_FAILED;
+	};
 	while (true) {
 		std::map<std::string, std::map<int32, TaskState>> jobs;
 		bool allDone = true;
@@ -268,17 +295,24 @@ run_slurm(const FarmRun& run)
 			Part& part = states[k];
 			if (part.done)
 				continue;
-			if (jobs.count(part.job) == 0)
-				jobs[part.job] = job_states(part.job);
-			const std::map<int32, TaskState>& tasks = jobs[part.job];
-			auto found = tasks.find(part.task);
-			if (found == tasks.end() && tasks.size() == 1 && tasks.begin()->first == -1)
-				found = tasks.begin();
-			if (found == tasks.end() || !ended(found->second.state)) {
+			if (jobs.count(part.job) == 0 && !job_states(part.job, &jobs[part.job])) {
+				jobs.erase(part.job);
+				if (++unanswered > kPatience)
+					return lost(part.job);
 				allDone = false;
 				continue;
 			}
-			if (found->second.state == "COMPLETED" && found->second.exit == 0) {
+			unanswered = 0;
+			// A task cancelled before it started leaves no record.
+			TaskState gone{"CANCELLED", 0};
+			const std::map<int32, TaskState>& tasks = jobs[part.job];
+			auto found = tasks.find(part.task);
+			const TaskState& task = found != tasks.end() ? found->second : gone;
+			if (!ended(task.state)) {
+				allDone = false;
+				continue;
+			}
+			if (task.state == "COMPLETED" && task.exit == 0) {
 				part.done = true;
 				continue;
 			}
@@ -306,7 +340,7 @@ run_slurm(const FarmRun& run)
 					"--output=" + slurm_path(part_log(run, k, 1)), partsScript}, &retry))
 				return FARM_FAILED;
 			fprintf(run.out, "kestrel-farm: part %d failed (%s), submitted again: job %s\n", k,
-				found->second.state.c_str(), retry.c_str());
+				task.state.c_str(), retry.c_str());
 			fflush(run.out);
 			part.job = retry;
 			part.tries++;
@@ -323,7 +357,14 @@ run_slurm(const FarmRun& run)
 		fflush(run.out);
 	}
 	while (true) {
-		std::map<int32, TaskState> states = job_states(joinId);
+		std::map<int32, TaskState> states;
+		if (!job_states(joinId, &states)) {
+			if (++unanswered > kPatience)
+				return lost(joinId);
+			usleep(useconds_t(run.poll));
+			continue;
+		}
+		unanswered = 0;
 		if (states.empty()) {
 			fprintf(run.err, "kestrel-farm: the join job %s is gone from the scheduler\n",
 				joinId.c_str());

@@ -164,6 +164,41 @@ ProjectPrefsWin::ProjectPrefsWin(BRect frame, const media_listing& mediaLists)
 	BMessenger self(this);
 	BMessage answer(MSG_OUTPUT_PANEL);
 	save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false, &answer, nullptr, false, true);
+	AddPlainKeyShortcut(B_ESCAPE, new BMessage(MSG_SETTINGS_CANCEL));
+	GetSelections(&kept);
+	shown_extension = MarkedExtension();
+}
+
+std::string path_for_format(const std::string& path, const std::string& oldExtension,
+	const std::string& newExtension)
+{
+	if (path.empty() || newExtension.empty())
+		return path;
+	size_t slash = path.rfind('/');
+	size_t dot = path.rfind('.');
+	bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+	auto lower = [](std::string s) {
+		for (char& c : s)
+			c = char(std::tolower(uchar(c)));
+		return s;
+	};
+	if (!hasExtension)
+		return path + "." + newExtension;
+	if (lower(path.substr(dot + 1)) != lower(oldExtension))
+		return path;
+	return path.substr(0, dot + 1) + newExtension;
+}
+
+std::string ProjectPrefsWin::MarkedExtension()
+{
+	auto* item = dynamic_cast<FileFormatMenuItem*>(format_field->Menu()->FindMarked());
+	return item != nullptr ? item->format.file_extension : "";
+}
+
+void ProjectPrefsWin::Cancel()
+{
+	SetSelections(kept);
+	Hide();
 }
 
 ProjectPrefsWin::~ProjectPrefsWin()
@@ -334,6 +369,8 @@ void ProjectPrefsWin::SetSelections(const output_settings& settings)
 	mark_codec(video_field->Menu(), settings.video_codec.short_name);
 	output_ref = settings.output_ref;
 	file_name->SetText(settings.output_ref.path().c_str());
+	kept = settings;
+	shown_extension = MarkedExtension();
 	Unlock();
 }
 
@@ -400,6 +437,7 @@ void ProjectPrefsWin::SavePressed()
 	entry.GetRef(&output_ref);
 	// A name typed without its folder goes to the current one: say which.
 	file_name->SetText(path.Path());
+	GetSelections(&kept);
 	if (be_app != nullptr)
 		be_app->PostMessage(MSG_SETTINGS_CHOSEN);
 	Hide();
@@ -408,8 +446,19 @@ void ProjectPrefsWin::SavePressed()
 void ProjectPrefsWin::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case MSG_FORMAT_CHOSEN:
+		case MSG_FORMAT_CHOSEN: {
 			BuildEncoderMenus();
+			// The file's extension follows the format, unless the user gave it another.
+			std::string extension = MarkedExtension();
+			std::string typed = file_name->Text();
+			std::string renamed = path_for_format(typed, shown_extension, extension);
+			if (renamed != typed && !typed.empty())
+				file_name->SetText(renamed.c_str());
+			shown_extension = extension;
+			break;
+		}
+		case MSG_SETTINGS_CANCEL:
+			Cancel();
 			break;
 		case MSG_PICTURE_CHOSEN: {
 			// Keep the encoders chosen where the new size and rate allow them.
@@ -459,7 +508,7 @@ bool ProjectPrefsWin::QuitRequested()
 	// the application quits it asks without a message, and the window goes.
 	BMessage* current = CurrentMessage();
 	if (current != nullptr && current->what == B_QUIT_REQUESTED) {
-		Hide();
+		Cancel();
 		return false;
 	}
 	return true;

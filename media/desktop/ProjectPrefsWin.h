@@ -13,6 +13,13 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/EntryRef.h"
 
+// `path` with the extension of a newly chosen format: its extension is
+// replaced when it is the previous format's (`oldExtension`) or there is
+// none; an extension the user typed for himself stays. Compared without
+// regard to case; extensions without their dot.
+std::string path_for_format(const std::string& path, const std::string& oldExtension,
+	const std::string& newExtension);
+
 class BButton;
 class BFilePanel;
 class BMenu;
@@ -69,6 +76,16 @@ private:
 	void SavePressed();
 	// Is `path` one of the timeline's clips? Then the user is told so.
 	bool RefuseClip(const char* path);
+	// The close box and Escape: the choices go back to what the project
+	// has, and the window hides.
+	void Cancel();
+	// The marked format's file extension ("" when none is marked).
+	std::string MarkedExtension();
+
+	// What the project has: shown again when the window is cancelled.
+	output_settings kept;
+	// The extension of the format marked before the last change.
+	std::string shown_extension;
 
 	BView* background;
 	media_listing lists;

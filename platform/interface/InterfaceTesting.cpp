@@ -106,6 +106,36 @@ void click(BView* view, BPoint where, int32 clicks, uint32 mods)
 	mouse_up(view, where);
 }
 
+void right_click(BView* view, BPoint where)
+{
+	ViewWidget* widget = view->Private()->widget;
+	QPointF local = local_point(view, where);
+	QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::RightButton,
+		Qt::RightButton, Qt::NoModifier);
+	QApplication::sendEvent(widget, &press);
+	QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local),
+		Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+	QApplication::sendEvent(widget, &release);
+}
+
+namespace {
+popup_choice& chooser_slot()
+{
+	static popup_choice chooser;
+	return chooser;
+}
+}  // namespace
+
+void set_popup_chooser(popup_choice chooser)
+{
+	chooser_slot() = std::move(chooser);
+}
+
+const popup_choice& popup_chooser()
+{
+	return chooser_slot();
+}
+
 void mouse_wheel(BView* view, BPoint where, float notches, uint32 mods)
 {
 	ViewWidget* widget = view->Private()->widget;
@@ -143,8 +173,10 @@ bool type_shortcut(BWindow* window, char key, uint32 mods)
 {
 	if (window->Private()->widget == nullptr)
 		return false;
-	int sequence = int(Qt::CTRL) | (std::isalpha(uchar(key)) ? Qt::Key_A + (std::tolower(key) - 'a')
-															  : int(uchar(key)));
+	int sequence = key == B_ESCAPE ? int(Qt::Key_Escape)
+		: key == ' '               ? int(Qt::Key_Space)
+		: int(Qt::CTRL) | (std::isalpha(uchar(key)) ? Qt::Key_A + (std::tolower(key) - 'a')
+													: int(uchar(key)));
 	if (mods & B_SHIFT_KEY)
 		sequence |= int(Qt::SHIFT);
 	QKeySequence wanted(sequence);

@@ -11,6 +11,7 @@
 #include "platform/kernel/OS.h"
 
 class BMessage;
+class BPopUpMenu;
 class BView;
 class BWindow;
 
@@ -34,7 +35,8 @@ void mouse_wheel(BView* view, BPoint where, float notches, uint32 modifiers = 0)
 
 // A key typed while the view has the focus ("\x7f" is Delete).
 void key_down(BView* view, const char* bytes, uint32 modifiers = 0);
-// The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY.
+// The command key (Ctrl) plus `key`, with Shift when `modifiers` has B_SHIFT_KEY
+// (B_ESCAPE and ' ': Escape and Space alone).
 // Returns false when the window has no such shortcut.
 bool type_shortcut(BWindow* window, char key, uint32 modifiers = 0);
 // Text typed into the control that has the focus in the window (a panel's
@@ -57,6 +59,14 @@ void drag_leave(BView* target);
 bool drop_files(BView* target, BPoint where, const std::vector<std::string>& paths);
 // Forgets the last drag.
 void clear_last_drag();
+
+// A press and release of the secondary (right) button.
+void right_click(BView* view, BPoint where);
+// While set, a pop-up menu's Go asks this which item the user picks (its
+// index; -1: none) instead of showing the menu. Empty: shown as usual.
+using popup_choice = std::function<int32(const BPopUpMenu& menu)>;
+void set_popup_chooser(popup_choice chooser);
+const popup_choice& popup_chooser();
 
 // Every Show and Hide that changed a window's visibility, in order.
 struct window_event {

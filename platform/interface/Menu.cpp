@@ -24,6 +24,8 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, m
 	  fResizeToFit(resizeToFit), fOwnerField(nullptr)
 {
 	fMenu = new QMenu(QString::fromUtf8(Name()));
+	// Items may say more in a tooltip (a recent project's full path).
+	fMenu->setToolTipsVisible(true);
 }
 
 BMenu::~BMenu()

@@ -79,6 +79,12 @@ void BMenuItem::SetLabel(const char* label)
 		fMenu->ItemsChanged();
 }
 
+void BMenuItem::SetToolTip(const char* text)
+{
+	fToolTip = text != nullptr ? text : "";
+	fAction->setToolTip(QString::fromUtf8(fToolTip.c_str()));
+}
+
 void BMenuItem::SetEnabled(bool enabled)
 {
 	fEnabled = enabled;

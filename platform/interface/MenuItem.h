@@ -21,6 +21,9 @@ public:
 	virtual void SetLabel(const char* label);
 	const char* Label() const { return fLabel.c_str(); }
 	virtual void SetEnabled(bool enabled);
+	// Shown when the pointer rests on the item.
+	void SetToolTip(const char* text);
+	const char* ToolTipText() const { return fToolTip.c_str(); }
 	bool IsEnabled() const { return fEnabled; }
 	virtual void SetMarked(bool marked);
 	bool IsMarked() const { return fMarked; }
@@ -44,6 +47,7 @@ private:
 	friend class BMenu;
 	void UpdateAction();
 	std::string fLabel;
+	std::string fToolTip;
 	BMenu* fSubmenu;
 	BMenu* fMenu;
 	QAction* fAction;

@@ -126,6 +126,9 @@ struct ViewPrivate {
 
 class WindowWidget;
 
+// Marks a shortcut whose key works without the command key.
+constexpr uint32 kPlainKey = 0x80000000;
+
 struct WindowPrivate {
 	WindowWidget* widget = nullptr;
 	QWidget* adopted = nullptr;  // a panel's own widget instead of ours

@@ -121,6 +121,8 @@ window_feel feel_of(window_type type)
 
 int qt_key_for(uint32 key)
 {
+	if (key == ' ')
+		return Qt::Key_Space;
 	if (key >= 'a' && key <= 'z')
 		return Qt::Key_A + int(key - 'a');
 	if (key >= 'A' && key <= 'Z')
@@ -232,7 +234,9 @@ void WindowPrivate::RegisterShortcut(BWindow* window, uint32 key, uint32 mods)
 		if (combo.first == key && combo.second == mods)
 			return;
 	registered.push_back({key, mods});
-	int sequence = int(Qt::CTRL) | qt_key_for(key);
+	// Plain keys are heard alone; every other key with the command key.
+	int sequence = (mods & kPlainKey) ? (key == B_ESCAPE ? int(Qt::Key_Escape) : qt_key_for(key))
+									  : int(Qt::CTRL) | qt_key_for(key);
 	if (mods & B_SHIFT_KEY)
 		sequence |= int(Qt::SHIFT);
 	if (mods & B_OPTION_KEY)
@@ -264,7 +268,10 @@ void WindowPrivate::ShortcutActivated(BWindow* window, uint32 key, uint32 mods)
 		if (s.key == key && (s.modifiers & ~B_COMMAND_KEY) == mods) {
 			BMessage copy(*s.message);
 			copy.AddInt64("when", system_time());
-			window->PostMessage(&copy, s.target);
+			if (s.target != nullptr && s.target->Looper() != window)
+				BMessenger(s.target).SendMessage(&copy);
+			else
+				window->PostMessage(&copy, s.target);
 			window->Unlock();
 			return;
 		}
@@ -682,6 +689,11 @@ void BWindow::AddShortcut(uint32 key, uint32 mods, BMessage* message, BHandler* 
 	fPrivate->shortcuts.push_back({key, mods & ~B_COMMAND_KEY, message, target});
 	if (fPrivate->widget != nullptr)
 		fPrivate->RegisterShortcut(this, key, mods);
+}
+
+void BWindow::AddPlainKeyShortcut(uint32 key, BMessage* message, BHandler* target)
+{
+	AddShortcut(key, kPlainKey, message, target);
 }
 
 void BWindow::RemoveShortcut(uint32 key, uint32 mods)

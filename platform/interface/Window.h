@@ -55,6 +55,10 @@ public:
 	BButton* DefaultButton() const;
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = nullptr);
 	void RemoveShortcut(uint32 key, uint32 modifiers);
+	// A key that works alone, without the command key (Space, Escape),
+	// wherever the focus is in the window, except in a text field that takes
+	// the key itself. `target` may be a handler of another looper.
+	void AddPlainKeyShortcut(uint32 key, BMessage* message, BHandler* target = nullptr);
 
 	// The content area in screen coordinates, and at (0, 0).
 	BRect Frame() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mediafile/FFmpegSupport.h"
+#include "platform/mediafile/MediaFilePrivate.h"
 
 using namespace mediafile;
 
@@ -152,25 +153,11 @@ get_encoded_video_info(const char* path, const char* tagKey, encoded_video_info*
 
 struct ChunkCopierData {
 	status_t init = B_NO_INIT;
-	std::string path;
-	AVFormatContext* context = nullptr;
+	std::unique_ptr<BMediaFile> file;
 	AVStream* stream = nullptr;
 	AVRational frameBase{1, 25};
 	int64 reorder = 0;
-	bool headerWritten = false;
-	bool closed = false;
 	int64 nextDecode = 0;  // chunks written so far
-
-	status_t Header()
-	{
-		if (headerWritten)
-			return B_OK;
-		int err = avformat_write_header(context, nullptr);
-		if (err < 0)
-			return status_for_averror(err);
-		headerWritten = true;
-		return B_OK;
-	}
 };
 
 BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_format* format,
@@ -179,16 +166,10 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 {
 	init_libraries();
 	ChunkCopierData& d = *fData;
-	media_file_format known;
 	if (ref == nullptr || format == nullptr || ref->is_empty() || frameRate <= 0) {
 		d.init = B_BAD_VALUE;
 		return;
 	}
-	if (get_file_format_by_name(format->short_name, &known) != B_OK) {
-		d.init = B_MEDIA_BAD_FORMAT;
-		return;
-	}
-	d.path = ref->path();
 	d.frameBase = av_inv_q(rational_for_rate(frameRate));
 	ChunkSource source;
 	status_t status = source.Open(model);
@@ -196,20 +177,20 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 		d.init = status;
 		return;
 	}
-	int err = avformat_alloc_output_context2(&d.context, nullptr, known.short_name, d.path.c_str());
-	if (err < 0 || d.context == nullptr) {
-		d.context = nullptr;
-		d.init = B_MEDIA_BAD_FORMAT;
+	d.file = std::make_unique<BMediaFile>(ref, format, B_MEDIA_FILE_REPLACE_MODE);
+	if (d.file->InitCheck() != B_OK) {
+		d.init = d.file->InitCheck();
 		return;
 	}
-	d.stream = avformat_new_stream(d.context, nullptr);
+	AVFormatContext* context = d.file->fData->context;
+	d.stream = avformat_new_stream(context, nullptr);
 	if (d.stream == nullptr || avcodec_parameters_copy(d.stream->codecpar, source.stream->codecpar) < 0) {
 		d.init = B_NO_MEMORY;
 		return;
 	}
 	// The container chooses its own tag for the codec.
 	d.stream->codecpar->codec_tag = 0;
-	if (avformat_query_codec(d.context->oformat, d.stream->codecpar->codec_id,
+	if (avformat_query_codec(context->oformat, d.stream->codecpar->codec_id,
 			FF_COMPLIANCE_NORMAL) != 1) {
 		d.init = B_MEDIA_BAD_FORMAT;
 		return;
@@ -217,31 +198,22 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 	d.stream->time_base = d.frameBase;
 	d.stream->avg_frame_rate = av_inv_q(d.frameBase);
 	d.stream->sample_aspect_ratio = source.stream->codecpar->sample_aspect_ratio;
-	if (!(d.context->oformat->flags & AVFMT_NOFILE)) {
-		std::string url = "file:" + d.path;
-		err = avio_open(&d.context->pb, url.c_str(), AVIO_FLAG_WRITE);
-		if (err < 0) {
-			d.init = status_for_averror(err);
-			return;
-		}
-	}
+	prepare_output_stream(context, d.stream, d.stream->avg_frame_rate);
 	d.init = B_OK;
 }
 
-BMediaChunkCopier::~BMediaChunkCopier()
-{
-	ChunkCopierData& d = *fData;
-	if (d.context != nullptr) {
-		if (d.context->pb != nullptr && !(d.context->oformat->flags & AVFMT_NOFILE))
-			avio_closep(&d.context->pb);
-		avformat_free_context(d.context);
-	}
-}
+BMediaChunkCopier::~BMediaChunkCopier() = default;
 
 status_t
 BMediaChunkCopier::InitCheck() const
 {
 	return fData->init;
+}
+
+BMediaFile*
+BMediaChunkCopier::File() const
+{
+	return fData->file.get();
 }
 
 void
@@ -256,9 +228,7 @@ BMediaChunkCopier::CopyVideoChunks(const char* path, int64 firstFrame)
 	ChunkCopierData& d = *fData;
 	if (d.init != B_OK)
 		return d.init;
-	if (d.closed)
-		return B_NOT_ALLOWED;
-	status_t status = d.Header();
+	status_t status = d.file->CommitHeader();
 	if (status != B_OK)
 		return status;
 	ChunkSource source;
@@ -280,10 +250,7 @@ BMediaChunkCopier::CopyVideoChunks(const char* path, int64 firstFrame)
 		packet->pos = -1;
 		d.nextDecode++;
 		av_packet_rescale_ts(packet, d.frameBase, d.stream->time_base);
-		int err = av_interleaved_write_frame(d.context, packet);
-		if (err >= 0 && d.context->pb != nullptr && d.context->pb->error < 0)
-			err = d.context->pb->error;
-		return err < 0 ? status_for_averror(err) : B_OK;
+		return d.file->fData->WritePacket(packet);
 	});
 }
 
@@ -293,22 +260,5 @@ BMediaChunkCopier::CloseFile()
 	ChunkCopierData& d = *fData;
 	if (d.init != B_OK)
 		return d.init;
-	if (d.closed)
-		return B_OK;
-	d.closed = true;
-	status_t status = d.Header();
-	if (status == B_OK) {
-		int err = av_write_trailer(d.context);
-		if (err < 0)
-			status = status_for_averror(err);
-	}
-	if (d.context->pb != nullptr && !(d.context->oformat->flags & AVFMT_NOFILE)) {
-		avio_flush(d.context->pb);
-		if (d.context->pb->error < 0 && status == B_OK)
-			status = status_for_averror(d.context->pb->error);
-		int err = avio_closep(&d.context->pb);
-		if (err < 0 && status == B_OK)
-			status = status_for_averror(err);
-	}
-	return status;
+	return d.file->CloseFile();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaFormats.h"
 #include "platform/storage/EntryRef.h"
 #include "platform/support/SupportDefs.h"
@@ -35,6 +36,10 @@ public:
 	~BMediaChunkCopier();
 
 	status_t InitCheck() const;
+	// The file being written: sound tracks are made on it (CreateTrack,
+	// before the first copy) and written between the copies, so that they
+	// interleave with the pictures.
+	BMediaFile* File() const;
 	// Chunks are decoded at most `reorder` frames before they show (the
 	// most of the sources). Before the first copy.
 	void SetReorder(int64 reorder);

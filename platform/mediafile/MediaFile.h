@@ -68,6 +68,7 @@ public:
 
 private:
 	friend struct SoundReaderData;  // reads the sound of an opened file
+	friend class BMediaChunkCopier;  // adds a stream of copied chunks
 	BMediaTrack* CreateSoundTrack(const media_format* format, const media_codec_info* codec);
 	BMediaFile(const BMediaFile&) = delete;
 	BMediaFile& operator=(const BMediaFile&) = delete;

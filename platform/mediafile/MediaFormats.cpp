@@ -33,7 +33,7 @@ const std::vector<ContainerEntry>& containers()
 		{"matroska", "Matroska", "mkv", "video/x-matroska", B_MISC_FORMAT_FAMILY,
 			{"libx264", "libx265", "libvpx-vp9", "libaom-av1", "libvpx", "ffv1", "utvideo", "huffyuv",
 				"prores_ks", "mpeg4", "mpeg2video", "mjpeg", "libtheora"},
-			{"libopus", "libvorbis", "flac", "aac", "libmp3lame", "ac3", "alac", "pcm_s16le"}},
+			{"aac", "libopus", "libvorbis", "flac", "libmp3lame", "ac3", "alac", "pcm_s16le"}},
 		{"webm", "WebM", "webm", "video/webm", B_MISC_FORMAT_FAMILY,
 			{"libvpx-vp9", "libvpx", "libaom-av1"}, {"libopus", "libvorbis"}},
 		{"avi", "AVI", "avi", "video/x-msvideo", B_AVI_FORMAT_FAMILY,

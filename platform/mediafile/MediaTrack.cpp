@@ -215,7 +215,10 @@ status_t MediaTrackData::OpenDecoder()
 	std::swap(shown, peek);
 	status = FillPeek();
 	shownPending = true;
-	if (status == B_OK && timedByRate && frameRate.num == 0) {
+	// A rate that is only the inverse of the time base says nothing.
+	const bool rateKnown = frameRate.num > 0
+		&& av_cmp_q(frameRate, av_inv_q(stream->time_base)) != 0;
+	if (status == B_OK && timedByRate && !rateKnown) {
 		// Nothing says when the pictures show.
 		decoderEnded = true;
 		return B_MEDIA_NO_FRAME_TIMES;
@@ -1047,6 +1050,11 @@ status_t MediaTrackData::EncodeEach(const uint8* in, int32 count, size_t bytes, 
 			return encoderThread->Status() != B_OK ? encoderThread->Status() : B_NO_MEMORY;
 		const status_t made = fill(in, frame);
 		if (made == B_OK) {
+			// Some encoders (ProRes) tag each picture from the picture.
+			frame->colorspace = encoder->colorspace;
+			frame->color_primaries = encoder->color_primaries;
+			frame->color_trc = encoder->color_trc;
+			frame->color_range = encoder->color_range;
 			frame->pts = nextPts++;
 			frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
 		}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/MessageCodes.h"
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Screen.h"
@@ -247,4 +248,36 @@ TEST(KestrelCommandLine, AMissingFileAndAFolderGetTheAlertAtStartUp)
 		EXPECT_NE(err.find("Attention: \"" + name + "\" cannot be played: it is not a movie file"),
 			std::string::npos)
 			<< err;
+}
+
+TEST_F(EditingWindowsTest, ADoubleClickOnAClipBinEntryShowsItInThePreview)
+{
+	std::string path = app_folder() + "/shown.mkv";
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.frames = 5;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	ASSERT_EQ(write_test_clip(path.c_str(), recipe), B_OK);
+	RushListView* list = app->clip_bin->list_view;
+	app->clip_bin->Lock();
+	while (!list->IsEmpty())
+		delete list->RemoveItem(int32(0));
+	app->clip_bin->Unlock();
+	Send('_Mi_');
+	app->import_panel->Confirm({path});
+	ASSERT_TRUE(process_gui_events_until(
+		[&] { return list->CountItems() == 1 && app->clip_bin->CountLoading() == 0; }, 10000000));
+	int64 before = app->preview_window->ShownSerial();
+	BRect entry = list->ItemFrame(0);
+	BPoint where((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+	click(list, where, 2);
+	ASSERT_TRUE(process_gui_events_until(
+		[&] { return std::count(app->codes.begin(), app->codes.end(), uint32(MSG_PREVIEW_CLIP)) >= 1; }));
+	// The clip's first picture, not the empty edit's black.
+	ASSERT_TRUE(process_gui_events_until([&] {
+		return app->preview_window->ShownSerial() != before && app->preview_window->Shown().index >= 0;
+	}, 10000000));
+	EXPECT_EQ(app->preview_window->Shown().index, 0);
 }

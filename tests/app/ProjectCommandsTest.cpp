@@ -16,7 +16,10 @@
 #include "model/EditHistory.h"
 #include "model/ItemSetCommand.h"
 #include "media/desktop/ProjectPrefsWin.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuBar.h"
 #include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
@@ -29,6 +32,9 @@
 #include "tests/render/MovieFixtures.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
+#include "ui/RushListItem.h"
+#include "ui/RushListView.h"
+#include "ui/rushwin.h"
 #include "ui/RenderWin.h"
 #include "ui/TimeView.h"
 #include "ui/TimeWin.h"
@@ -248,6 +254,17 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "
 		"timeline:\n" + folder + "/gone.mkv");
+	// The clip bin lists the project's clips, the missing one marked.
+	RushListView* bin = app->clip_bin->list_view;
+	ASSERT_TRUE(process_gui_events_until(
+		[&] { return bin->CountItems() == 2 && app->clip_bin->CountLoading() == 0; }, 10 * S));
+	auto* here = static_cast<RushListItem*>(bin->ItemAt(0));
+	auto* gone = static_cast<RushListItem*>(bin->ItemAt(1));
+	EXPECT_EQ(here->ref->path(), clip);
+	EXPECT_FALSE(here->IsMissing());
+	EXPECT_TRUE(here->HasLength());
+	EXPECT_EQ(gone->ref->path(), folder + "/gone.mkv");
+	EXPECT_TRUE(gone->IsMissing());
 
 	// "Open Recent Project..." starts in that folder with the recent projects at hand.
 	post(app, MSG_OPEN_RECENT);
@@ -426,6 +443,93 @@ TEST(ProjectCommands, TheRecoveryCopyFollowsTheUnsavedChanges)
 	post(app, B_QUIT_REQUESTED);
 	EXPECT_TRUE(app->IsQuitting());
 	EXPECT_FALSE(fs::exists(copy));  // nor is one kept after a clean quit
+	delete app;
+}
+
+TEST(ProjectCommands, NewAsksAboutUnsavedChangesThenStartsAnEmptyEdit)
+{
+	std::string folder = folder_for("new");
+	ProjectApp* app = launch();
+	std::string project = write_project(folder + "/kept.kestrel", folder + "/c.mkv", 0);
+	open_refs(app, {project});
+	app->output_settings.width = 1280;
+	edit(app, folder + "/d.mkv", 2 * S);
+	ASSERT_EQ(app->TimelineItems()->CountItems(), 2);
+
+	app->answer = 2;  // "Cancel": nothing changes
+	post(app, MSG_NEW_PROJECT);
+	EXPECT_EQ(app->asked, 1);
+	EXPECT_EQ(app->TimelineItems()->CountItems(), 2);
+	EXPECT_EQ(app->document.Path(), project);
+
+	app->answer = 1;  // "Don't Save"
+	post(app, MSG_NEW_PROJECT);
+	EXPECT_EQ(app->asked, 2);
+	EXPECT_EQ(app->TimelineItems()->CountItems(), 0);
+	EXPECT_FALSE(app->document.HasFile());
+	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX");
+	EXPECT_TRUE(app->output_settings.output_ref.is_empty());
+	EXPECT_EQ(app->output_settings.width, output_settings().width);  // the first start's picture
+	// A clean edit is left without asking.
+	post(app, MSG_NEW_PROJECT);
+	EXPECT_EQ(app->asked, 2);
+	// Ctrl+N, from the File menu.
+	BMenuItem* item = app->menu_window->MenuBar()->FindItem(MSG_NEW_PROJECT);
+	ASSERT_NE(item, nullptr);
+	EXPECT_STREQ(item->Label(), "New");
+	uint32 modifiers = 0;
+	EXPECT_EQ(item->Shortcut(&modifiers), 'N');
+	delete app;
+}
+
+TEST(ProjectCommands, OpenRecentListsTheTenProjectsByNameAndClears)
+{
+	std::string folder = folder_for("recent");
+	ProjectApp* app = launch();
+	app->recent_projects.Clear();
+	std::vector<std::string> projects;
+	for (int i = 0; i < 12; i++)
+		projects.push_back(
+			write_project(folder + "/p" + std::to_string(i) + ".kestrel", folder + "/c.mkv", i * S));
+	for (const std::string& project : projects)
+		open_refs(app, {project});
+	fs::remove(projects[5]);  // gone since: greyed
+	// The menu is made again when the list changes; a save does.
+	app->answer = 1;
+	post(app, MSG_SAVE_CURRENT);
+	BMenu* recent = app->menu_window->RecentMenu();
+	ASSERT_NE(recent, nullptr);
+	EXPECT_STREQ(recent->Supermenu()->Name(), "File");
+	// Ten projects, newest first, a separator and "Clear Menu".
+	ASSERT_EQ(recent->CountItems(), 12);
+	for (int32 i = 0; i < 10; i++) {
+		const std::string& path = projects[11 - i];
+		BMenuItem* item = recent->ItemAt(i);
+		SCOPED_TRACE(path);
+		EXPECT_EQ(std::string(item->Label()), "p" + std::to_string(11 - i));
+		EXPECT_EQ(std::string(item->ToolTipText()), path);
+		EXPECT_EQ(item->IsEnabled(), path != projects[5]);
+		const char* stored = nullptr;
+		ASSERT_EQ(item->Message()->FindString("path", &stored), B_OK);
+		EXPECT_EQ(std::string(stored), path);
+	}
+	EXPECT_STREQ(recent->ItemAt(11)->Label(), "Clear Menu");
+
+	// Choosing one opens it.
+	recent->ItemAt(3)->Invoke();
+	process_gui_events_until([&] { return app->document.Path() == projects[8]; });
+	EXPECT_EQ(app->document.Path(), projects[8]);
+	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);
+	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 8 * S);
+
+	// "Clear Menu" empties it and the list kept for the next start.
+	recent->FindItem(MSG_CLEAR_RECENT)->Invoke();
+	process_gui_events();
+	ASSERT_EQ(recent->CountItems(), 1);
+	EXPECT_FALSE(recent->ItemAt(0)->IsEnabled());
+	RecentProjects reread(kestrel_config_folder());
+	EXPECT_TRUE(reread.Paths().empty());
 	delete app;
 }
 

@@ -9,6 +9,8 @@
 #include "ui/Fxwin.h"
 #include "ui/PopUpWin.h"
 #include "ui/PreviewWin.h"
+#include "tests/model/TimelineItems.h"
+#include "ui/TimeView.h"
 #include "ui/TimeWin.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
@@ -111,4 +113,53 @@ TEST_F(ShortcutsTest, ClosingTheSettingsOrTheInspectorGivesTheFocusBack)
 		EXPECT_TRUE(process_gui_events_until([&] { return app->time_window->IsActive(); }))
 			<< "after " << opened->Title();
 	}
+}
+
+TEST_F(ShortcutsTest, SpacePlaysFromEveryEditorWindow)
+{
+	const struct {
+		const char* name;
+		BWindow* window;
+	} windows[] = {
+		{"clip bin", app->clip_bin}, {"preview", app->preview_window}, {"filter box", app->fx_box},
+		{"transition box", app->transition_box}, {"main menu", app->menu_window},
+		{"inspector", app->inspector},
+	};
+	app->record_only = true;
+	for (const auto& w : windows) {
+		app->codes.clear();
+		ASSERT_TRUE(type_shortcut(w.window, ' ')) << w.name;
+		ASSERT_TRUE(process_gui_events_until([&] { return !app->codes.empty(); })) << w.name;
+		EXPECT_EQ(app->codes, std::vector<uint32>{MSG_TOGGLE_PLAYBACK}) << w.name;
+	}
+	app->record_only = false;
+
+	// The timeline plays and stops on it.
+	EventList* items = new EventList;
+	items->AddItem(edittest::new_clip(KIND_VIDEO1, 0, 5000000, 0, "/nowhere/clip.mov"));
+	app->ReplaceTimeline(items);
+	TimeView* view = app->time_window->time_view;
+	ASSERT_TRUE(type_shortcut(app->clip_bin, ' '));
+	EXPECT_TRUE(process_gui_events_until([&] { return view->IsPlaying(); }));
+	ASSERT_TRUE(type_shortcut(app->preview_window, ' '));
+	EXPECT_TRUE(process_gui_events_until([&] { return !view->IsPlaying(); }));
+	app->ReplaceTimeline(new EventList);
+}
+
+TEST_F(ShortcutsTest, ThePreviewSaysWhereTheMovieStartsBeforeIt)
+{
+	EventList* items = new EventList;
+	items->AddItem(edittest::new_clip(KIND_VIDEO1, 360000, 2000000, 0, "/nowhere/late.mov"));
+	app->ReplaceTimeline(items);
+	TimeView* view = app->time_window->time_view;
+	app->time_window->Lock();
+	view->SetPlayhead(0);
+	app->time_window->Unlock();
+	EXPECT_TRUE(process_gui_events_until(
+		[&] { return app->preview_window->preview_view->Note() == "The movie starts at 0:00.36"; }));
+	app->time_window->Lock();
+	view->SetPlayhead(1000000);
+	app->time_window->Unlock();
+	EXPECT_TRUE(process_gui_events_until([&] { return app->preview_window->preview_view->Note().empty(); }));
+	app->ReplaceTimeline(new EventList);
 }

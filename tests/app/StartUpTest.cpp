@@ -63,8 +63,10 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 		uint32 modifiers;
 	};
 	const Row rows[] = {
+		{"File", "New", 'MNew', 'N', 0},
 		{"File", "Open a Project...", 'MopP', 'O', 0},
 		{"File", "Open Recent Project...", 'open', 'R', 0},
+		{"File", "Open Recent", 0, 0, 0},
 		{"File", "Save", 'MSav', 'S', 0},
 		{"File", "Save a Project...", 'MsvP', 'S', B_SHIFT_KEY},
 		{"File", nullptr, 0, 0, 0},
@@ -113,6 +115,10 @@ TEST_F(AppTest, TheMenuBarHoldsEveryCommandWithItsCodeAndShortcut)
 				continue;
 			}
 			EXPECT_STREQ(item->Label(), want.label);
+			if (want.code == 0) {
+				EXPECT_NE(item->Submenu(), nullptr) << want.label;
+				continue;
+			}
 			ASSERT_NE(item->Message(), nullptr);
 			EXPECT_EQ(item->Message()->what, want.code) << want.label;
 			EXPECT_EQ(item->Message()->CountNames(), 0) << want.label;  // the code and nothing else

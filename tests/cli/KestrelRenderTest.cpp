@@ -150,9 +150,10 @@ TEST_F(KestrelRender, FailuresGiveOneLineAndTheirStatus)
 		{"bad.kestrel", 2, "kestrel-render: bad.kestrel: items[0].duration: expected an integer"},
 		{"bad-codec.kestrel", 2, "unknown video codec \"nonesuch\""},
 		{"ok.kestrel --format nonesuch", 2, "unknown file format \"nonesuch\""},
-		{"missing-clip.kestrel", 1, "clips/nothing.mov"},
-		{"no-output.kestrel", 1, "kestrel-render: no output file chosen"},
-		{"no-folder.kestrel", 1, "does not exist"},
+		// Refused before the first frame: 2 like every refusal.
+		{"missing-clip.kestrel", 2, "clips/nothing.mov"},
+		{"no-output.kestrel", 2, "kestrel-render: no output file chosen"},
+		{"no-folder.kestrel", 2, "does not exist"},
 		{"--list-codecs nonesuch", 2, "unknown file format \"nonesuch\""},
 	};
 	for (const Case& c : cases) {

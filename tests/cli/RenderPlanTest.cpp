@@ -87,8 +87,9 @@ TEST(RenderPlan, SpanTextsAndPartOptions)
 		for (const std::string& arg : c.args)
 			text += arg + " ";
 		EXPECT_EQ(parse_command_line(c.args, &line, &error), c.ok) << text << error;
-		if (c.ok == false)
+		if (!c.ok) {
 			EXPECT_FALSE(error.empty()) << text;
+		}
 	}
 	CommandLine line;
 	std::string error;

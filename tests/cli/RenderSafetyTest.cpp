@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "RenderRun.h"
 #include "platform/kernel/OS.h"
@@ -258,6 +260,8 @@ TEST_F(RenderSafety, TimelinesThatMakeNoMovieAreRefused)
 	items("zero.kestrel", R"({"kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 0},
 		{"kind": "filter", "effect_type": 3, "start": 500, "duration": 0})");
 	items("long.kestrel", R"({"kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 1000000000000000})");
+	items("filter.kestrel", R"({"kind": "filter", "effect_type": 3, "start": 0, "duration": 2000000},
+		{"kind": "transition", "effect_type": 0, "start": 0, "duration": 1000000})");
 	items("spread.kestrel", R"({"kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 1000000},
 		{"kind": "video1", "path": "clips/a.mp4", "start": 86400000000, "duration": 1000000})");
 	ExpectRefusals(sFolder, {
@@ -265,6 +269,7 @@ TEST_F(RenderSafety, TimelinesThatMakeNoMovieAreRefused)
 		{"only zero-length items", "zero.kestrel", 2, "every item of the timeline has zero length"},
 		{"10^15 us", "long.kestrel", 2, "the timeline is 277777.8 hours long: at most 24 hours"},
 		{"items a day apart", "spread.kestrel", 2, "at most 24 hours can be rendered"},
+		{"a filter alone", "filter.kestrel", 2, "the timeline has no clip: there is nothing to render"},
 	}, Take);
 }
 
@@ -276,11 +281,22 @@ TEST_F(RenderSafety, ProjectsAndClipsMustBePlainFiles)
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 	std::string clipFifo = Path("clips/pipe.mp4");
 	ASSERT_EQ(mkfifo(clipFifo.c_str(), 0600), 0);
+	Project("plain.kestrel", R"("output": {"path": "plain.mkv"}, )");
 	Project("devclip.kestrel", R"("output": {"path": "dev.mkv"}, )", "/dev/zero");
 	Project("fifoclip.kestrel", R"("output": {"path": "fifo.mkv"}, )", "clips/pipe.mp4");
 	Project("dirclip.kestrel", R"("output": {"path": "dir.mkv"}, )", "clips");
 	fs::create_symlink(Path("loop.mp4"), Path("loop.mp4"));
 	Project("loopclip.kestrel", R"("output": {"path": "loop.mkv"}, )", "loop.mp4");
+	// Concatenation lists are not followed, whatever they name.
+	Write("clips/fifo-list.mp4", "ffconcat version 1.0\nfile '" + clipFifo + "'\n");
+	Write("clips/dev-list.mp4", "ffconcat version 1.0\nfile '/dev/zero'\n");
+	Write("clips/own-list.mp4", "ffconcat version 1.0\nfile '" + Path("own.mkv") + "'\n");
+	Project("fifolist.kestrel", R"("output": {"path": "fl.mkv"}, )", "clips/fifo-list.mp4");
+	Project("devlist.kestrel", R"("output": {"path": "dl.mkv"}, )", "clips/dev-list.mp4");
+	Project("ownlist.kestrel", R"("output": {"path": "own.mkv", "video_codec": "ffv1"}, )",
+		"clips/own-list.mp4");
+	Project("slashclip.kestrel", R"("output": {"path": "sl.mkv"}, )", "clips/a.mp4/");
+	Project("slashout.kestrel", R"("output": {"path": "out.mkv/"}, )");
 	// A hang would show as the timeout's status, 124.
 	ExpectRefusals(sFolder, {
 		{"/dev/zero as the project", "/dev/zero", 2, "/dev/zero: cannot read the file (it is not a regular file)"},
@@ -288,12 +304,22 @@ TEST_F(RenderSafety, ProjectsAndClipsMustBePlainFiles)
 		{"/dev/zero as a clip", "devclip.kestrel", 2, "cannot open clip /dev/zero: it is not a regular file"},
 		{"a FIFO as a clip", "fifoclip.kestrel", 2, "cannot open clip " + clipFifo + ": it is not a regular file"},
 		{"a folder as a clip", "dirclip.kestrel", 2, "cannot open clip " + Path("clips") + ": it is a folder"},
-		{"a link loop as a clip", "loopclip.kestrel", 1,
+		{"a link loop as a clip", "loopclip.kestrel", 2,
 			"cannot open clip " + Path("loop.mp4") + ": Too many symbolic links"},
+		{"a list naming a FIFO", "fifolist.kestrel", 2,
+			"cannot open clip " + Path("clips/fifo-list.mp4") + ": a list of other files, not a movie"},
+		{"a list naming a device", "devlist.kestrel", 2, "a list of other files, not a movie"},
+		{"a list naming the output", "ownlist.kestrel", 2,
+			"cannot open clip " + Path("clips/own-list.mp4") + ": a list of other files, not a movie"},
+		{"a clip named with a trailing /", "slashclip.kestrel", 2, "names a folder"},
+		{"an output named with a trailing /", "slashout.kestrel", 2, "names a folder"},
+		{"-o with a trailing /", "plain.kestrel -o sub.mkv/ --format matroska", 2, "names a folder"},
 	}, Take, "timeout 60");
 	fs::remove(fifo);
 	fs::remove(clipFifo);
 	fs::remove(Path("loop.mp4"));
+	for (const char* name : {"clips/fifo-list.mp4", "clips/dev-list.mp4", "clips/own-list.mp4"})
+		fs::remove(Path(name));
 }
 
 TEST_F(RenderSafety, NumbersNoDoubleHoldsAreABadProject)
@@ -322,7 +348,7 @@ TEST_F(RenderSafety, ClipsThatDoNotDecodeAreErrorsNotBlack)
 {
 	Project("zero.kestrel", R"("output": {"path": "zero.mkv", "video_codec": "ffv1"}, )", "clips/zero.mp4");
 	ExpectRefusals(sFolder, {
-		{"no picture decodes", "zero.kestrel", 1, "cannot decode clip " + Path("clips/zero.mp4") + ": "},
+		{"no picture decodes", "zero.kestrel", 2, "cannot decode clip " + Path("clips/zero.mp4") + ": "},
 	}, Take);
 
 	// Half of the clip decodes: the movie is made and the summary counts
@@ -501,7 +527,8 @@ TEST_F(RenderSafety, InterruptsStopCleanly)
 	const struct {
 		int signal;
 		const char* name;
-	} cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+	} cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"},
+		{SIGUSR1, "SIGUSR1"}, {SIGALRM, "SIGALRM"}};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		Snapshot before = Take();
@@ -526,6 +553,252 @@ TEST_F(RenderSafety, InterruptsStopCleanly)
 		EXPECT_TRUE(Take() == before) << "files changed";
 	}
 	fs::remove(Path("hour.mkv"));
+}
+
+// Times beyond what any output grid can hold and projects of more items than
+// any edit needs are refused at load, each naming the field or the count.
+TEST_F(RenderSafety, TimesAndCountsBeyondTheLimitsAreABadProject)
+{
+	Write("min.kestrel", R"({"kestrel_project": 1, "output": {"path": "m.mkv"}, "items": [{"kind": "video1", "path": "clips/a.mp4", "start": -9223372036854775808, "duration": 1000000}]})");
+	Write("late.kestrel", R"({"kestrel_project": 1, "output": {"path": "m.mkv"}, "items": [{"kind": "video1", "path": "clips/a.mp4", "start": 9007199254740000, "duration": 1000000}]})");
+	std::string many = R"({"kestrel_project": 1, "output": {"path": "m.mkv"}, "items": [)";
+	for (int i = 0; i < 100001; i++)
+		many += std::string(i > 0 ? "," : "") + R"({"kind": "filter", "effect_type": 6, "start": 0, "duration": 5})";
+	Write("many.kestrel", many + "]}");
+	ExpectRefusals(sFolder, {
+		{"a start of -2^63", "min.kestrel", 2,
+			"items[0].start: -9223372036854775808 is out of range (-9007199254740992 to"},
+		{"an end past 2^53", "late.kestrel", 2, "items[0].duration: the item's end 9007199255740000 is "
+			"out of range"},
+		{"100,001 items", "many.kestrel", 2, "items: 100001 items: at most 100000 can be loaded"},
+	}, Take);
+	for (const char* name : {"min.kestrel", "late.kestrel", "many.kestrel"})
+		fs::remove(Path(name));
+}
+
+// A clip that is a list naming a FIFO would block in open() for ever: the
+// render refuses it at once, and a render of 100,000 items answers SIGINT
+// within a second whether it is loading, checking, setting up or writing.
+TEST_F(RenderSafety, NothingBlocksAndEveryStageAnswersASignal)
+{
+	std::string fifo = Path("clips/block.fifo");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	Write("clips/block-list.mkv", "ffconcat version 1.0\nfile '" + fifo + "'\n");
+	Project("block.kestrel", R"("output": {"path": "block.mkv"}, )", "clips/block-list.mkv");
+	pid_t child = SpawnRender(sFolder, "block.kestrel");
+	ASSERT_GE(child, 0);
+	int raw = WaitForExit(child, 10000000);
+	ASSERT_NE(raw, -1) << "blocked on the FIFO";
+	ASSERT_TRUE(WIFEXITED(raw));
+	EXPECT_EQ(WEXITSTATUS(raw), 2);
+	EXPECT_NE(slurp(Path("stderr.txt")).find("a list of other files, not a movie"), std::string::npos);
+	fs::remove(fifo);
+	fs::remove(Path("clips/block-list.mkv"));
+
+	std::string stacked = R"({"kestrel_project": 1, "output": {"path": "stacked.mkv", "video_codec": "ffv1"}, "items": [{"kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 2000000})";
+	for (int i = 1; i < 100000; i++)
+		stacked += R"(,{"kind": "filter", "effect_type": 6, "start": 0, "duration": 2000000})";
+	Write("stacked.kestrel", stacked + "]}");
+	Snapshot before = Take();
+	for (bigtime_t after : {50000, 400000, 1500000, 4000000}) {
+		SCOPED_TRACE("SIGINT " + std::to_string(after / 1000) + " ms after the start");
+		child = SpawnRender(sFolder, "stacked.kestrel");
+		ASSERT_GE(child, 0);
+		snooze(after);
+		kill(child, SIGINT);
+		bigtime_t sent = system_time();
+		raw = WaitForExit(child, 30000000);
+		ASSERT_NE(raw, -1);
+		EXPECT_LT(system_time() - sent, 1000000) << "answered late";
+		ASSERT_TRUE(WIFEXITED(raw));
+		EXPECT_EQ(WEXITSTATUS(raw), 130) << slurp(Path("stderr.txt"));
+		EXPECT_TRUE(Take() == before) << "files changed";
+	}
+	fs::remove(Path("stacked.kestrel"));
+}
+
+// A signal as soon as the program can take one (its handlers in place, the
+// project not yet read) ends it like any interrupt, not by the signal.
+TEST_F(RenderSafety, ASignalAtStartUpIsHandled)
+{
+	Project("early.kestrel", R"("output": {"path": "early.mkv", "video_codec": "ffv1"}, )");
+	Snapshot before = Take();
+	for (int signal : {SIGTERM, SIGQUIT, SIGUSR1}) {
+		SCOPED_TRACE(signal);
+		pid_t child = SpawnRender(sFolder, "early.kestrel");
+		ASSERT_GE(child, 0);
+		// The handlers are in place once /proc shows the signal as caught.
+		const uint64 bit = uint64(1) << (signal - 1);
+		bool caught = false;
+		for (bigtime_t began = system_time(); !caught && system_time() - began < 10000000;) {
+			std::ifstream status("/proc/" + std::to_string(child) + "/status");
+			std::string line;
+			while (std::getline(status, line)) {
+				if (line.rfind("SigCgt:", 0) == 0)
+					caught = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+			}
+		}
+		ASSERT_TRUE(caught);
+		kill(child, signal);
+		int raw = WaitForExit(child, 20000000);
+		ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
+		EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+		EXPECT_TRUE(Take() == before) << "files changed";
+	}
+}
+
+// Temporaries of renders whose process is gone (killed) are removed by the
+// next render into the folder; those of a live process, and files that only
+// look alike, stay. Output names up to the folder's limit render.
+TEST_F(RenderSafety, StaleTemporariesGoAndLongNamesRender)
+{
+	fs::create_directories(Path("stale"));
+	pid_t gone = fork();
+	if (gone == 0)
+		_exit(0);
+	waitpid(gone, nullptr, 0);
+	const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+	const std::string deadName = "stale/.movie-Ab3dE9.kestrel-" + dead + ".mkv";
+	const std::string liveName = "stale/.movie-Zz9zZ9.kestrel-" + live + ".mkv";
+	Write(deadName, "half a movie");
+	Write(liveName, "a render in progress");
+	Write("stale/.notes-kestrel-" + dead + ".mkv", "someone's file");
+	Project("stale.kestrel", R"("output": {"path": "stale/new.mkv", "video_codec": "ffv1"}, )");
+	RunResult run = RunRender("stale.kestrel", sFolder);
+	ASSERT_EQ(run.status, 0) << run.err;
+	EXPECT_FALSE(fs::exists(Path(deadName)));
+	EXPECT_TRUE(fs::exists(Path(liveName)));
+	EXPECT_TRUE(fs::exists(Path("stale/.notes-kestrel-" + dead + ".mkv")));
+
+	for (size_t length : {248, 251, 255}) {
+		SCOPED_TRACE(length);
+		std::string name = std::string(length - 4, 'n') + ".mkv";
+		RunResult longRun = RunRender("stale.kestrel -o stale/" + name, sFolder);
+		EXPECT_EQ(longRun.status, 0) << longRun.err;
+		EXPECT_TRUE(file_is_a_movie(Path("stale/" + name)));
+	}
+	size_t files = size_t(std::distance(fs::directory_iterator(Path("stale")), fs::directory_iterator()));
+	EXPECT_EQ(files, 6u) << "a temporary was left";
+	fs::remove_all(Path("stale"));
+}
+
+// Damaged clips of every kind the reader meets: each frame that could not
+// be decoded is counted in the summary, exactly as many as the movie shows
+// black (counted by the ffmpeg program), and the render still succeeds.
+TEST_F(RenderSafety, DamagedClipsCountEveryFrameShownBlack)
+{
+	struct Damage {
+		const char* name;
+		const char* encode;  // ffmpeg output options
+		double keep;         // the part of the file kept
+		bool zeroMiddle;     // bytes zeroed from a third on, for a quarter
+	};
+	const Damage cases[] = {
+		{"cut.h264", "-c:v libx264 -g 300 -bf 0 -f h264", 0.5, false},
+		{"cut.ts", "-c:v mpeg2video -f mpegts", 0.5, false},
+		{"cut.mpg", "-c:v mpeg2video -f mpeg", 0.5, false},
+		{"faststart.mp4", "-c:v libx264 -movflags +faststart", 0.5, false},
+		{"nearly.mp4", "-c:v libx264 -movflags +faststart", 0.999, false},
+		{"zeroed.avi", "-c:v mjpeg", 1.0, true},
+		{"whole.mkv", "-c:v ffv1", 1.0, false},
+	};
+	for (const Damage& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string clip = Path(std::string("clips/") + c.name);
+		ASSERT_EQ(system(("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 -frames:v 60 "
+			+ std::string(c.encode) + " '" + clip + "'").c_str()), 0);
+		std::string data = slurp(clip);
+		data.resize(size_t(double(data.size()) * c.keep));
+		if (c.zeroMiddle)
+			std::fill(data.begin() + data.size() / 3, data.begin() + data.size() / 3 + data.size() / 4, '\0');
+		std::ofstream(clip, std::ios::binary | std::ios::trunc) << data;
+		Project("damaged.kestrel", R"("output": {"path": "damaged.mkv", "video_codec": "ffv1"}, )",
+			std::string("clips/") + c.name, 2400000);
+		RunResult run = RunRender("damaged.kestrel --rate 25", sFolder);
+		ASSERT_EQ(run.status, 0) << run.err;
+		FILE* pipe = popen(("ffmpeg -v error -i '" + Path("damaged.mkv")
+			+ "' -vf scale=8:8 -f rawvideo -pix_fmt gray -").c_str(), "r");
+		ASSERT_NE(pipe, nullptr);
+		unsigned char frame[64];
+		long frames = 0, black = 0;
+		while (fread(frame, 1, sizeof(frame), pipe) == sizeof(frame)) {
+			frames++;
+			black += *std::max_element(frame, frame + 64) < 20;
+		}
+		pclose(pipe);
+		EXPECT_EQ(frames, 60);
+		size_t said = run.out.find(" frames of " + clip + " could not be decoded (shown black)");
+		long counted = 0;
+		if (said != std::string::npos)
+			counted = atol(run.out.c_str() + run.out.rfind("; ", said) + 2);
+		EXPECT_EQ(counted, black) << run.out;
+		if (c.keep == 1.0 && !c.zeroMiddle)
+			EXPECT_EQ(black, 0);
+		else
+			EXPECT_GT(black, 0);
+		fs::remove(clip);
+	}
+	fs::remove(Path("damaged.mkv"));
+}
+
+// Segments after a clip's end (a filter that outlives it, then a transition
+// over black), a Cross Fader over one clip and stacked effects run on the
+// output's own grid: ffprobe finds exactly the frames of the timeline's
+// length, each at its tick.
+TEST_F(RenderSafety, EveryRateKeepsItsGrid)
+{
+	const std::string clip = R"({"kind": "video1", "path": "clips/a.mp4", "start": )";
+	struct Case {
+		const char* name;
+		std::string items;
+		bigtime_t length;
+	};
+	const Case timelines[] = {
+		{"a filter past the clip, then a transition", clip + R"(0, "duration": 1000000},
+			{"kind": "filter", "effect_type": 3, "start": 0, "duration": 2000000},
+			{"kind": "transition", "effect_type": 0, "start": 2000000, "duration": 1000000})", 3000000},
+		{"a Cross Fader over one clip", clip + R"(0, "duration": 2000000},
+			{"kind": "transition", "effect_type": 0, "start": 0, "duration": 2000000})", 2000000},
+		{"a filter starting in a transition over the clip's end",
+			R"({"kind": "transition", "effect_type": 1, "start": 400000, "duration": 500000},)" + clip
+			+ R"(100000, "duration": 700000, "source_begin": 800000},
+			{"kind": "filter", "effect_type": 5, "start": 700000, "duration": 1100000})", 1700000},
+	};
+	const struct {
+		const char* text;
+		int64 num, den;
+	} rates[] = {{"25", 25, 1}, {"59.94", 5994, 100}, {"240", 240, 1}};
+	for (const Case& t : timelines) {
+		Write("grid.kestrel", R"({"kestrel_project": 1, "output": {"path": "grid.mkv", "video_codec": "ffv1"}, "items": [)"
+			+ t.items + "]}");
+		for (const auto& r : rates) {
+			SCOPED_TRACE(std::string(t.name) + " at " + r.text);
+			RunResult run = RunRender(std::string("grid.kestrel --rate ") + r.text, sFolder);
+			ASSERT_EQ(run.status, 0) << run.err;
+			const int64 expected = (t.length * r.num + r.den * 1000000 - 1) / (r.den * 1000000);
+			EXPECT_NE(run.out.find(" " + std::to_string(expected) + " frames"), std::string::npos) << run.out;
+			FILE* pipe = popen(("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time "
+				"-of csv=p=0 '" + Path("grid.mkv") + "' | sort -g").c_str(), "r");
+			ASSERT_NE(pipe, nullptr);
+			std::vector<double> times;
+			double time;
+			while (fscanf(pipe, "%lf", &time) == 1)
+				times.push_back(time);
+			pclose(pipe);
+			ASSERT_EQ(int64(times.size()), expected);
+			int off = 0;
+			for (size_t n = 0; n < times.size(); n++)
+				off += std::abs(times[n] - double(n) * r.den / r.num) > 0.001;
+			EXPECT_EQ(off, 0) << "frames off their tick";
+		}
+	}
+	// At 29.97 a Cross Fader of 18 s used to stall.
+	Write("grid.kestrel", R"({"kestrel_project": 1, "output": {"path": "grid.mkv", "video_codec": "ffv1"}, "items": [)"
+		+ clip + R"(0, "duration": 18000000}, {"kind": "transition", "effect_type": 0, "start": 0, "duration": 18000000}]})");
+	RunResult run = RunRender("grid.kestrel --size 32x24", sFolder);
+	EXPECT_EQ(run.status, 0) << run.err;
+	EXPECT_NE(run.out.find(" 540 frames"), std::string::npos) << run.out;
+	fs::remove(Path("grid.mkv"));
 }
 
 }  // namespace

@@ -396,3 +396,70 @@ TEST(ProjectFile, OnlyPlainFilesOfSensibleSizeAreRead)
 	}
 	fs::remove_all(folder);
 }
+
+namespace {
+
+// A clip's volume and mute and the output's sound are kept; without them a
+// file reads as 100 %, not muted, the usual sound, and saving leaves the
+// defaults out so that such a file stays as it was.
+TEST(ProjectFile, SoundFieldsRoundTripAndDefaultsStayOut)
+{
+	Loaded p;
+	Parse(R"({"kestrel_project": 1, "output": {"audio_codec": "none", "sample_rate": 44100,
+		"channels": 1}, "items": [
+		{"kind": "video1", "path": "/a.mov", "start": 0, "duration": 5, "volume": 150, "mute": true},
+		{"kind": "video2", "path": "/b.mov", "start": 0, "duration": 5, "volume": 0},
+		{"kind": "video1", "path": "/c.mov", "start": 5, "duration": 5}]})", &p);
+	ASSERT_EQ(p.status, B_OK) << p.error;
+	EXPECT_EQ(clip_volume(p.At(0)), 150);
+	EXPECT_TRUE(p.At(0)->mute);
+	EXPECT_EQ(clip_volume(p.At(1)), 0);
+	EXPECT_EQ(clip_volume(p.At(2)), 100);
+	EXPECT_FALSE(p.At(2)->mute);
+	EXPECT_EQ(p.output.audio_codec, "none");
+	EXPECT_EQ(p.output.sample_rate, 44100);
+	EXPECT_EQ(p.output.channels, 1);
+
+	const std::string text = ProjectFile::Format(&p.list, p.output, "/");
+	Loaded q;
+	Parse(text, &q);
+	ASSERT_EQ(q.status, B_OK) << q.error;
+	EXPECT_EQ(clip_volume(q.At(0)), 150);
+	EXPECT_TRUE(q.At(0)->mute);
+	EXPECT_EQ(clip_volume(q.At(1)), 0);
+	EXPECT_EQ(q.output.sample_rate, 44100);
+	// One "volume" each for the first two clips, none for the third.
+	size_t volumes = 0;
+	for (size_t at = text.find("\"volume\""); at != std::string::npos; at = text.find("\"volume\"", at + 1))
+		volumes++;
+	EXPECT_EQ(volumes, 2u);
+
+	Loaded old;
+	Parse(R"({"kestrel_project": 1, "items": [{"kind": "video1", "path": "/a.mov", "start": 0,
+		"duration": 5}]})", &old);
+	ASSERT_EQ(old.status, B_OK);
+	const std::string again = ProjectFile::Format(&old.list, old.output, "/");
+	EXPECT_EQ(again.find("volume"), std::string::npos);
+	EXPECT_EQ(again.find("mute"), std::string::npos);
+	EXPECT_EQ(again.find("sample_rate"), std::string::npos);
+
+	const struct {
+		const char* text;
+		const char* error;
+	} bad[] = {
+		{R"({"kind": "video1", "path": "a", "start": 0, "duration": 5, "volume": 201})",
+			"items[0].volume: 201 is not a volume from 0 to 200 percent"},
+		{R"({"kind": "video1", "path": "a", "start": 0, "duration": 5, "volume": -1})",
+			"items[0].volume: -1 is not a volume from 0 to 200 percent"},
+		{R"({"kind": "video1", "path": "a", "start": 0, "duration": 5, "mute": 1})",
+			"items[0].mute: expected true or false"},
+	};
+	for (const auto& c : bad) {
+		Loaded b;
+		Parse(std::string(R"({"kestrel_project": 1, "items": [)") + c.text + "]}", &b);
+		EXPECT_NE(b.status, B_OK);
+		EXPECT_NE(b.error.find(c.error), std::string::npos) << b.error;
+	}
+}
+
+}  // namespace

@@ -106,6 +106,7 @@ render_timeline(EventList* timeline, const output_settings& settings, bigtime_t 
 	result.status = renderer->WaitForRender();
 	result.error = renderer->ErrorText();
 	result.total_frames = renderer->TotalFrames();
+	result.warnings = renderer->DecodeWarnings();
 	result.frames_written = renderer->FramesWritten();
 	result.seconds = (system_time() - began) / 1e6;
 	renderer->Lock();

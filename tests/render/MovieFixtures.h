@@ -32,6 +32,7 @@ struct RenderResult {
 	int64 total_frames = 0;
 	int64 frames_written = 0;  // counted by the writer
 	double seconds = 0;  // wall time
+	std::vector<std::string> warnings;  // for the render's summary
 };
 
 // Renders `timeline` and waits for the end, at most `timeout` µs (the

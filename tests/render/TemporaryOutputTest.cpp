@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,93 @@ TEST_F(TemporaryOutputTest, AMissingFolderIsAnError)
 	EXPECT_EQ(error, "cannot create a file beside " + Path("none/out.mkv")
 		+ ": No such file or directory");
 	EXPECT_EQ(file.Commit(&error), B_NO_INIT);
+}
+
+// The name fits the folder's limit however long the output's is, keeps the
+// six characters mkstemps fills and the writer's id, and reads back as ours.
+TEST(TemporaryOutputName, FitsTheLimitAndReadsBack)
+{
+	const struct {
+		std::string name;
+		size_t limit;
+		std::string expected;  // "" for "fits, whatever it is"
+	} cases[] = {
+		{"out.mkv", 255, ".out-XXXXXX.kestrel-42.mkv"},
+		{"archive.tar.mkv", 255, ".archive.tar-XXXXXX.kestrel-42.mkv"},
+		{"noextension", 255, ".noextension-XXXXXX.kestrel-42"},
+		{std::string(251, 'n') + ".mkv", 255, ""},
+		{std::string(248, 'n') + ".mkv", 255, ""},
+		{std::string(60, 'n') + ".mkv", 30, ".nnnnnnn-XXXXXX.kestrel-42.mkv"},
+		{"out.mkv", 20, ".o-XXXXXX.kestrel-42"},  // the extension goes first
+		{"\xc3\xa9\xc3\xa9\xc3\xa9.mkv", 28, ".\xc3\xa9\xc3\xa9-XXXXXX.kestrel-42.mkv"},  // never half a letter
+		{"out.mkv", 10, "-"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name.substr(0, 20) + " within " + std::to_string(c.limit));
+		std::string name = TemporaryOutput::NameFor(c.name, 42, c.limit);
+		if (c.expected == "-") {
+			EXPECT_EQ(name, "");
+			continue;
+		}
+		if (!c.expected.empty())
+			EXPECT_EQ(name, c.expected);
+		EXPECT_LE(name.size(), c.limit);
+		EXPECT_NE(name.find("-XXXXXX.kestrel-42"), std::string::npos);
+		int32 pid = 0;
+		std::string filled = name;
+		filled.replace(filled.find("XXXXXX"), 6, "a1B2c3");
+		EXPECT_TRUE(TemporaryOutput::IsTemporaryName(filled, &pid));
+		EXPECT_EQ(pid, 42);
+	}
+	for (const char* other : {"out.mkv", ".out.mkv", "out.mkv.partial", ".out-a1B2c3.kestrel-.mkv",
+			".out-a1B2c3.kestrel-12x.mkv", ".out-a1B2c.kestrel-12.mkv", ".o.kestrel-12.mkv"}) {
+		SCOPED_TRACE(other);
+		EXPECT_FALSE(TemporaryOutput::IsTemporaryName(other, nullptr));
+	}
+}
+
+TEST_F(TemporaryOutputTest, StaleTemporariesOfGoneProcessesAreRemoved)
+{
+	pid_t gone = fork();
+	if (gone == 0)
+		_exit(0);
+	waitpid(gone, nullptr, 0);
+	const std::string dead = ".out-a1B2c3.kestrel-" + std::to_string(gone) + ".mkv";
+	const std::string live = ".out-d4E5f6.kestrel-" + std::to_string(getpid()) + ".mkv";
+	Write(dead, "partial");
+	Write(live, "partial");
+	fs::create_directory(Path(".dir-a1B2c3.kestrel-" + std::to_string(gone)));
+	EXPECT_EQ(TemporaryOutput::RemoveStale(folder), 1);
+	EXPECT_FALSE(fs::exists(Path(dead)));
+	EXPECT_TRUE(fs::exists(Path(live)));
+
+	// A temporary held locked (another machine's render sharing the folder)
+	// stays though its id names no process here.
+	TemporaryOutput held;
+	std::string error;
+	ASSERT_EQ(held.Create(Path("held.mkv"), &error), B_OK) << error;
+	std::string name = fs::path(held.Path()).filename().string();
+	std::string renamed = name.substr(0, name.rfind(".kestrel-")) + ".kestrel-" + std::to_string(gone) + ".mkv";
+	fs::create_hard_link(held.Path(), Path(renamed));
+	EXPECT_EQ(TemporaryOutput::RemoveStale(folder), 0);
+	EXPECT_TRUE(fs::exists(Path(renamed)));
+	fs::remove(Path(renamed));
+}
+
+// The folder moved while the movie was written: the temporary is still
+// removed through the folder itself.
+TEST_F(TemporaryOutputTest, DiscardReachesAFolderThatMoved)
+{
+	fs::create_directory(Path("a"));
+	TemporaryOutput file;
+	std::string error;
+	ASSERT_EQ(file.Create(Path("a/out.mkv"), &error), B_OK) << error;
+	std::string name = fs::path(file.Path()).filename().string();
+	fs::rename(Path("a"), Path("b"));
+	ASSERT_TRUE(fs::exists(Path("b/" + name)));
+	EXPECT_NE(file.Commit(&error), B_OK);
+	EXPECT_FALSE(fs::exists(Path("b/" + name)));
+	EXPECT_TRUE(fs::is_empty(Path("b")));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ClipBinTest, WindowAndListAreBuiltInTheirPlace)
 	EXPECT_STREQ(bin->Title(), "Rush BoX");
 	EXPECT_EQ(bin->Frame(), BRect(5, 120, 155, 370));
 	EXPECT_EQ(bin->Look(), B_FLOATING_WINDOW_LOOK);
-	EXPECT_EQ(bin->Flags(), uint32(B_NOT_CLOSABLE | B_NOT_H_RESIZABLE | B_ASYNCHRONOUS_CONTROLS));
+	EXPECT_EQ(bin->Flags(), uint32(B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS));
 	EXPECT_STREQ(list->Name(), "List");
 	EXPECT_EQ(list->window, bin);
 	EXPECT_TRUE(list->IsEmpty());

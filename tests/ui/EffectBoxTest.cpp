@@ -1,4 +1,5 @@
 #include "BoxTestSupport.h"
+#include <cmath>
 
 #include "model/EffectCatalogue.h"
 #include "platform/interface/Screen.h"
@@ -69,7 +70,7 @@ TEST_P(EffectBoxTest, WindowSitsAtTheRightOfTheScreen)
 	EXPECT_EQ(window->Frame(), BRect(screen.right - 175, box.top, screen.right - 15, box.top + 250));
 	EXPECT_EQ(window->Look(), B_FLOATING_WINDOW_LOOK);
 	EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
-	EXPECT_EQ(window->Flags(), uint32(B_NOT_CLOSABLE | B_NOT_H_RESIZABLE | B_ASYNCHRONOUS_CONTROLS));
+	EXPECT_EQ(window->Flags(), uint32(B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS));
 	EXPECT_STREQ(list->Name(), "List");
 	EXPECT_EQ(list->window, window);
 	EXPECT_FALSE(list->IsFocus());
@@ -86,6 +87,37 @@ TEST_P(EffectBoxTest, WindowSitsAtTheRightOfTheScreen)
 	EXPECT_FLOAT_EQ(small, want.small_step);
 	EXPECT_FLOAT_EQ(large, want.large_step);
 	EXPECT_FLOAT_EQ(bar->Proportion(), std::min(1.0f, want.proportion));
+}
+
+TEST_P(EffectBoxTest, AWiderWindowWidensTheListAndACutNameShowsWholeInATooltip)
+{
+	// The entry with the longest name, and how it fits at the first width.
+	int32 longest = 0;
+	for (int32 i = 1; i < list->CountItems(); i++)
+		if (list->StringWidth(static_cast<EffectListItem*>(list->ItemAt(i))->name)
+			> list->StringWidth(static_cast<EffectListItem*>(list->ItemAt(longest))->name))
+			longest = i;
+	const char* name = static_cast<EffectListItem*>(list->ItemAt(longest))->name;
+	auto hover = [&](int32 index) {
+		BRect frame = list->ItemFrame(index);
+		mouse_moved(list, BPoint(frame.left + 20, (frame.top + frame.bottom) / 2));
+		process_gui_events();
+		return std::string(list->ToolTipText());
+	};
+	bool cut = kEffectTextLeft + list->StringWidth(name) > list->ItemFrame(longest).right - 2;
+	EXPECT_EQ(hover(longest), cut ? name : "");
+	float width = std::ceil(kEffectTextLeft + list->StringWidth(name) + 40);
+	window->ResizeTo(width, window->Bounds().Height());
+	process_gui_events();
+	EXPECT_EQ(window->Bounds().Width(), width);
+	EXPECT_GE(list->Frame().right, width - B_V_SCROLL_BAR_WIDTH - 2);
+	// Whole now: no tooltip.
+	EXPECT_EQ(hover(longest), "");
+	// Back at the first width (the narrowest), as at the start.
+	window->ResizeTo(100, window->Bounds().Height());
+	process_gui_events();
+	EXPECT_EQ(window->Bounds().Width(), 160);
+	EXPECT_EQ(hover(longest), cut ? name : "");
 }
 
 TEST_P(EffectBoxTest, ListsEveryKindInBoxOrderWithItsIcon)

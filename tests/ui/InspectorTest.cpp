@@ -3,6 +3,7 @@
 #include "model/MessageCodes.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/TextControl.h"
+#include "tests/render/MovieFixtures.h"
 
 InspectorTestApp* InspectorTest::app = nullptr;
 
@@ -310,4 +311,35 @@ TEST_F(InspectorTest, OkOnAHiddenInspectorDoesNotKeepItHiddenNextTime)
 	Open(Clip(5, 0, 1000000));
 	EXPECT_FALSE(inspector->IsHidden());
 	EXPECT_STREQ(inspector->clip_panel->time_control->Text(), "5");
+}
+
+TEST_F(InspectorTest, ALaterBeginCutsTheClipToWhatItsFileHas)
+{
+	// A file of 10 s (250 frames at 25 per second) used whole.
+	std::string file = test_folder() + "/ten-seconds.mkv";
+	ASSERT_EQ(write_solid_clip(file, 64, 48, 25, 250, 0x808080), B_OK);
+	struct Case {
+		const char* typed;
+		bigtime_t begin, duration;  // afterwards
+	};
+	const Case cases[] = {
+		{"2s", 2000000, 8000000},     // the last 2 s would be past the end
+		{"0", 0, 8000000},            // an earlier in-point does not lengthen it
+		{"9.5s", 9500000, 500000},
+		{"10s", 9500000, 500000},     // at or past the end: refused
+		{"1:00", 9500000, 500000},
+	};
+	EventComposant* clip = Clip(2000000, 0, 10000000, file.c_str());
+	Open(clip);
+	PopUpVideo* panel = inspector->clip_panel;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.typed);
+		panel->begin_control->TypeText(c.typed);
+		panel->begin_control->Commit();
+		process_gui_events(50000);
+		EXPECT_EQ(clip->source_begin, c.begin);
+		EXPECT_EQ(clip->duration, c.duration);
+		EXPECT_EQ(std::string(panel->duration_control->Text()), format_item_time(c.duration));
+		EXPECT_EQ(std::string(panel->begin_control->Text()), format_item_time(c.begin));
+	}
 }

@@ -81,3 +81,28 @@ TEST(ItemTimeTest, TimesAreShownAsDigitsAndAsMinutesAndSeconds)
 		}
 	}
 }
+
+TEST(ItemTimeTest, AClipPlaysNoFurtherThanItsFile)
+{
+	struct Case {
+		bigtime_t begin, length, file;
+		bool accepted;
+		bigtime_t result;
+	};
+	const Case cases[] = {
+		{2000000, 10000000, 10000000, true, 8000000},
+		{0, 4000000, 10000000, true, 4000000},    // fits: unchanged
+		{9999999, 5000000, 10000000, true, 1},
+		{10000000, 5000000, 10000000, false, 0},  // nothing left after the in-point
+		{2000000, 10000000, 0, true, 10000000},   // file length not known: unchanged
+	};
+	for (const Case& c : cases) {
+		bigtime_t length = -1;
+		EXPECT_EQ(clip_length_after_begin(c.begin, c.length, c.file, &length), c.accepted) << c.begin;
+		if (c.accepted)
+			EXPECT_EQ(length, c.result) << c.begin;
+	}
+	EXPECT_TRUE(clip_length_fits(2000000, 8000000, 10000000));
+	EXPECT_FALSE(clip_length_fits(2000000, 8000001, 10000000));
+	EXPECT_TRUE(clip_length_fits(2000000, 80000000, 0));
+}

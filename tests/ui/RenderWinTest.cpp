@@ -56,10 +56,10 @@ protected:
 	}
 
 	// A window over one clip of `seconds`, started and shown.
-	RenderWin* Open(double seconds, const std::string& output)
+	RenderWin* Open(double seconds, const std::string& output, const std::string& from = clip)
 	{
 		EventList* items = new EventList;
-		items->BList::AddItem(new_clip(KIND_VIDEO1, 0, bigtime_t(seconds * S), 0, clip));
+		items->BList::AddItem(new_clip(KIND_VIDEO1, 0, bigtime_t(seconds * S), 0, from));
 		RenderWin* window = new RenderWin(items, lossless_output(output));
 		window->SetClosedHook([this]() { closed++; });
 		window->SetShowFolderHook([this](const char* path) {
@@ -154,6 +154,27 @@ TEST_F(RenderWinTest, AtTheEndSaysWhereTheMovieIsAndOffersPlayAndTheFolder)
 	ASSERT_TRUE(process_gui_events_until([&] { return closed == 1; }));
 }
 
+// A clip cut short: the end says how many frames were shown black, as many
+// as the movie has.
+TEST_F(RenderWinTest, AtTheEndCountsTheFramesShownBlack)
+{
+	std::string cut = folder + "/cut.mkv", output = folder + "/cut-out.mkv";
+	ASSERT_EQ(write_solid_clip(cut, 64, 48, 30, 30, 0x30a030), B_OK);
+	fs::resize_file(cut, fs::file_size(cut) / 2);
+	RenderWin* window = Open(1, output, cut);
+	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 60 * S));
+	ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
+	MovieFrames movie = read_movie(output);
+	ASSERT_EQ(movie.status, B_OK);
+	int black = 0;
+	for (size_t n = 0; n < movie.frames.size(); n++)
+		black += (movie.Centre(n) & 0xffffff) == 0;
+	ASSERT_GT(black, 0);
+	EXPECT_EQ(window->StatusText(), "The movie is in " + output + "; " + std::to_string(black)
+		+ " frames of " + cut + " could not be decoded (shown black)");
+	Close(window);
+}
+
 TEST_F(RenderWinTest, AFailedRenderSaysWhy)
 {
 	std::string output = folder + "/no/such/folder/out.mkv";
@@ -177,3 +198,18 @@ TEST_F(RenderWinTest, ClosingTheWindowCancelsARunningRender)
 }
 
 }  // namespace
+
+TEST_F(RenderWinTest, AMovieThatStartsAfterZeroSaysFromWhere)
+{
+	std::string output = folder + "/late.mkv";
+	EventList* items = new EventList;
+	items->BList::AddItem(new_clip(KIND_VIDEO1, 360000, S, 0, clip));
+	RenderWin* window = new RenderWin(items, lossless_output(output));
+	window->SetClosedHook([this]() { closed++; });
+	EXPECT_EQ(window->StatusText(), "Rendering to " + output + " from 0:00.36");
+	ASSERT_EQ(window->Start(), B_OK);
+	window->Show();
+	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 60 * S));
+	EXPECT_EQ(window->StatusText(), "The movie is in " + output + ", from 0:00.36");
+	Close(window);
+}

@@ -5,10 +5,13 @@
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
 #include "platform/interface/Font.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/PopUpMenu.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/interface/Slider.h"
+#include "tests/render/MovieFixtures.h"
 #include "ui/TimeControlView.h"
 
 TimelineApp* TimelineTest::app = nullptr;
@@ -244,7 +247,8 @@ TEST_F(TimelineTest, ItemsAreFilledOutlinedAndLabelledByKindAndSelection)
 			EXPECT_EQ(pixels.At(left, y), kBlack) << c.what << " left edge " << y;
 			EXPECT_EQ(pixels.At(right, y), kBlack) << c.what << " right edge " << y;
 		}
-		EXPECT_EQ(pixels.At(left - 1, b.top + 2), kWhite) << c.what;
+		// Before the item the movie has not started yet.
+		EXPECT_EQ(pixels.At(left - 1, b.top + 2), kBeforeMovie) << c.what;
 		EXPECT_EQ(pixels.At(right + 1, b.top + 2), kWhite) << c.what;
 		// The label is centred on the item, baseline at the band's middle plus 5.
 		BRect inside(left + 1, b.top + 1, right - 1, b.bottom - 1);
@@ -804,4 +808,125 @@ TEST_F(TimelineTest, ZoomToFitShowsTheWholeEditAndHomeAndEndBringThePlayheadInto
 	EXPECT_GE(end, view->Bounds().right * 0.9f);
 	EXPECT_EQ(window->control_view->slider->Value(), timeline::slider_for_scale(view->scale));
 	view->ZoomTo(timeline::kInitialScale, 0);
+}
+
+TEST_F(TimelineTest, ItemsOverEachOtherAreHatchedAndClicksCycleThroughThem)
+{
+	// A Blur from 2 s to 8 s, then a Cross Fader over its middle, 4 s to 6 s.
+	EventComposant* blur = DropAt(EffectDrag(MSG_FX_DROP, KIND_FILTER, "Blur", 6000000), 2000000, 70);
+	EventComposant* fader =
+		DropAt(EffectDrag(MSG_TRANSITION_DROP, KIND_TRANSITION, "Cross Fader", 2000000), 4000000, 70);
+	ASSERT_NE(blur, nullptr);
+	ASSERT_NE(fader, nullptr);
+	{
+		// The shared part is crossed by dark lines; the Blur's own part is not.
+		Pixels pixels(view);
+		int darkShared = pixels.Count(BRect(X(4000000) + 2, 62, X(6000000) - 2, 78), kBlack);
+		int darkOwn = pixels.Count(BRect(X(2000000) + 2, 62, X(4000000) - 12, 78), kBlack);
+		EXPECT_GT(darkShared, 20);
+		EXPECT_EQ(darkOwn, 0);
+	}
+	BPoint shared(X(5000000), 70);
+	const EventComposant* expected[] = {fader, blur, fader, blur};
+	for (const EventComposant* item : expected) {
+		Click(shared);
+		EXPECT_TRUE(item->selected) << item->name;
+		EXPECT_FALSE((item == fader ? blur : fader)->selected) << item->name;
+	}
+	// Outside the shared part a click picks the one item there.
+	Click(BPoint(X(3000000), 70));
+	EXPECT_TRUE(blur->selected);
+	EXPECT_FALSE(fader->selected);
+}
+
+TEST_F(TimelineTest, FilesDroppedFromTheFileManagerArePlacedWhereTheyFall)
+{
+	std::string movie = test_folder() + "/dropped.mkv";
+	ASSERT_EQ(write_solid_clip(movie, 64, 48, 25, 50, 0x4080c0), B_OK);  // 2 s
+	std::string notes = Clip("notes.txt");  // no movie
+	int before = view->event_list->CountItems();
+	ASSERT_TRUE(drop_files(view, BPoint(X(3000000), 95), {notes, movie, movie}));
+	process_gui_events();
+	std::vector<EventComposant*> items = Items();
+	ASSERT_EQ(int(items.size()), before + 2);
+	// On the second track, one after the other from the drop point; the
+	// clip bin is asked to import all three (it refuses what is no movie).
+	bigtime_t start = timeline::x_to_time(X(3000000), Scale());
+	int placed = 0;
+	for (EventComposant* item : items) {
+		if (item->path == nullptr || std::string(item->path) != movie)
+			continue;
+		EXPECT_EQ(item->kind, KIND_VIDEO2);
+		EXPECT_EQ(item->start, start + placed * 2000000);
+		EXPECT_EQ(item->duration, 2000000);
+		placed++;
+	}
+	EXPECT_EQ(placed, 2);
+	EXPECT_EQ(app->Count(MSG_IMPORT_FILES), 1);
+	EXPECT_GE(app->Count(MSG_EDIT_CHANGED), 1);
+}
+
+TEST_F(TimelineTest, ARightClickOnAnItemOffersItsMenu)
+{
+	const std::string clip = Clip("menu.mov");
+	EventComposant* item = DropAt(ClipDrag(clip, 4000000), 2000000, 45);
+	ASSERT_NE(item, nullptr);
+	std::vector<std::string> labels;
+	std::string pick;
+	set_popup_chooser([&](const BPopUpMenu& menu) {
+		labels.clear();
+		int32 chosen = -1;
+		for (int32 i = 0; i < menu.CountItems(); i++) {
+			labels.push_back(menu.ItemAt(i)->Label());
+			if (labels.back() == pick)
+				chosen = i;
+		}
+		return chosen;
+	});
+	BPoint on(X(3000000), 45);
+	pick = "Inspector";
+	right_click(view, on);
+	process_gui_events();
+	EXPECT_EQ(labels, (std::vector<std::string>{"Copy", "Cut", "Delete", "Split", "", "Inspector"}));
+	EXPECT_TRUE(item->selected);
+	ASSERT_EQ(app->inspected.size(), 1u);
+	EXPECT_EQ(app->inspected[0], item);
+
+	// Split where the menu was opened: two parts, 2 s to 3 s and 3 s to 6 s.
+	pick = "Split";
+	right_click(view, on);
+	process_gui_events();
+	ASSERT_EQ(Items().size(), 2u);
+	EXPECT_EQ(Items()[0]->duration + Items()[1]->duration, 4000000);
+	EXPECT_EQ(Items()[1]->start, timeline::x_to_time(on.x, Scale()));
+
+	// Delete the part under the pointer; nothing picked leaves all as it was.
+	pick = "";
+	right_click(view, BPoint(X(5000000), 45));
+	process_gui_events();
+	EXPECT_EQ(Items().size(), 2u);
+	// On a selected item the menu acts on the whole selection: one part alone.
+	Click(BPoint(X(5000000), 45));
+	pick = "Delete";
+	right_click(view, BPoint(X(5000000), 45));
+	process_gui_events();
+	ASSERT_EQ(Items().size(), 1u);
+	EXPECT_EQ(Items()[0]->start, 2000000);
+	set_popup_chooser(nullptr);
+}
+
+TEST_F(TimelineTest, TheTimeBeforeTheMovieStartsIsShaded)
+{
+	const std::string clip = Clip("late.mov");
+	DropAt(ClipDrag(clip, 2000000), 360000, 45);  // the first item at 0.36 s
+	Pixels pixels(view);
+	float start = X(360000);
+	for (float y : {35.0f, 70.0f, 100.0f}) {
+		EXPECT_EQ(pixels.At(1, y), kBeforeMovie) << y;
+		EXPECT_EQ(pixels.At(start - 2, y), kBeforeMovie) << y;
+	}
+	EXPECT_EQ(pixels.At(start + 60, 100), kWhite);  // after the start, on the empty track
+	EXPECT_NE(pixels.At(1, 5), kBeforeMovie);      // the ruler is not shaded
+	EXPECT_EQ(timeline::movie_start_text(360000), "from 0:00.36");
+	EXPECT_EQ(timeline::movie_start_text(0), "");
 }

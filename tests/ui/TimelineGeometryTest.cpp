@@ -6,9 +6,13 @@
 #include <random>
 
 #include "model/EventList.h"
+#include "tests/model/TimelineItems.h"
 #include "ui/TimelineGeometry.h"
 
 using namespace timeline;
+using edittest::OwnedList;
+using edittest::new_clip;
+using edittest::new_effect;
 
 namespace {
 EventComposant item_at(int32 kind, bigtime_t start, bigtime_t duration)
@@ -454,4 +458,50 @@ TEST(TimelineGeometry, AnItemReachesAnUpdateByItsRectangleOrItsLabel)
 	EXPECT_LE(item_label_bytes_bound(clip), longest.size() + 8);
 	EventComposant nameless = item_at(KIND_FILTER, 0, 1);
 	EXPECT_GE(item_label_bytes_bound(nameless), item_label(nameless).size());
+}
+
+TEST(TimelineGeometry, OverlapsWithinABandAreFoundAndHatched)
+{
+	OwnedList list;
+	list.Add(new_effect(KIND_FILTER, 2000000, 6000000));      // 50 to 200 at 25 px/s
+	list.Add(new_effect(KIND_TRANSITION, 4000000, 2000000));  // 100 to 150: over the filter
+	list.Add(new_clip(KIND_VIDEO1, 4000000, 2000000, 0, "a.mov"));  // another band
+	list.Add(new_effect(KIND_FILTER, 8000000, 1000000));      // touches the first at 200 only
+	std::vector<BRect> shared = band_overlaps(&list.list, 25);
+	ASSERT_EQ(shared.size(), 1u);
+	EXPECT_EQ(shared[0], BRect(100, kMiddleTop, 150, kMiddleBottom));
+
+	for (float spacing : {6.0f, 10.0f}) {
+		BRect r(100, 60, 150, 80);
+		auto lines = hatch_lines(r, spacing);
+		EXPECT_EQ(lines.size(), size_t((r.Width() + r.Height()) / spacing) + 1) << spacing;
+		for (const auto& line : lines) {
+			for (BPoint p : {line.first, line.second})
+				EXPECT_TRUE(r.Contains(p)) << p.x << "," << p.y;
+			// Up to the right at 45 degrees.
+			EXPECT_FLOAT_EQ(line.second.x - line.first.x, line.first.y - line.second.y);
+		}
+	}
+	EXPECT_TRUE(hatch_lines(BRect(0, 0, 10, 10), 0).empty());
+}
+
+TEST(TimelineGeometry, AClickPicksTheTopItemThenTheOnesUnderIt)
+{
+	struct Case {
+		std::vector<int32> hits;
+		std::vector<bool> selected;
+		int32 picked;
+	};
+	const Case cases[] = {
+		{{}, {}, -1},
+		{{3}, {false}, 3},
+		{{3}, {true}, 3},
+		{{1, 4}, {false, false}, 4},          // the top one first
+		{{1, 4}, {false, true}, 1},           // then the one under it
+		{{1, 4}, {true, false}, 4},           // and round to the top
+		{{1, 4, 6}, {false, true, false}, 1},
+		{{1, 4, 6}, {true, true, false}, 6},  // several selected: the top one
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(pick_under_click(c.hits, c.selected), c.picked) << c.hits.size();
 }

@@ -39,24 +39,33 @@ protected:
 		Pixels pixels(view);
 		BRect bounds = view->Bounds();
 		std::vector<EventComposant*> items = Items();
+		bigtime_t start = items.empty() ? 0 : items.front()->start;
+		for (const EventComposant* item : items)
+			start = std::min(start, item->start);
 		for (int32 kind : {KIND_VIDEO1, KIND_FILTER, KIND_VIDEO2}) {
 			float row = band_of_kind(kind).top + 2;
 			int wrong = 0;
 			for (float x = bounds.left; x <= bounds.right; x++) {
 				const EventComposant* top = nullptr;
+				int covering = 0;
 				for (const EventComposant* item : items) {
 					if (!same_band(item->kind, kind))
 						continue;
 					float left = X(item->start), right = X(item->start + item->duration);
-					if (left <= x && x <= right)
+					if (left <= x && x <= right) {
 						top = item;
+						covering++;
+					}
 				}
-				rgb want = kWhite;
+				// Nothing, shaded before the movie starts.
+				rgb want = x < X(start) ? kBeforeMovie : kWhite;
 				if (top != nullptr) {
 					bool edge = x == X(top->start) || x == X(top->start + top->duration);
 					want = edge ? kBlack : fill_of(top);
 				}
-				if (pixels.At(x, row) != want && wrong++ < 3)
+				// Where items lie over each other, the hatching may cross the row.
+				bool hatched = covering >= 2 && pixels.At(x, row) == kBlack;
+				if (pixels.At(x, row) != want && !hatched && wrong++ < 3)
 					ADD_FAILURE() << "step " << step << ": band " << kind << " at x " << x << " shows "
 								  << pixels.At(x, row) << ", not " << want;
 			}
@@ -132,10 +141,20 @@ TEST_F(TimelineSequenceTest, DropsMovesResizesAndDeletesKeepTheListAndTheBandsRi
 		} else {
 			if (!PointOn(target, 0, 0, random, &where))
 				continue;
+			// A click picks one of the items under it: the top one, or the
+			// one under the only one of them selected.
+			std::vector<int32> hits;
+			std::vector<bool> selected;
+			for (size_t i = 0; i < items.size(); i++)
+				if (item_hit(*items[i], Scale(), where)) {
+					hits.push_back(int32(i));
+					selected.push_back(items[i]->selected);
+				}
+			int32 picked = timeline::pick_under_click(hits, selected);
 			Click(where);
 			std::vector<EventComposant*> kept;
 			for (EventComposant* item : expected)
-				if (!item_hit(*item, Scale(), where))
+				if (picked < 0 || item != items[picked])
 					kept.push_back(item);
 			key_down(view, "\x7f");
 			process_gui_events();

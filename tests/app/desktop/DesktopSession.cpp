@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -38,6 +39,19 @@ bool on_path(const std::string& program)
 void pause(double seconds)
 {
 	std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
+}
+
+// The process that holds display n (its lock file names it), or -1.
+pid_t lock_owner(int n)
+{
+	for (int i = 0; i < 20; i++) {
+		std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+		long pid = -1;
+		if (lock >> pid)
+			return pid_t(pid);
+		pause(0.05);
+	}
+	return -1;
 }
 
 std::string quoted(const std::string& text)
@@ -142,7 +156,10 @@ bool DesktopSession::Start(std::string* error)
 				}
 				pause(0.05);
 			}
-			if (pid > 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+			// Another test may have started a server there at the same time:
+			// the display is ours only when the lock file names our server.
+			if (pid > 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))
+				&& lock_owner(n) == pid) {
 				server = pid;
 				display = name;
 			} else if (pid > 0) {

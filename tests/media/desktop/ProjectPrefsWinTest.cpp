@@ -652,4 +652,80 @@ TEST_F(ProjectPrefsWinTest, TheCloseBoxHidesTheWindowForTheNextTime)
 	window->Unlock();
 }
 
+TEST_F(ProjectPrefsWinTest, TheCloseBoxAndEscapeCancelTheChangedChoices)
+{
+	Open();
+	BMenu* formats = window->format_field->Menu();
+	ASSERT_GT(formats->CountItems(), 1);
+	// The project's choice: the first format and a file.
+	window->Lock();
+	output_settings project;
+	window->GetSelections(&project);
+	project.output_ref = entry_ref((folder + "/out.mov").c_str());
+	window->Unlock();
+	window->SetSelections(project);
+	for (const char* how : {"close box", "Escape"}) {
+		SCOPED_TRACE(how);
+		Choose(window->format_field, 1);
+		window->Lock();
+		window->file_name->SetText((folder + "/other.avi").c_str());
+		window->Unlock();
+		if (std::string(how) == "Escape")
+			ASSERT_TRUE(type_shortcut(window, B_ESCAPE));
+		else
+			window->PostMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(process_gui_events_until([&] { return window->IsHidden(); }));
+		EXPECT_TRUE(app->messages.empty()) << "nothing reaches the project";
+		window->Lock();
+		window->Show();
+		output_settings shown;
+		window->GetSelections(&shown);
+		EXPECT_STREQ(shown.file_format.short_name, project.file_format.short_name);
+		EXPECT_EQ(formats->FindMarked(), formats->ItemAt(0));
+		EXPECT_EQ(std::string(window->file_name->Text()), folder + "/out.mov");
+		window->Unlock();
+	}
+}
+
+TEST_F(ProjectPrefsWinTest, TheFilesExtensionFollowsTheFormatUnlessTheUserGaveAnother)
+{
+	struct Case {
+		const char* path;
+		const char* from;
+		const char* to;
+		const char* result;
+	};
+	const Case cases[] = {
+		{"/m/out.mp4", "mp4", "mkv", "/m/out.mkv"},
+		{"/m/out.MP4", "mp4", "mov", "/m/out.mov"},
+		{"/m/out", "mp4", "mkv", "/m/out.mkv"},            // none yet: added
+		{"/m/out.avi", "mp4", "mkv", "/m/out.avi"},        // typed by the user: kept
+		{"/m.d/out", "mov", "webm", "/m.d/out.webm"},      // a dot in a folder is no extension
+		{"/m/.hidden", "mov", "mkv", "/m/.hidden.mkv"},
+		{"", "mp4", "mkv", ""},
+		{"/m/out.mp4", "mp4", "", "/m/out.mp4"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(path_for_format(c.path, c.from, c.to), c.result) << c.path;
+
+	// In the window: a format chosen after another renames the file.
+	Open();
+	BMenu* formats = window->format_field->Menu();
+	ASSERT_GT(formats->CountItems(), 1);
+	auto extension = [&](int32 i) {
+		return std::string(dynamic_cast<FileFormatMenuItem*>(formats->ItemAt(i))->format.file_extension);
+	};
+	window->Lock();
+	window->file_name->SetText((folder + "/out." + extension(0)).c_str());
+	window->Unlock();
+	int32 other = 1;
+	while (other < formats->CountItems() && extension(other) == extension(0))
+		other++;
+	ASSERT_LT(other, formats->CountItems());
+	Choose(window->format_field, other);
+	window->Lock();
+	EXPECT_EQ(std::string(window->file_name->Text()), folder + "/out." + extension(other));
+	window->Unlock();
+}
+
 }  // namespace

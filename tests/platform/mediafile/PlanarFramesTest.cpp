@@ -1,5 +1,6 @@
 // 4:2:0 planes straight from the decoder to the encoder: granted only where
-// the stream is 4:2:0, the size even and no turn is needed; the planes are
+// the stream is 4:2:0 in the matrix and range the writer uses at that size,
+// the size even and no turn is needed; the planes are
 // the pixels the B_RGB32 path gives, at the same size, fitted with black
 // around or shrunk; and planes written go into the movie as they are.
 #include <gtest/gtest.h>
@@ -67,14 +68,24 @@ TEST(PlanarFrames, GrantedWhereTheStreamIsFourTwoZeroAndTheSizeEven)
 	ffv1.format = "matroska";
 	ffv1.codec = "ffv1";
 	const std::string rgb = testsupport::make_clip("planar-ffv1.mkv", ffv1);
+	ClipSpec hdSpec;
+	hdSpec.width = 1280;
+	hdSpec.height = 720;
+	hdSpec.frames = 2;
+	const std::string hd = testsupport::make_clip("planar-hd.mp4", hdSpec);
 	ASSERT_FALSE(yuv.empty());
 	ASSERT_FALSE(rgb.empty());
+	ASSERT_FALSE(hd.empty());
+	// The planes pass only where the writer encodes them in the clip's own
+	// matrix: BT.601 for SD, BT.709 for HD.
 	const struct {
 		const std::string& path;
 		int32 w, h;
 		color_space granted;
 	} rows[] = {{yuv, 320, 240, B_YCbCr420}, {yuv, 640, 360, B_YCbCr420},
-		{yuv, 321, 240, B_RGB32}, {yuv, 320, 239, B_RGB32}, {rgb, 320, 240, B_RGB32}};
+		{yuv, 321, 240, B_RGB32}, {yuv, 320, 239, B_RGB32}, {rgb, 320, 240, B_RGB32},
+		{hd, 1280, 720, B_YCbCr420}, {hd, 1920, 1080, B_YCbCr420}, {hd, 640, 360, B_RGB32},
+		{yuv, 1280, 720, B_RGB32}};
 	for (const auto& r : rows) {
 		std::unique_ptr<BMediaFile> file;
 		color_space granted = B_NO_COLOR_SPACE;

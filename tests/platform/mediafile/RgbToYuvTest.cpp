@@ -27,17 +27,27 @@ struct Planes {
 
 // Converts `rgb` (width x height, rows of width words) in two calls split at
 // an even row.
-Planes convert(const std::vector<uint32>& rgb, int32 width, int32 height)
+Planes convert(const std::vector<uint32>& rgb, int32 width, int32 height,
+	YuvMatrix matrix = YuvMatrix::BT601)
 {
 	Planes p(width, height);
 	const auto* src = reinterpret_cast<const uint8*>(rgb.data());
 	const int32 split = std::min(height, (height / 2) & ~1);
 	rgb32_to_yuv420_rows(src, width * 4, width, 0, split, p.y.data(), p.yStride, p.u.data(),
-		p.cStride, p.v.data(), p.cStride);
+		p.cStride, p.v.data(), p.cStride, matrix);
 	rgb32_to_yuv420_rows(src, width * 4, width, split, height, p.y.data(), p.yStride, p.u.data(),
-		p.cStride, p.v.data(), p.cStride);
+		p.cStride, p.v.data(), p.cStride, matrix);
 	return p;
 }
+
+// Each matrix's terms from R'G'B' to luma and back (Kr, Kb).
+struct MatrixCase {
+	YuvMatrix matrix;
+	double kr, kb;
+	const char* name;
+};
+const MatrixCase kMatrices[] = {{YuvMatrix::BT601, 0.299, 0.114, "BT.601"},
+	{YuvMatrix::BT709, 0.2126, 0.0722, "BT.709"}};
 
 class RgbToYuv : public ::testing::TestWithParam<bool> {
 protected:
@@ -50,24 +60,29 @@ protected:
 TEST_P(RgbToYuv, UndoesTheDecodersConversion)
 {
 	const int32 width = 18, height = 2;
+	for (const MatrixCase& m : kMatrices) {
+	SCOPED_TRACE(m.name);
+	const double kg = 1 - m.kr - m.kb;
+	const double rv = 2 * (1 - m.kr), bu = 2 * (1 - m.kb);
+	const double gu = bu * m.kb / kg, gv = rv * m.kr / kg;
 	for (int u = 16; u <= 240; u += 7) {
 		for (int v = 16; v <= 240; v += 3) {
 			std::vector<uint32> rgb(size_t(width) * height);
 			std::vector<uint8> lumas(rgb.size());
 			for (size_t i = 0; i < rgb.size(); i++) {
 				lumas[i] = uint8(16 + (u * 7 + v * 13 + int(i) * 37) % 220);
-				rgb[i] = yuv_to_rgb32(lumas[i], uint8(u), uint8(v));
+				rgb[i] = yuv_to_rgb32(lumas[i], uint8(u), uint8(v), m.matrix);
 			}
 			// Only blocks none of whose pixels was clamped can come back.
 			auto inside = [&](size_t i) {
 				const double l = 255.0 / 219.0 * (lumas[i] - 16);
 				const double cu = 255.0 / 224.0 * (u - 128), cv = 255.0 / 224.0 * (v - 128);
-				for (double c : {l + 1.402 * cv, l - 0.344136 * cu - 0.714136 * cv, l + 1.772 * cu})
+				for (double c : {l + rv * cv, l - gu * cu - gv * cv, l + bu * cu})
 					if (c < -0.5 || c > 255.5)
 						return false;
 				return true;
 			};
-			const Planes p = convert(rgb, width, height);
+			const Planes p = convert(rgb, width, height, m.matrix);
 			for (int32 x = 0; x < width; x += 2) {
 				const size_t block[4] = {size_t(x), size_t(x + 1), size_t(width + x),
 					size_t(width + x + 1)};
@@ -84,6 +99,7 @@ TEST_P(RgbToYuv, UndoesTheDecodersConversion)
 				}
 			}
 		}
+	}
 	}
 }
 
@@ -124,10 +140,11 @@ TEST(RgbToYuvPaths, VectorPathGivesThePortablePixels)
 		std::vector<uint32> rgb(size_t(s.width) * s.height);
 		for (uint32& px : rgb)
 			px = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+		const YuvMatrix matrix = s.width % 2 ? YuvMatrix::BT709 : YuvMatrix::BT601;
 		use_vector_conversions(false);
-		const Planes portable = convert(rgb, s.width, s.height);
+		const Planes portable = convert(rgb, s.width, s.height, matrix);
 		use_vector_conversions(true);
-		const Planes vector = convert(rgb, s.width, s.height);
+		const Planes vector = convert(rgb, s.width, s.height, matrix);
 		EXPECT_EQ(vector.y, portable.y) << s.width << "x" << s.height;
 		EXPECT_EQ(vector.u, portable.u) << s.width << "x" << s.height;
 		EXPECT_EQ(vector.v, portable.v) << s.width << "x" << s.height;

@@ -125,6 +125,61 @@ TEST(OtherFiles, VariableRateClipShowsFramesByTheirTimes)
 	}
 }
 
+// Rows against their neighbours over rows two apart, in green: well above 1
+// where the fields of a moving picture are woven together, below it for a
+// picture of one moment.
+double combing(const uint32* pixels, int32 w, int32 h)
+{
+	double next = 0, apart = 0;
+	for (int32 y = 0; y + 2 < h; y++) {
+		for (int32 x = 0; x < w; x++) {
+			const int g0 = int(pixels[size_t(y) * w + x] >> 8 & 0xff);
+			const int g1 = int(pixels[size_t(y + 1) * w + x] >> 8 & 0xff);
+			const int g2 = int(pixels[size_t(y + 2) * w + x] >> 8 & 0xff);
+			next += abs(g0 - g1);
+			apart += abs(g0 - g2);
+		}
+	}
+	return apart > 0 ? next / apart : 0;
+}
+
+TEST(OtherFiles, InterlacedPicturesAreDeinterlaced)
+{
+	const int32 w = 320, h = 240, frames = 8;
+	std::string path = testsupport::scratch_path("interlaced.ts");
+	ASSERT_EQ(testsupport::run_quiet("ffmpeg -y -v error -f lavfi -i testsrc=size=320x240:rate=60000/1001 "
+		"-frames:v 16 -vf scroll=horizontal=0.02,tinterlace=interleave_top,setfield=tff -c:v mpeg2video -flags +ildct+ilme "
+		"-top 1 -qscale:v 2 -f mpegts '" + path + "'"), 0);
+	// The pictures as they are stored, fields woven.
+	std::string woven = testsupport::scratch_path("woven.rgb");
+	ASSERT_EQ(testsupport::run_quiet("ffmpeg -y -v error -i '" + path + "' -frames:v " + std::to_string(frames)
+		+ " -f rawvideo -pix_fmt bgra '" + woven + "'"), 0);
+	std::ifstream in(woven, std::ios::binary);
+	std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+	ASSERT_EQ(bytes.size(), size_t(w) * h * 4 * frames);
+
+	entry_ref ref(path.c_str());
+	BMediaFile file(&ref);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	BMediaTrack* track = file.TrackAt(0);
+	ASSERT_NE(track, nullptr);
+	media_format format;
+	ASSERT_EQ(track->EncodedFormat(&format), B_OK);
+	EXPECT_EQ(format.u.encoded_video.output.interlace, 2u);
+	ASSERT_EQ(track->DecodedFormat(&format), B_OK);
+	std::vector<uint32> frame(size_t(w) * h);
+	int64 count;
+	for (int n = 0; n < frames; n++) {
+		ASSERT_EQ(track->ReadFrames(frame.data(), &count), B_OK);
+		const double before = combing(reinterpret_cast<const uint32*>(bytes.data()) + size_t(w) * h * n, w, h);
+		const double after = combing(frame.data(), w, h);
+		if (n > 0) {
+			EXPECT_GT(before, 1.2) << "picture " << n << " is not woven: " << before;
+			EXPECT_LT(after, 1.0) << "picture " << n << " combs: " << after << ", woven " << before;
+		}
+	}
+}
+
 TEST(OtherFiles, AudioOnlyFileHasTracksButNoVideo)
 {
 	std::string path = testsupport::scratch_path("tone.ogg");
@@ -182,6 +237,44 @@ status_t open_and_decode(const std::string& path)
 		return B_OK;
 	}
 	return B_MEDIA_BAD_FORMAT;
+}
+
+// Stamps that are all 0: the pictures in order at the stream's rate, or
+// refused where the file gives no rate either.
+TEST(OtherFiles, RepeatedStampsAreTimedByTheRateOrRefused)
+{
+	std::string zero = transcode("zero.mkv", "-frames:v 10 -c:v ffv1 -bsf:v setts=ts=0");
+	ASSERT_FALSE(zero.empty());
+	{
+		entry_ref ref(zero.c_str());
+		BMediaFile file(&ref);
+		BMediaTrack* track = file.TrackAt(0);
+		ASSERT_NE(track, nullptr);
+		media_format format;
+		ASSERT_EQ(track->DecodedFormat(&format), B_OK);
+		EXPECT_TRUE(track->FramesTimedByRate());
+		std::vector<uint32> frame(320 * 240);
+		for (int n : {3, 7, 1}) {
+			ASSERT_EQ(track->ReadFrameAt(n * 40000, frame.data()), B_OK);
+			EXPECT_EQ(read_frame_number(frame.data(), 320, 240), n);
+		}
+	}
+	// Without its default duration the file has no rate of its own.
+	std::vector<char> bytes = slurp(zero);
+	const std::string text(bytes.begin(), bytes.end());
+	const size_t at = text.find("\x23\xe3\x83");
+	ASSERT_NE(at, std::string::npos);
+	const size_t length = 4 + (uint8(bytes[at + 3]) & 0x7f);
+	bytes[at] = char(0xec);  // a Void element of the same length
+	bytes[at + 1] = char(0x80 | (length - 2));
+	std::fill(bytes.begin() + long(at + 2), bytes.begin() + long(at + length), 0);
+	std::string noRate = testsupport::write_file("zero-no-rate.mkv", bytes.data(), bytes.size());
+	entry_ref ref(noRate.c_str());
+	BMediaFile file(&ref);
+	BMediaTrack* track = file.TrackAt(0);
+	ASSERT_NE(track, nullptr);
+	media_format format;
+	EXPECT_EQ(track->DecodedFormat(&format), B_MEDIA_NO_FRAME_TIMES);
 }
 
 TEST(BadInput, EachFileGivesAClearError)

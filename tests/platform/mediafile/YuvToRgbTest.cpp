@@ -35,6 +35,21 @@ TEST(YuvToRgb, FollowsTheFormulaWithinRounding)
 			}
 		}
 	}
+	// BT.709: the same formula with its own terms.
+	for (int y = 16; y <= 235; y += 17) {
+		for (int u = 16; u <= 240; u += 28) {
+			for (int v = 16; v <= 240; v += 28) {
+				const double luma = 255.0 / 219.0 * (y - 16);
+				const double cu = 255.0 / 224.0 * (u - 128), cv = 255.0 / 224.0 * (v - 128);
+				const int want[3] = {channel_of(luma + 1.5748 * cv),
+					channel_of(luma - 0.187324 * cu - 0.468124 * cv), channel_of(luma + 1.8556 * cu)};
+				const uint32 got = yuv_to_rgb32(uint8(y), uint8(u), uint8(v), YuvMatrix::BT709);
+				for (int c = 0; c < 3; c++)
+					ASSERT_LE(std::abs(int((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1)
+						<< "BT.709 y " << y << " u " << u << " v " << v << " channel " << c;
+			}
+		}
+	}
 	const struct {
 		uint8 y, u, v;
 		uint32 rgb;
@@ -93,14 +108,16 @@ TEST(YuvToRgb, VectorPathGivesThePortablePixels)
 		for (auto* plane : {&y, &u, &v})
 			for (uint8& b : *plane)
 				b = next();
-		std::vector<uint32> portable(size_t(width) * height), vector(portable.size());
-		use_vector_conversions(false);
-		yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
-			reinterpret_cast<uint8*>(portable.data()), width * 4);
-		use_vector_conversions(true);
-		yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
-			reinterpret_cast<uint8*>(vector.data()), width * 4);
-		EXPECT_EQ(vector, portable) << "width " << width;
+		for (YuvMatrix matrix : {YuvMatrix::BT601, YuvMatrix::BT709}) {
+			std::vector<uint32> portable(size_t(width) * height), vector(portable.size());
+			use_vector_conversions(false);
+			yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
+				reinterpret_cast<uint8*>(portable.data()), width * 4, matrix);
+			use_vector_conversions(true);
+			yuv420_to_rgb32_rows(y.data(), width, u.data(), cw, v.data(), cw, width, 0, height,
+				reinterpret_cast<uint8*>(vector.data()), width * 4, matrix);
+			EXPECT_EQ(vector, portable) << "width " << width;
+		}
 	}
 }
 

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "model/ProjectFile.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
+#include "model/ProjectFile.h"
 #include "render/RenderChecks.h"
 
 namespace fs = std::filesystem;
@@ -11,14 +12,14 @@ namespace fs = std::filesystem;
 RenderProject::~RenderProject()
 {
 	for (int32 i = 0; i < timeline.CountItems(); i++)
-		ProjectFile::DeleteItem(timeline.ItemAt(i));
+		delete_event_item(timeline.ItemAt(i));
 }
 
 status_t
-RenderProject::Load(const CommandLine& line, std::string* error)
+RenderProject::Load(const CommandLine& line, std::string* error, const std::atomic<bool>* canceled)
 {
 	project_output output;
-	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error);
+	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error, canceled);
 	if (status != B_OK)
 		return status;
 	if (!line.output.empty()) {

@@ -20,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "effects/common/EffectDescription.h"
+#include "model/AtomicFile.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/parameter_list.h"
 
 using nlohmann::json;
@@ -396,11 +398,11 @@ public:
 		}
 
 		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
-			ProjectFile::DeleteItem);
+			delete_event_item);
 		EventComposant* e = made.get();
 		e->start = start;
 		e->duration = duration;
-		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+		if (item_kind_is_clip(kind)) {
 			std::string path;
 			int64 begin = 0;
 			if (!Path(item, "path", where, true, &path)
@@ -463,13 +465,24 @@ json_error_text(const json::exception& e)
 	return echo_text(what, 240);
 }
 
+// Thrown out of the parser when a load is canceled.
+struct LoadCanceled {};
+
 static status_t
 parse_project(Reader& reader, const std::string& text, EventList* list, project_output* output,
-	std::string* error)
+	std::string* error, const std::atomic<bool>* canceled)
 {
 	json root;
 	try {
-		root = json::parse(text);
+		if (canceled != nullptr) {
+			root = json::parse(text, [canceled](int, json::parse_event_t event, json&) {
+				if (event == json::parse_event_t::object_end && canceled->load(std::memory_order_relaxed))
+					throw LoadCanceled();
+				return true;
+			});
+		} else {
+			root = json::parse(text);
+		}
 	} catch (const json::out_of_range& e) {
 		// Numbers no double holds (1e400).
 		reader.Fail("", "a number is out of range (" + json_error_text(e) + ")");
@@ -523,10 +536,12 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 		~Made()
 		{
 			for (EventComposant* m : items)
-				ProjectFile::DeleteItem(m);
+				delete_event_item(m);
 		}
 	} made;
 	for (size_t i = 0; i < items->size(); i++) {
+		if (canceled != nullptr && canceled->load(std::memory_order_relaxed))
+			throw LoadCanceled();
 		EventComposant* item = reader.Item((*items)[i], i);
 		if (item == nullptr) {
 			*error = reader.Error();
@@ -543,11 +558,14 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 
 status_t
 ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
-	project_output* output, std::string* error)
+	project_output* output, std::string* error, const std::atomic<bool>* canceled)
 {
 	Reader reader(name, folder);
 	try {
-		return parse_project(reader, text, list, output, error);
+		return parse_project(reader, text, list, output, error, canceled);
+	} catch (const LoadCanceled&) {
+		*error = std::string(name) + ": loading was canceled";
+		return B_CANCELED;
 	} catch (const json::exception& e) {
 		*error = std::string(name) + ": " + json_error_text(e);
 		return B_BAD_DATA;
@@ -558,7 +576,8 @@ ProjectFile::Parse(const std::string& text, const char* name, const char* folder
 }
 
 status_t
-ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error)
+ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error,
+	const std::atomic<bool>* canceled)
 {
 	auto fail = [&](const std::string& why, status_t status) {
 		*error = std::string(path) + ": cannot read the file (" + why + ")";
@@ -604,7 +623,7 @@ ProjectFile::Load(const char* path, EventList* list, project_output* output, std
 	}
 	close(fd);
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	return Parse(text, path, folder.string().c_str(), list, output, error);
+	return Parse(text, path, folder.string().c_str(), list, output, error, canceled);
 }
 
 // Writing.
@@ -674,7 +693,7 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		e["kind"] = kKindNames[kind];
 		e["start"] = item->start;
 		e["duration"] = item->duration;
-		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+		if (item_kind_is_clip(kind)) {
 			e["path"] = relative_to(clip_path(item), base);
 			e["source_begin"] = clip_source_begin(item);
 			// The defaults are left out, as files without them read.
@@ -725,49 +744,6 @@ ProjectFile::Save(const char* path, const EventList* list, const project_output&
 	std::string* error)
 {
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	std::string text = Format(list, output, folder.string().c_str());
-	// Write beside the file and move it over, so a failed save keeps the old one.
-	std::string temporary = std::string(path) + ".saving";
-	{
-		std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-		if (!out) {
-			*error = std::string(path) + ": cannot write the file (" + strerror(errno) + ")";
-			return B_FROM_POSIX_ERROR(errno ? errno : EIO);
-		}
-		out << text;
-		out.flush();
-		if (!out) {
-			*error = std::string(path) + ": cannot write the file";
-			std::error_code ignored;
-			fs::remove(temporary, ignored);
-			return B_IO_ERROR;
-		}
-	}
-	std::error_code code;
-	fs::rename(temporary, path, code);
-	if (code) {
-		*error = std::string(path) + ": cannot write the file (" + code.message() + ")";
-		fs::remove(temporary, code);
-		return B_IO_ERROR;
-	}
-	return B_OK;
-}
-
-void
-ProjectFile::DeleteItem(EventComposant* item)
-{
-	if (item == nullptr)
-		return;
-	if (item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) {
-		free(item->path);
-	} else {
-		free(item->name);
-		if (item->parameters != nullptr) {
-			for (int32 i = 0; i < item->parameters->CountItems(); i++) {
-				free_parameter_list_elem(item->parameters->ItemAt(i));
-			}
-			delete item->parameters;
-		}
-	}
-	delete item;
+	// A failed save keeps the old file whole.
+	return write_file_atomically(path, Format(list, output, folder.string().c_str()), error);
 }

@@ -46,9 +46,13 @@ public:
 		int main;
 	};
 
-	PlanHooks(const ChainEditor* editor, const PlanBackend* backend)
-		: fEditor(editor), fBackend(backend) {}
-	status_t AcquireSegment() override { return B_OK; }
+	PlanHooks(const ChainEditor* editor, const PlanBackend* backend,
+		const std::atomic<bool>* canceled)
+		: fEditor(editor), fBackend(backend), fCanceled(canceled) {}
+	status_t AcquireSegment() override
+	{
+		return fCanceled != nullptr && *fCanceled ? B_CANCELED : B_OK;
+	}
 	void SegmentStarting(int32, int64 first, int64 end, bigtime_t, bigtime_t) override
 	{
 		const EventComposant* transition = nullptr;
@@ -64,12 +68,13 @@ public:
 private:
 	const ChainEditor* fEditor;
 	const PlanBackend* fBackend;
+	const std::atomic<bool>* fCanceled;
 };
 
 }  // namespace
 
 sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int32 sampleRate,
-	int32 channels)
+	int32 channels, const std::atomic<bool>* canceled)
 {
 	sound_plan plan;
 	plan.rate = sampleRate;
@@ -99,10 +104,16 @@ sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int3
 			plan.pieces.push_back(piece);
 	}
 
-	// The transitions, as the render's chain holds them.
+	// The transitions, as the render's chain holds them: only a timeline
+	// with transitions (and sound) needs the walk.
+	bool transitions = false;
+	for (int32 i = 0; i < timeline->CountItems() && !transitions; i++)
+		transitions = timeline->ItemAt(i)->kind == KIND_TRANSITION;
+	if (!transitions || plan.pieces.empty())
+		return plan;
 	PlanBackend backend;
 	ChainEditor editor(&backend, backend.Make(nullptr));
-	PlanHooks hooks(&editor, &backend);
+	PlanHooks hooks(&editor, &backend, canceled);
 	walk.Run(&editor, &hooks);
 	for (const PlanHooks::segment& s : hooks.segments) {
 		if (s.transition == nullptr)

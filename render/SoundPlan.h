@@ -5,6 +5,8 @@
 // parts calls to make the sound once.
 #pragma once
 
+#include <atomic>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +19,9 @@ class EventList;
 // The sound plan of `timeline` rendered at `rate` with sound of
 // `sampleRate` and `channels`: every clip's piece, trimmed like its picture,
 // and a fade wherever a transition plays. Resets the items' render marks.
+// Gives up on the fades once `canceled` (may be null) is set.
 sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int32 sampleRate,
-	int32 channels);
+	int32 channels, const std::atomic<bool>* canceled = nullptr);
 
 // Whether any clip of the plan has sound (its file has an audio track).
 bool plan_has_sound(const sound_plan& plan, const sound_opener& opener = file_sound_opener());

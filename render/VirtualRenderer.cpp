@@ -280,8 +280,8 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 	fSound = nullptr;
 	if (!fFrameHook && fWindowFirst == 0 && fWindowEnd == INT64_MAX && fSettings->HasSound()) {
 		sound_plan plan = plan_timeline_sound(fTimeline, fFormat.rate, fSettings->sample_rate,
-			fSettings->channels);
-		if (plan_has_sound(plan))
+			fSettings->channels, &fCanceled);
+		if (!fCanceled && plan_has_sound(plan))
 			fSound = std::make_shared<SoundMixer>(std::move(plan));
 	}
 	RenderWalk walk(fTimeline, fFormat.rate);

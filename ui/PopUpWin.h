@@ -50,6 +50,8 @@ private:
 	bool Recording() const;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
+	void EditVolume();
+	void EditMute();
 	// The values a node announces while one control is dragged make one
 	// step: a new series starts with a new item or after a pause.
 	int64 parameter_series;

@@ -3,6 +3,7 @@
 
 #include "model/EditHistory.h"
 #include "model/EventList.h"
+#include "platform/interface/CheckBox.h"
 #include "platform/interface/TextControl.h"
 
 namespace {
@@ -61,6 +62,38 @@ TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 	EXPECT_EQ(history.UndoName(), "Change Duration");
 	history.Undo();
 	EXPECT_EQ(fx->duration, 4000000);
+}
+
+// A clip's volume and mute are edits like its times: shown, typed or
+// clicked, one step each; a volume that is no percent from 0 to 200 is none.
+TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
+{
+	EventComposant* clip = Clip(0, 0, 5000000);
+	list.AddItem(clip);
+	Open(clip);
+	PopUpPanel* panel = inspector->clip_panel;
+	ASSERT_NE(panel->volume_control, nullptr);
+	EXPECT_STREQ(panel->volume_control->Text(), "100 %");
+	EXPECT_EQ(panel->mute_box->Value(), B_CONTROL_OFF);
+	TypeInto(panel->volume_control, "150 %");
+	EXPECT_EQ(clip_volume(clip), 150);
+	EXPECT_EQ(history.UndoName(), "Change Volume");
+	for (const char* refused : {"250", "-5", "loud", ""}) {
+		TypeInto(panel->volume_control, refused);
+		EXPECT_EQ(clip_volume(clip), 150) << refused;
+		EXPECT_STREQ(panel->volume_control->Text(), "150 %") << refused;
+	}
+	EXPECT_EQ(history.UndoCount(), 1);
+	panel->mute_box->Click();
+	process_gui_events();
+	EXPECT_TRUE(clip->mute);
+	EXPECT_EQ(history.UndoName(), "Mute");
+	history.Undo();
+	EXPECT_FALSE(clip->mute);
+	history.Undo();
+	EXPECT_EQ(clip_volume(clip), 100);
+	// The effect panels have no sound.
+	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
 }
 
 // The node announces a value each time one is set (a thumb let go, a key

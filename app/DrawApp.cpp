@@ -27,10 +27,12 @@
 #include "media/FileReader.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/EditHistory.h"
+#include "model/EditOperations.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
 #include "ui/PopUpWin.h"
 #include "ui/PreviewWin.h"
+#include "ui/TimelineGeometry.h"
 #include "ui/Fxwin.h"
 #include "ui/Transitwin.h"
 #include "ui/rushwin.h"
@@ -554,6 +556,10 @@ void DrawApp::UpdatePreview(bool editChanged)
 	TimeView* view = time_window->time_view;
 	bigtime_t time = view->has_playhead ? view->playhead : 0;
 	bool streaming = view->IsPlaying() && view->PlaybackSpeed() == 1.0;
+	// Before the first item no movie is made: the preview says where it starts.
+	bigtime_t start = movie_start(view->event_list);
+	std::string note = view->event_list->CountItems() > 0 && time < start
+		? "The movie starts at " + timeline::ruler_label(start, 10000) : std::string();
 	// A playback clock started again elsewhere (a seek while playing) has
 	// another offset between clock and timeline.
 	bigtime_t now = system_time();
@@ -568,6 +574,7 @@ void DrawApp::UpdatePreview(bool editChanged)
 			delete_event_list(snapshot);
 		return;
 	}
+	preview_window->preview_view->SetNote(note);
 	if (!streaming) {
 		preview_window->StopPlaying();
 		preview_window->ShowTime(snapshot, time);

@@ -36,7 +36,12 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 
 	RenderProject project;
 	std::string error;
-	if (project.Load(line, &error) != B_OK) {
+	if (project.Load(line, &error, stop_requested()) != B_OK) {
+		if (stop_signal() != 0) {
+			fprintf(err, "kestrel-render: interrupted by %s before the render began: nothing was "
+				"written\n", stop_signal_name(stop_signal()));
+			return 128 + stop_signal();
+		}
 		fprintf(err, "kestrel-render: %s\n", error.c_str());
 		return EXIT_BAD_USAGE;
 	}

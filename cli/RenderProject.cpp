@@ -15,10 +15,10 @@ RenderProject::~RenderProject()
 }
 
 status_t
-RenderProject::Load(const CommandLine& line, std::string* error)
+RenderProject::Load(const CommandLine& line, std::string* error, const std::atomic<bool>* canceled)
 {
 	project_output output;
-	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error);
+	status_t status = ProjectFile::Load(line.project.c_str(), &timeline, &output, error, canceled);
 	if (status != B_OK)
 		return status;
 	if (!line.output.empty()) {

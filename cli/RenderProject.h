@@ -2,6 +2,7 @@
 // settings with the command line's overrides applied.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "cli/CommandLine.h"
@@ -19,5 +20,7 @@ struct RenderProject {
 
 	// B_OK, or an error with one line in `error` (a bad project file or
 	// output option).
-	status_t Load(const CommandLine& line, std::string* error);
+	// `canceled` (may be null) ends a long load early (B_CANCELED).
+	status_t Load(const CommandLine& line, std::string* error,
+		const std::atomic<bool>* canceled = nullptr);
 };

@@ -22,6 +22,19 @@ bigtime_t end_of(const EventComposant* item)
 
 }  // namespace
 
+bigtime_t movie_start(const EventList* list)
+{
+	bool any = false;
+	bigtime_t start = 0;
+	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
+		if (const EventComposant* item = list->ItemAt(i)) {
+			start = any ? std::min(start, item->start) : item->start;
+			any = true;
+		}
+	}
+	return start;
+}
+
 bigtime_t edit_end(const EventList* list)
 {
 	bigtime_t end = 0;

@@ -13,6 +13,8 @@ class EventList;
 
 // Where the items end: the largest start + duration, 0 for no items.
 bigtime_t edit_end(const EventList* list);
+// Where a render's movie starts: the earliest start of an item (0 for none).
+bigtime_t movie_start(const EventList* list);
 
 // The item covers `time` strictly inside: start < time < start + duration.
 bool item_is_under(const EventComposant* item, bigtime_t time);

@@ -463,13 +463,24 @@ json_error_text(const json::exception& e)
 	return echo_text(what, 240);
 }
 
+// Thrown out of the parser when a load is canceled.
+struct LoadCanceled {};
+
 static status_t
 parse_project(Reader& reader, const std::string& text, EventList* list, project_output* output,
-	std::string* error)
+	std::string* error, const std::atomic<bool>* canceled)
 {
 	json root;
 	try {
-		root = json::parse(text);
+		if (canceled != nullptr) {
+			root = json::parse(text, [canceled](int, json::parse_event_t event, json&) {
+				if (event == json::parse_event_t::object_end && canceled->load(std::memory_order_relaxed))
+					throw LoadCanceled();
+				return true;
+			});
+		} else {
+			root = json::parse(text);
+		}
 	} catch (const json::out_of_range& e) {
 		// Numbers no double holds (1e400).
 		reader.Fail("", "a number is out of range (" + json_error_text(e) + ")");
@@ -527,6 +538,8 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 		}
 	} made;
 	for (size_t i = 0; i < items->size(); i++) {
+		if (canceled != nullptr && canceled->load(std::memory_order_relaxed))
+			throw LoadCanceled();
 		EventComposant* item = reader.Item((*items)[i], i);
 		if (item == nullptr) {
 			*error = reader.Error();
@@ -543,11 +556,14 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 
 status_t
 ProjectFile::Parse(const std::string& text, const char* name, const char* folder, EventList* list,
-	project_output* output, std::string* error)
+	project_output* output, std::string* error, const std::atomic<bool>* canceled)
 {
 	Reader reader(name, folder);
 	try {
-		return parse_project(reader, text, list, output, error);
+		return parse_project(reader, text, list, output, error, canceled);
+	} catch (const LoadCanceled&) {
+		*error = std::string(name) + ": loading was canceled";
+		return B_CANCELED;
 	} catch (const json::exception& e) {
 		*error = std::string(name) + ": " + json_error_text(e);
 		return B_BAD_DATA;
@@ -558,7 +574,8 @@ ProjectFile::Parse(const std::string& text, const char* name, const char* folder
 }
 
 status_t
-ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error)
+ProjectFile::Load(const char* path, EventList* list, project_output* output, std::string* error,
+	const std::atomic<bool>* canceled)
 {
 	auto fail = [&](const std::string& why, status_t status) {
 		*error = std::string(path) + ": cannot read the file (" + why + ")";
@@ -604,7 +621,7 @@ ProjectFile::Load(const char* path, EventList* list, project_output* output, std
 	}
 	close(fd);
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	return Parse(text, path, folder.string().c_str(), list, output, error);
+	return Parse(text, path, folder.string().c_str(), list, output, error, canceled);
 }
 
 // Writing.

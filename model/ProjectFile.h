@@ -3,6 +3,7 @@
 // Project..." and kestrel-render read and write it through this code.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "model/OutputFormat.h"
@@ -45,12 +46,15 @@ public:
 	// "int" value for a discrete one and a "float" for a continuous one.
 	// On failure nothing is added, `error` holds one line naming the
 	// file, the item and the field, and the result is an error status.
+	// `canceled` (may be null) becoming true ends the load at once with
+	// B_CANCELED (a signal during a large load).
 	static status_t Load(const char* path, EventList* list, project_output* output,
-		std::string* error);
+		std::string* error, const std::atomic<bool>* canceled = nullptr);
 	// Parses project text; `name` is the file name used in errors and
 	// `folder` the folder that relative paths start from.
 	static status_t Parse(const std::string& text, const char* name, const char* folder,
-		EventList* list, project_output* output, std::string* error);
+		EventList* list, project_output* output, std::string* error,
+		const std::atomic<bool>* canceled = nullptr);
 
 	// Writes the list and the output to `path` (replacing the file; paths are
 	// written relative to the project's folder).

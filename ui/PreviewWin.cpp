@@ -36,13 +36,27 @@ PreviewView::SetFrame(const preview_frame& frame)
 	Invalidate();
 }
 
-// The picture as large as the view allows at its own shape, centred.
+void
+PreviewView::SetNote(const std::string& text)
+{
+	if (text == note)
+		return;
+	note = text;
+	Invalidate();
+}
+
+// The picture as large as the view allows at its own shape, centred; the
+// note over it.
 void
 PreviewView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	SetHighColor(0, 0, 0);
 	FillRect(bounds);
+	if (!note.empty()) {
+		SetHighColor(255, 255, 255);
+		DrawString(note.c_str(), BPoint(bounds.left + 8, bounds.top + 20));
+	}
 	if (bitmap == nullptr)
 		return;
 	BRect source = bitmap->Bounds();
@@ -52,6 +66,10 @@ PreviewView::Draw(BRect)
 	float left = bounds.left + (bounds.Width() + 1 - width) / 2;
 	float top = bounds.top + (bounds.Height() + 1 - height) / 2;
 	DrawBitmap(bitmap.get(), source, BRect(left, top, left + width - 1, top + height - 1));
+	if (!note.empty()) {
+		SetHighColor(255, 255, 255);
+		DrawString(note.c_str(), BPoint(bounds.left + 8, bounds.top + 20));
+	}
 }
 
 PreviewWin::PreviewWin()

@@ -25,10 +25,14 @@ public:
 
 	void Draw(BRect updateRect) override;
 	void SetFrame(const preview_frame& frame);
+	// A line over the picture ("" for none).
+	void SetNote(const std::string& text);
+	const std::string& Note() const { return note; }
 	const BBitmap* Bitmap() const { return bitmap.get(); }
 
 private:
 	std::unique_ptr<BBitmap> bitmap;
+	std::string note;
 };
 
 class PreviewWin : public BWindow {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "model/EditOperations.h"
 #include "model/EventListCopy.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
@@ -16,6 +17,7 @@
 #include "render/RenderProgress.h"
 #include "render/VirtualRenderer.h"
 #include "ui/MessageTicker.h"
+#include "ui/TimelineGeometry.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +89,9 @@ RenderWin::RenderWin(EventList* items_, const output_settings& settings_)
 	AddChild(cancel_button);
 	play_button->Hide();
 	folder_button->Hide();
-	status_text = "Rendering to " + output_path;
+	// The movie starts at the first item, not at 0: say so.
+	start_text = timeline::movie_start_text(movie_start(items));
+	status_text = "Rendering to " + output_path + (start_text.empty() ? "" : " " + start_text);
 }
 
 status_t RenderWin::Start(bool force, const std::string& projectPath)
@@ -136,7 +140,7 @@ void RenderWin::Finish()
 	status_t status = renderer->WaitForRender();
 	if (status == B_OK) {
 		fraction = 1;
-		status_text = "The movie is in " + output_path;
+		status_text = "The movie is in " + output_path + (start_text.empty() ? "" : ", " + start_text);
 		// As the command line's summary says it: frames shown black.
 		for (const std::string& warning : renderer->DecodeWarnings())
 			status_text += "; " + warning;

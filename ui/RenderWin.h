@@ -73,6 +73,8 @@ private:
 	std::string frames_text;
 	std::string speed_text;
 	std::string status_text;
+	// "from 0:00.36" when the movie starts after 0.
+	std::string start_text;
 	RenderProgressView* progress_view;
 	std::unique_ptr<MessageTicker> ticker;
 	std::function<void()> closed_hook;

@@ -38,6 +38,8 @@ constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
 constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
 constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
+// The time before the movie starts.
+constexpr rgb_color kBeforeMovie = {200, 200, 200, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 constexpr rgb_color kWhite = {255, 255, 255, 255};
 constexpr size_t kLabelWidthsKept = 20000;
@@ -207,6 +209,17 @@ void TimeView::Draw(BRect updateRect)
 		DrawString(text.c_str(), BPoint(std::max(0.0f, x - StringWidth(text.c_str()) / 2), 20));
 	}
 
+	// Before the first item nothing is rendered: the movie starts there.
+	bigtime_t start = movie_start(event_list);
+	if (start > 0) {
+		BRect before(0, kRulerBottom, float(time_to_x(start, scale)) - 1, kContentHeight);
+		before = before & updateRect;
+		if (before.IsValid()) {
+			SetHighColor(kBeforeMovie);
+			FillRect(before);
+			SetHighColor(kBlack);
+		}
+	}
 	for (float y : kBandLines)
 		StrokeLine(BPoint(updateRect.left, y), BPoint(updateRect.right, y));
 

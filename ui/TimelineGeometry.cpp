@@ -320,6 +320,11 @@ std::string speed_label(double speed)
 	return text;
 }
 
+std::string movie_start_text(bigtime_t start)
+{
+	return start > 0 ? "from " + ruler_label(start, 10000) : "";
+}
+
 std::string item_label(const EventComposant& item)
 {
 	const char* text = item.kind == KIND_VIDEO1 || item.kind == KIND_VIDEO2 ? item.path : item.name;

@@ -143,6 +143,10 @@ ruler_steps ruler_steps_for(double scale);
 // A time as the ruler shows it: "0:05", "1:00", "1:00:05"; with hundredths
 // ("0:00.50") when `step` is under a second.
 std::string ruler_label(bigtime_t time, bigtime_t step = 1000000);
+// Where the movie starts, as the render window, the preview and the
+// timeline say it: "from 0:00.36" ("" when it starts at 0).
+std::string movie_start_text(bigtime_t start);
+
 // An item's label: the clip's path or the effect's name, then its length.
 std::string item_label(const EventComposant& item);
 

@@ -136,7 +136,7 @@ farm_help()
 		"  --parts N            split the render into at most N parts of at least a second\n"
 		"  --scheduler slurm    one job array for the parts and a join job that runs\n"
 		"                       after all of them succeeded (the default); the job ids\n"
-		"                       are printed\n"
+		"                       are printed; a task whose part fails renders it once more\n"
 		"  --scheduler local    the parts as processes on this machine, then the join\n"
 		"  --partition P        the Slurm partition of the jobs\n"
 		"  --wait               wait for the join and exit with its status and message;\n"

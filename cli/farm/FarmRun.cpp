@@ -242,9 +242,12 @@ run_slurm(const FarmRun& run)
 	// Each task renders the part its array index names. Without --wait the
 	// join job removes the parts after joining them; with it, kestrel-farm
 	// does once it has read the join's result.
-	std::string parts = "#!/bin/sh\nexec "
-		+ shell_line(part_command(run.line, run.render, kPartIndexMark), "SLURM_ARRAY_TASK_ID")
-		+ "\n";
+	// Without --wait nobody is left to submit a failed part again: its task
+	// runs it once more itself.
+	std::string render = shell_line(part_command(run.line, run.render, kPartIndexMark),
+		"SLURM_ARRAY_TASK_ID");
+	std::string parts = "#!/bin/sh\n" + (run.line.wait ? "exec " + render
+		: render + " || exec " + render) + "\n";
 	std::string join = "#!/bin/sh\n" + shell_line(join_command(run.line, run.render, count))
 		+ (run.line.wait ? "\n" : " || exit $?\nrm -rf -- " + shell_quote(folder) + "\n");
 	if (!write_script(partsScript, parts) || !write_script(joinScript, join)) {

@@ -68,16 +68,16 @@ int32 BSoundPlayer::PlayBuffer(const float* const* channels, int32 frames)
 	return count;
 }
 
-void BSoundPlayer::Flush()
+int64 BSoundPlayer::Flush()
 {
 	// The reader drops up to this point the next time it fills; if the output
 	// is not running, drop at once.
 	const int64 written = fWritten.load(std::memory_order_acquire);
-	if (!fPlaying) {
+	if (!fPlaying)
 		fRead.store(written, std::memory_order_release);
-		return;
-	}
-	fFlushTo.store(written, std::memory_order_release);
+	else
+		fFlushTo.store(written, std::memory_order_release);
+	return written;
 }
 
 int32 BSoundPlayer::FillBuffer(float* interleaved, int32 frames)
@@ -103,14 +103,18 @@ int32 BSoundPlayer::FillBuffer(float* interleaved, int32 frames)
 		fDry = false;
 	}
 	fRead.store(read + count, std::memory_order_release);
-	fTaken.fetch_add(count, std::memory_order_release);
 	return count;
 }
 
 int64 BSoundPlayer::FramesPlayed() const
 {
-	const int64 played = fTaken.load(std::memory_order_acquire) - fOutput->FramesPending();
-	return std::max<int64>(played, 0);
+	// Silence a device plays while the queue is dry sits in its buffer too,
+	// so the reading may dip for a moment: the clock never runs backwards.
+	const int64 played = fRead.load(std::memory_order_acquire) - fOutput->FramesPending();
+	int64 last = fLastPlayed.load(std::memory_order_relaxed);
+	while (played > last && !fLastPlayed.compare_exchange_weak(last, played))
+		;
+	return std::max(played, last);
 }
 
 bigtime_t BSoundPlayer::CurrentTime() const

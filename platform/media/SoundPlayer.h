@@ -39,10 +39,14 @@ public:
 	int32 PlayBuffer(const float* const* channels, int32 frames);
 	// Room in the queue for PlayBuffer, in frames.
 	int32 FramesFree() const;
-	// Drops what waits in the queue (a seek, a stop): the clock stays where it is.
-	void Flush();
+	// Drops what waits in the queue (a seek, a stop). Returns the position
+	// (in frames ever handed over) where the next buffer handed over starts;
+	// the clock passes the dropped frames at once.
+	int64 Flush();
 
-	// Frames of the program's sound the output has played so far.
+	// Where the output is in what was handed over: the frames heard so far,
+	// dropped ones counted. Stops while the queue is dry, so pictures timed
+	// by it wait for the sound.
 	int64 FramesPlayed() const;
 	// The same as microseconds of sound.
 	bigtime_t CurrentTime() const;
@@ -64,8 +68,8 @@ private:
 	std::atomic<int64> fWritten{0};  // frames ever queued
 	std::atomic<int64> fRead{0};     // frames ever taken by the output
 	std::atomic<int64> fFlushTo{-1};  // a flush asked of the reader
-	std::atomic<int64> fTaken{0};    // frames the output took, flushed ones not
 	std::atomic<int64> fUnderruns{0};
+	mutable std::atomic<int64> fLastPlayed{0};
 	bool fDry = true;  // the output's side: the last fill ran short
 	bool fPlaying = false;
 };

@@ -198,6 +198,7 @@ BMediaChunkCopier::BMediaChunkCopier(const entry_ref* ref, const media_file_form
 	d.stream->time_base = d.frameBase;
 	d.stream->avg_frame_rate = av_inv_q(d.frameBase);
 	d.stream->sample_aspect_ratio = source.stream->codecpar->sample_aspect_ratio;
+	prepare_output_stream(context, d.stream, d.stream->avg_frame_rate);
 	d.init = B_OK;
 }
 

@@ -104,6 +104,54 @@ void fill_black_outside(uint8* dst, int32 dstW, int32 dstH, int32 x, int32 y, in
 	}
 }
 
+namespace {
+
+bool is_mp4_family(const AVOutputFormat* format)
+{
+	return strcmp(format->name, "mp4") == 0 || strcmp(format->name, "mov") == 0;
+}
+
+// An MPEG program stream declares its data rate in every pack, and players
+// time the stream by it: the rate must hold what the encoder may write. The
+// encoders run at a fixed quantiser, with no rate of their own, so the rate
+// is a bound: 3 bits a pixel, more than such a picture takes.
+void declare_mux_rate(AVFormatContext* context, const AVCodecParameters* par, AVRational frameRate)
+{
+	const char* name = context->oformat->name;
+	if (strcmp(name, "mpeg") != 0 && strcmp(name, "vob") != 0 && strcmp(name, "dvd") != 0
+		&& strcmp(name, "svcd") != 0)
+		return;
+	constexpr int64 kMaxMuxRate = 1000000000;  // the pack header holds up to 1.6 Gbit/s
+	const double fps = frameRate.num > 0 && frameRate.den > 0 ? av_q2d(frameRate) : 30.0;
+	const int64 rate = std::max<int64>(par->bit_rate,
+		int64(double(par->width) * par->height * fps * 3));
+	int64 declared = 0;
+	av_opt_get_int(context->priv_data, "muxrate", 0, &declared);
+	av_opt_set_int(context->priv_data, "muxrate", std::min(declared + rate, kMaxMuxRate), 0);
+}
+
+}  // namespace
+
+status_t prepare_output_file(AVFormatContext* context, const std::string& path)
+{
+	av_freep(&context->url);
+	context->url = av_strdup(("file:" + path).c_str());
+	if (context->url == nullptr)
+		return B_NO_MEMORY;
+	if (is_mp4_family(context->oformat))
+		av_opt_set(context->priv_data, "movflags", "+faststart", 0);
+	return B_OK;
+}
+
+void prepare_output_stream(AVFormatContext* context, AVStream* stream, AVRational frameRate)
+{
+	// Players know HEVC in MPEG-4 by the tag of parameter sets kept out of
+	// the stream.
+	if (stream->codecpar->codec_id == AV_CODEC_ID_HEVC && is_mp4_family(context->oformat))
+		stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+	declare_mux_rate(context, stream->codecpar, frameRate);
+}
+
 void lay_over_black(uint8* dst, size_t stride, int32 w, int32 h)
 {
 	for (int32 row = 0; row < h; row++) {

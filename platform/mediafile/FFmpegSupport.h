@@ -4,15 +4,14 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include <string>
 
 #include "platform/media/MediaDefs.h"
 #include "platform/mediafile/MediaFormats.h"
@@ -58,6 +57,17 @@ void fit_frame_rect(int32 srcW, int32 srcH, double par, int32 dstW, int32 dstH,
 
 // Fills every row of a B_RGB32 frame outside the rectangle with black.
 void fill_black_outside(uint8* dst, int32 dstW, int32 dstH, int32 x, int32 y, int32 w, int32 h);
+
+// Readies a muxer context made for `path`: names the file protocol
+// outright (a path with a colon is still a path; the MPEG-4 muxer opens the
+// file again by this name to move its index) and has MPEG-4 and QuickTime
+// files put their index first, so that a player can start before it has
+// the whole file. B_NO_MEMORY when the name cannot be kept.
+status_t prepare_output_file(AVFormatContext* context, const std::string& path);
+
+// Readies a video stream whose parameters are filled, at `frameRate`:
+// HEVC in MPEG-4 tagged hvc1, a program stream's mux rate declared.
+void prepare_output_stream(AVFormatContext* context, AVStream* stream, AVRational frameRate);
 
 // Lays the w x h B_RGB32 pixels at `dst` (rows `stride` bytes apart) with
 // their alpha over black: the picture as it shows, opaque.

@@ -52,31 +52,6 @@ status_t check_readable(const std::string& path)
 	return B_OK;
 }
 
-bool is_mp4_family(const AVOutputFormat* format)
-{
-	return strcmp(format->name, "mp4") == 0 || strcmp(format->name, "mov") == 0;
-}
-
-// An MPEG program stream declares its data rate in every pack, and players
-// time the stream by it: the rate must hold what the encoder may write. The
-// encoders run at a fixed quantiser, with no rate of their own, so the rate
-// is a bound: 3 bits a pixel, more than such a picture takes.
-void declare_mux_rate(AVFormatContext* context, const AVCodecContext* encoder)
-{
-	const char* name = context->oformat->name;
-	if (strcmp(name, "mpeg") != 0 && strcmp(name, "vob") != 0 && strcmp(name, "dvd") != 0
-		&& strcmp(name, "svcd") != 0)
-		return;
-	constexpr int64 kMaxMuxRate = 1000000000;  // the pack header holds up to 1.6 Gbit/s
-	const double fps = encoder->framerate.num > 0 && encoder->framerate.den > 0
-		? av_q2d(encoder->framerate) : 30.0;
-	int64 rate = std::max<int64>(encoder->bit_rate, encoder->rc_max_rate);
-	rate = std::max<int64>(rate, int64(double(encoder->width) * encoder->height * fps * 3));
-	int64 declared = 0;
-	av_opt_get_int(context->priv_data, "muxrate", 0, &declared);
-	av_opt_set_int(context->priv_data, "muxrate", std::min(declared + rate, kMaxMuxRate), 0);
-}
-
 }  // namespace
 
 void set_encoder_thread_count(int32 count)
@@ -198,19 +173,11 @@ BMediaFile::BMediaFile(const entry_ref* ref, const media_file_format* format, in
 		return;
 	}
 	fData->context = context;
-	// The file protocol named outright: a path with a colon is still a path
-	// (the MPEG-4 muxer opens the file again by this name to move its index).
-	std::string url = "file:" + fData->path;
-	av_freep(&context->url);
-	context->url = av_strdup(url.c_str());
-	if (context->url == nullptr) {
+	const std::string url = "file:" + fData->path;
+	if (prepare_output_file(context, fData->path) != B_OK) {
 		fData->init = B_NO_MEMORY;
 		return;
 	}
-	// MPEG-4 and QuickTime files put their index first, so that a player
-	// can start before it has the whole file.
-	if (is_mp4_family(context->oformat))
-		av_opt_set(context->priv_data, "movflags", "+faststart", 0);
 	if (!(context->oformat->flags & AVFMT_NOFILE)) {
 		err = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
 		if (err < 0) {
@@ -371,11 +338,7 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	d.stream->time_base = enc->time_base;
 	d.stream->avg_frame_rate = rate;
 	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
-	// Players know HEVC in MPEG-4 by the tag of parameter sets kept out of
-	// the stream.
-	if (enc->codec_id == AV_CODEC_ID_HEVC && is_mp4_family(file.context->oformat))
-		d.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-	declare_mux_rate(file.context, enc);
+	prepare_output_stream(file.context, d.stream, rate);
 
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mediafile/Deinterlacer.h"
 #include "platform/mediafile/EncoderThread.h"
 #include "platform/mediafile/FFmpegSupport.h"
 #include "platform/mediafile/FileInput.h"
@@ -76,10 +77,7 @@ struct MediaTrackData {
 	bool timedByRate = false;
 	// Interlaced streams go through a deinterlacer (made at the first picture).
 	bool deinterlace = false;
-	AVFilterGraph* filterGraph = nullptr;
-	AVFilterContext* filterIn = nullptr;
-	AVFilterContext* filterOut = nullptr;
-	bool filterFlushed = false;
+	mediafile::Deinterlacer deinterlacer;
 	int32 outWidth = 0, outHeight = 0;  // the decoded size asked for
 	bool outPlanar = false;  // decoding to B_YCbCr420, else B_RGB32
 	int32 turns = 0;  // counter-clockwise quarter turns the file asks for
@@ -114,8 +112,6 @@ struct MediaTrackData {
 	status_t ReceiveDecoded(AVFrame* frame);
 	// The next picture through the deinterlacer, where there is one.
 	status_t ReceivePicture(AVFrame* frame);
-	status_t MakeDeinterlacer(const AVFrame* frame);
-	void FreeDeinterlacer();
 	// Gives `picture` its time, duration and tolerance from its stamp.
 	void PlacePicture(DecodedPicture* picture);
 	// Whether `picture` shows at track time `time`.

@@ -141,7 +141,6 @@ MediaTrackData::~MediaTrackData()
 	av_packet_free(&packet);
 	avcodec_free_context(&decoder);
 	av_frame_free(&shrunk);
-	FreeDeinterlacer();
 	encoderThread.reset();
 	avcodec_free_context(&encoder);
 }
@@ -232,46 +231,6 @@ bigtime_t MediaTrackData::ShowTolerance() const
 	return std::clamp<bigtime_t>(tick, kRoundingSlack, 1000);
 }
 
-void MediaTrackData::FreeDeinterlacer()
-{
-	avfilter_graph_free(&filterGraph);
-	filterIn = nullptr;
-	filterOut = nullptr;
-	filterFlushed = false;
-}
-
-// bwdif, one picture for each picture, only those marked interlaced.
-status_t MediaTrackData::MakeDeinterlacer(const AVFrame* frame)
-{
-	FreeDeinterlacer();
-	filterGraph = avfilter_graph_alloc();
-	if (filterGraph == nullptr)
-		return B_NO_MEMORY;
-	filterGraph->nb_threads = codec_threads(kDecoderThreads);
-	char args[256];
-	const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio
-		: AVRational{1, 1};
-	snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-		frame->width, frame->height, frame->format, stream->time_base.num, stream->time_base.den,
-		sar.num, sar.den);
-	const AVFilter* bwdif = avfilter_get_by_name("bwdif");
-	AVFilterContext* deinterlacer = nullptr;
-	if (bwdif == nullptr
-		|| avfilter_graph_create_filter(&filterIn, avfilter_get_by_name("buffer"), "in", args,
-			nullptr, filterGraph) < 0
-		|| avfilter_graph_create_filter(&deinterlacer, bwdif, "deinterlace",
-			"mode=send_frame:parity=auto:deint=interlaced", nullptr, filterGraph) < 0
-		|| avfilter_graph_create_filter(&filterOut, avfilter_get_by_name("buffersink"), "out",
-			nullptr, nullptr, filterGraph) < 0
-		|| avfilter_link(filterIn, 0, deinterlacer, 0) < 0
-		|| avfilter_link(deinterlacer, 0, filterOut, 0) < 0
-		|| avfilter_graph_config(filterGraph, nullptr) < 0) {
-		FreeDeinterlacer();
-		return B_MEDIA_BAD_FORMAT;
-	}
-	return B_OK;
-}
-
 // The decoder's next picture, its stamp in its pts.
 status_t MediaTrackData::ReceiveDecoded(AVFrame* frame)
 {
@@ -339,37 +298,28 @@ status_t MediaTrackData::ReceivePicture(AVFrame* frame)
 	if (!deinterlace)
 		return ReceiveDecoded(frame);
 	for (;;) {
-		if (filterGraph != nullptr) {
-			const int err = av_buffersink_get_frame(filterOut, frame);
-			if (err >= 0)
-				return B_OK;
-			if (err == AVERROR_EOF)
-				return B_LAST_BUFFER_ERROR;
-			if (err != AVERROR(EAGAIN))
-				return B_BAD_DATA;
-			if (filterFlushed)
-				return B_LAST_BUFFER_ERROR;
+		if (deinterlacer.Made()) {
+			const status_t pulled = deinterlacer.Pull(frame);
+			if (pulled != B_WOULD_BLOCK)
+				return pulled;
 		}
 		status_t status = ReceiveDecoded(frame);
-		if (status == B_LAST_BUFFER_ERROR && filterGraph != nullptr) {
+		if (status == B_LAST_BUFFER_ERROR && deinterlacer.Made() && !deinterlacer.Finished()) {
 			// The deinterlacer gives the picture it holds.
-			filterFlushed = true;
-			if (av_buffersrc_add_frame(filterIn, nullptr) < 0)
-				return B_LAST_BUFFER_ERROR;
+			deinterlacer.Finish();
 			continue;
 		}
 		if (status != B_OK)
 			return status;
-		if (filterGraph == nullptr && MakeDeinterlacer(frame) != B_OK) {
+		if (!deinterlacer.Made() && !deinterlacer.Make(frame, stream->time_base)) {
 			// Woven rather than none.
 			deinterlace = false;
 			return B_OK;
 		}
-		if (av_buffersrc_add_frame_flags(filterIn, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-			av_frame_unref(frame);
-			return B_BAD_DATA;
-		}
+		status = deinterlacer.Push(frame);
 		av_frame_unref(frame);
+		if (status != B_OK)
+			return status;
 	}
 }
 
@@ -636,7 +586,7 @@ status_t MediaTrackData::SeekStream(bigtime_t time)
 	if (err < 0)
 		return B_MEDIA_CANNOT_SEEK;
 	avcodec_flush_buffers(decoder);
-	FreeDeinterlacer();
+	deinterlacer.Reset();
 	shown.valid = false;
 	peek.valid = false;
 	shownPending = false;

@@ -145,3 +145,21 @@ TEST_F(ShortcutsTest, SpacePlaysFromEveryEditorWindow)
 	EXPECT_TRUE(process_gui_events_until([&] { return !view->IsPlaying(); }));
 	app->ReplaceTimeline(new EventList);
 }
+
+TEST_F(ShortcutsTest, ThePreviewSaysWhereTheMovieStartsBeforeIt)
+{
+	EventList* items = new EventList;
+	items->AddItem(edittest::new_clip(KIND_VIDEO1, 360000, 2000000, 0, "/nowhere/late.mov"));
+	app->ReplaceTimeline(items);
+	TimeView* view = app->time_window->time_view;
+	app->time_window->Lock();
+	view->SetPlayhead(0);
+	app->time_window->Unlock();
+	EXPECT_TRUE(process_gui_events_until(
+		[&] { return app->preview_window->preview_view->Note() == "The movie starts at 0:00.36"; }));
+	app->time_window->Lock();
+	view->SetPlayhead(1000000);
+	app->time_window->Unlock();
+	EXPECT_TRUE(process_gui_events_until([&] { return app->preview_window->preview_view->Note().empty(); }));
+	app->ReplaceTimeline(new EventList);
+}

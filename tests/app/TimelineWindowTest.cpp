@@ -84,7 +84,7 @@ TEST_F(TimelineWindowTest, AnItemChangedElsewhereIsRedrawnOnTheInspectorsNotice)
 	EXPECT_EQ(pixel(view, 152, 33), 0xffffffu);
 	item->start += 4000000;  // x 150, as the inspector edits it
 	Send(MSG_ITEM_CHANGED);
-	EXPECT_EQ(pixel(view, 52, 33), 0xffffffu);
+	EXPECT_EQ(pixel(view, 52, 33), 0xc8c8c8u);  // before the movie, which starts at the item now
 	EXPECT_EQ(pixel(view, 152, 33), 0x969696u);
 	std::filesystem::remove(path);
 }

@@ -146,6 +146,23 @@ WaitUntilWriting(const std::string& folder, const std::string& prefix)
 	return false;
 }
 
+// Waits until the child catches `signal` (its handlers are in place: /proc
+// shows the signal as caught), at most 10 s.
+bool
+WaitUntilCaught(pid_t child, int signal)
+{
+	const uint64 bit = uint64(1) << (signal - 1);
+	for (bigtime_t began = system_time(); system_time() - began < 10000000; snooze(500)) {
+		std::ifstream status("/proc/" + std::to_string(child) + "/status");
+		std::string line;
+		while (std::getline(status, line)) {
+			if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+				return true;
+		}
+	}
+	return false;
+}
+
 // The child's wait status, or -1 (and the child killed) after `timeout`.
 int
 WaitForExit(pid_t child, bigtime_t timeout)
@@ -600,10 +617,11 @@ TEST_F(RenderSafety, NothingBlocksAndEveryStageAnswersASignal)
 		stacked += R"(,{"kind": "filter", "effect_type": 6, "start": 0, "duration": 2000000})";
 	Write("stacked.kestrel", stacked + "]}");
 	Snapshot before = Take();
-	for (bigtime_t after : {50000, 400000, 1500000, 4000000}) {
+	for (bigtime_t after : {0, 400000, 1500000, 4000000}) {
 		SCOPED_TRACE("SIGINT " + std::to_string(after / 1000) + " ms after the start");
 		child = SpawnRender(sFolder, "stacked.kestrel");
 		ASSERT_GE(child, 0);
+		ASSERT_TRUE(WaitUntilCaught(child, SIGINT));
 		snooze(after);
 		kill(child, SIGINT);
 		bigtime_t sent = system_time();
@@ -627,18 +645,7 @@ TEST_F(RenderSafety, ASignalAtStartUpIsHandled)
 		SCOPED_TRACE(signal);
 		pid_t child = SpawnRender(sFolder, "early.kestrel");
 		ASSERT_GE(child, 0);
-		// The handlers are in place once /proc shows the signal as caught.
-		const uint64 bit = uint64(1) << (signal - 1);
-		bool caught = false;
-		for (bigtime_t began = system_time(); !caught && system_time() - began < 10000000;) {
-			std::ifstream status("/proc/" + std::to_string(child) + "/status");
-			std::string line;
-			while (std::getline(status, line)) {
-				if (line.rfind("SigCgt:", 0) == 0)
-					caught = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
-			}
-		}
-		ASSERT_TRUE(caught);
+		ASSERT_TRUE(WaitUntilCaught(child, signal));
 		kill(child, signal);
 		int raw = WaitForExit(child, 20000000);
 		ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";

@@ -198,3 +198,18 @@ TEST_F(RenderWinTest, ClosingTheWindowCancelsARunningRender)
 }
 
 }  // namespace
+
+TEST_F(RenderWinTest, AMovieThatStartsAfterZeroSaysFromWhere)
+{
+	std::string output = folder + "/late.mkv";
+	EventList* items = new EventList;
+	items->BList::AddItem(new_clip(KIND_VIDEO1, 360000, S, 0, clip));
+	RenderWin* window = new RenderWin(items, lossless_output(output));
+	window->SetClosedHook([this]() { closed++; });
+	EXPECT_EQ(window->StatusText(), "Rendering to " + output + " from 0:00.36");
+	ASSERT_EQ(window->Start(), B_OK);
+	window->Show();
+	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 60 * S));
+	EXPECT_EQ(window->StatusText(), "The movie is in " + output + ", from 0:00.36");
+	Close(window);
+}

@@ -247,7 +247,8 @@ TEST_F(TimelineTest, ItemsAreFilledOutlinedAndLabelledByKindAndSelection)
 			EXPECT_EQ(pixels.At(left, y), kBlack) << c.what << " left edge " << y;
 			EXPECT_EQ(pixels.At(right, y), kBlack) << c.what << " right edge " << y;
 		}
-		EXPECT_EQ(pixels.At(left - 1, b.top + 2), kWhite) << c.what;
+		// Before the item the movie has not started yet.
+		EXPECT_EQ(pixels.At(left - 1, b.top + 2), kBeforeMovie) << c.what;
 		EXPECT_EQ(pixels.At(right + 1, b.top + 2), kWhite) << c.what;
 		// The label is centred on the item, baseline at the band's middle plus 5.
 		BRect inside(left + 1, b.top + 1, right - 1, b.bottom - 1);
@@ -912,4 +913,20 @@ TEST_F(TimelineTest, ARightClickOnAnItemOffersItsMenu)
 	ASSERT_EQ(Items().size(), 1u);
 	EXPECT_EQ(Items()[0]->start, 2000000);
 	set_popup_chooser(nullptr);
+}
+
+TEST_F(TimelineTest, TheTimeBeforeTheMovieStartsIsShaded)
+{
+	const std::string clip = Clip("late.mov");
+	DropAt(ClipDrag(clip, 2000000), 360000, 45);  // the first item at 0.36 s
+	Pixels pixels(view);
+	float start = X(360000);
+	for (float y : {35.0f, 70.0f, 100.0f}) {
+		EXPECT_EQ(pixels.At(1, y), kBeforeMovie) << y;
+		EXPECT_EQ(pixels.At(start - 2, y), kBeforeMovie) << y;
+	}
+	EXPECT_EQ(pixels.At(start + 60, 100), kWhite);  // after the start, on the empty track
+	EXPECT_NE(pixels.At(1, 5), kBeforeMovie);      // the ruler is not shaded
+	EXPECT_EQ(timeline::movie_start_text(360000), "from 0:00.36");
+	EXPECT_EQ(timeline::movie_start_text(0), "");
 }

@@ -64,6 +64,8 @@ inline std::ostream& operator<<(std::ostream& out, const rgb& c)
 }
 
 constexpr rgb kWhite{255, 255, 255};
+// The time before the movie starts (before the first item).
+constexpr rgb kBeforeMovie{200, 200, 200};
 constexpr rgb kBlack{0, 0, 0};
 constexpr rgb kClipGrey{150, 150, 150};
 constexpr rgb kFilterBlue{32, 70, 157};

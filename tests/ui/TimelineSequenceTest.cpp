@@ -39,6 +39,9 @@ protected:
 		Pixels pixels(view);
 		BRect bounds = view->Bounds();
 		std::vector<EventComposant*> items = Items();
+		bigtime_t start = items.empty() ? 0 : items.front()->start;
+		for (const EventComposant* item : items)
+			start = std::min(start, item->start);
 		for (int32 kind : {KIND_VIDEO1, KIND_FILTER, KIND_VIDEO2}) {
 			float row = band_of_kind(kind).top + 2;
 			int wrong = 0;
@@ -54,7 +57,8 @@ protected:
 						covering++;
 					}
 				}
-				rgb want = kWhite;
+				// Nothing, shaded before the movie starts.
+				rgb want = x < X(start) ? kBeforeMovie : kWhite;
 				if (top != nullptr) {
 					bool edge = x == X(top->start) || x == X(top->start + top->duration);
 					want = edge ? kBlack : fill_of(top);

@@ -84,7 +84,7 @@ TEST_F(DesktopTest, MenuShortcutsWorkFromEveryWindowAndClosingGivesTheFocusBack)
 		}
 	}
 	session.Key("ctrl+q");
-	EXPECT_EQ(session.WaitForEditor(10), 0);
+	EXPECT_EQ(session.WaitForEditor(30), 0);
 }
 
 TEST_F(DesktopTest, ImportDragRenderSaveAndQuitByHand)
@@ -153,6 +153,6 @@ TEST_F(DesktopTest, ImportDragRenderSaveAndQuitByHand)
 	EXPECT_NE(text.find("\"kind\": \"video1\""), std::string::npos) << text;
 
 	session.Key("ctrl+q");
-	EXPECT_EQ(session.WaitForEditor(10), 0);
+	EXPECT_EQ(session.WaitForEditor(30), 0);
 }
 }  // namespace

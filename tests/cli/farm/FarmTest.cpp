@@ -160,6 +160,30 @@ TEST_F(Farm, PartThatCannotRenderFailsTheFarm)
 	}
 }
 
+// Without --wait a task renders its failing part once more, and the join
+// that waited for it is cancelled by the scheduler.
+TEST_F(Farm, SlurmTaskTriesAFailingPartTwice)
+{
+	NeedCluster();
+	std::string out = sFolder + "/unwaited.mkv";
+	std::ofstream(out) << "the old movie";
+	ProcessResult run = RunFarm({sFolder + "/broken.kestrel", "-o", out, "--parts", "2", "--force"});
+	ASSERT_EQ(run.status, 0) << run.output;
+	std::string line = last_line(run.output);
+	std::string join = line.substr(line.rfind(' ') + 1);
+	std::string state;
+	for (int i = 0; i < 600 && state.find("JobState=CANCELLED") == std::string::npos; i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		state = run_process({"scontrol", "-o", "show", "job", join}).output;
+	}
+	EXPECT_NE(state.find("JobState=CANCELLED"), std::string::npos) << state;
+	std::string log = read_text(out + ".parts/part-0.log");
+	size_t first = log.find("cannot open clip");
+	ASSERT_NE(first, std::string::npos) << log;
+	EXPECT_NE(log.find("cannot open clip", first + 1), std::string::npos) << log;
+	EXPECT_EQ(read_text(out), "the old movie");
+}
+
 TEST_F(Farm, LocalJoinsTheWholeRender)
 {
 	std::string out = sFolder + "/local.mkv";

@@ -80,18 +80,18 @@ TEST(SoundPlayer, AFullQueueRefusesTheRestWithoutWaiting)
 		EXPECT_EQ(got[2 * i], float(i)) << i;
 }
 
-TEST(SoundPlayer, FlushDropsWhatWaitsAndKeepsTheClock)
+TEST(SoundPlayer, FlushDropsWhatWaitsAndTellsWhereTheNextSoundStarts)
 {
 	RecordedPlayer p;
 	p.Hand(20, 0.0f);
 	p.recorder->Advance(5);
-	p.player->Flush();
+	EXPECT_EQ(p.player->Flush(), 20);
 	EXPECT_EQ(p.recorder->Advance(5), 0);
-	EXPECT_EQ(p.player->FramesPlayed(), 5);
+	EXPECT_EQ(p.player->FramesPlayed(), 20);
 	p.Hand(3, 100.0f);
 	EXPECT_EQ(p.recorder->Advance(3), 3);
 	EXPECT_EQ(p.recorder->Recorded()[2 * 10], 100.0f);
-	EXPECT_EQ(p.player->FramesPlayed(), 8);
+	EXPECT_EQ(p.player->FramesPlayed(), 23);
 }
 
 TEST(SoundPlayer, CountsOneUnderrunPerDrySpell)

@@ -1,0 +1,130 @@
+#include "render/PlaybackSound.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Frames mixed and handed over at a time: about 20 ms.
+constexpr int32 kBlock = 1024;
+
+}  // namespace
+
+sound_plan sound_plan_from(const sound_plan& plan, int64 start)
+{
+	sound_plan from = plan;
+	from.length = std::max<int64>(plan.length - start, 0);
+	from.pieces.clear();
+	for (sound_piece piece : plan.pieces) {
+		if (piece.end <= start)
+			continue;
+		if (piece.first < start) {
+			piece.source_begin += sound_time_of(start - piece.first, plan.rate);
+			piece.first = start;
+		}
+		piece.first -= start;
+		piece.end -= start;
+		from.pieces.push_back(piece);
+	}
+	from.fades.clear();
+	for (sound_fade fade : plan.fades) {
+		if (fade.end <= start)
+			continue;
+		// The fade's own line (zero, full) is kept whole, so its level at each
+		// sample is the render's.
+		fade.first = std::max(fade.first, start) - start;
+		fade.end -= start;
+		fade.zero -= start;
+		fade.full -= start;
+		from.fades.push_back(fade);
+	}
+	return from;
+}
+
+PlaybackSound::PlaybackSound(std::unique_ptr<BSoundOutput> output, sound_format format)
+	:
+	fPlayer(format, std::move(output), format.frame_rate / 5)
+{
+	fPlayer.Start();
+}
+
+PlaybackSound::~PlaybackSound()
+{
+	Stop();
+	fPlayer.Stop();
+}
+
+void PlaybackSound::Play(const sound_plan& plan, int64 start, int64 length,
+	const sound_opener& opener)
+{
+	Stop();
+	sound_plan heard = sound_plan_from(plan, start);
+	heard.rate = fPlayer.Format().frame_rate;
+	heard.channels = fPlayer.Format().channel_count;
+	auto mixer = std::make_unique<SoundMixer>(std::move(heard), opener);
+	fStart = fPlayer.Flush();
+	fQuit = false;
+	fFeeder = std::thread(&PlaybackSound::Feed, this, std::move(mixer), length);
+}
+
+void PlaybackSound::Stop()
+{
+	if (fFeeder.joinable()) {
+		{
+			std::lock_guard<std::mutex> hold(fLock);
+			fQuit = true;
+		}
+		fWake.notify_all();
+		fFeeder.join();
+	}
+	fPlayer.Flush();
+}
+
+bigtime_t PlaybackSound::Elapsed() const
+{
+	const int64 heard = std::max<int64>(fPlayer.FramesPlayed() - fStart.load(), 0);
+	return bigtime_t(heard * 1000000 / fPlayer.Format().frame_rate);
+}
+
+std::vector<std::string> PlaybackSound::Warnings() const
+{
+	std::lock_guard<std::mutex> hold(fLock);
+	return fWarnings;
+}
+
+void PlaybackSound::Feed(std::unique_ptr<SoundMixer> mixer, int64 length)
+{
+	const int32 channels = fPlayer.Format().channel_count;
+	std::vector<float> block(size_t(kBlock) * channels);
+	std::vector<const float*> planes(channels);
+	int64 handed = 0;
+	for (;;) {
+		{
+			// Wakes often enough to keep a device's buffer full, never spins.
+			std::unique_lock<std::mutex> hold(fLock);
+			if (fWake.wait_for(hold, std::chrono::milliseconds(5), [this] { return fQuit.load(); }))
+				break;
+		}
+		while (!fQuit && fPlayer.FramesFree() >= kBlock) {
+			int32 count = kBlock;
+			if (length >= 0)
+				count = int32(std::min<int64>(count, length - handed));
+			if (count <= 0)
+				break;
+			// Up to the end of the edit the mix, then silence, so the clock runs on.
+			const int64 left = mixer->Plan().length - mixer->Position();
+			if (left > 0) {
+				count = int32(std::min<int64>(count, left));
+				mixer->Mix(block.data(), count);
+			} else {
+				std::fill(block.begin(), block.begin() + size_t(count) * channels, 0.0f);
+			}
+			for (int32 c = 0; c < channels; c++)
+				planes[c] = block.data() + size_t(c) * count;
+			fPlayer.PlayBuffer(planes.data(), count);
+			handed += count;
+		}
+	}
+	std::lock_guard<std::mutex> hold(fLock);
+	fWarnings = mixer->Warnings();
+}

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ProjectController.h"
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
+#include "model/EditDocument.h"
 #include "platform/interface/Application.h"
-#include "model/OutputSettings.h"
 
 class BFilePanel;
 class BMediaRoster;
@@ -70,11 +71,12 @@ public:
 	BTimeSource* time_source;
 	ProjectPrefsWin* settings_window;
 	VirtualRenderer* renderer;
-	struct output_settings output_settings;
+	// The edit: every window shows it and changes it through its requests.
+	std::shared_ptr<EditDocument> edit;
 
 	// The timeline's items, and replacing them (the list is taken; the old
 	// items are freed).
-	EventList* TimelineItems();
+	const EventList* TimelineItems() const { return edit->Items(); }
 	void ReplaceTimeline(EventList* items);
 	// The clip files of the timeline, in list order, once each (the
 	// settings window refuses an output that is one of them).
@@ -110,23 +112,12 @@ public:
 	RenderWin* render_window;
 
 private:
-	enum pending_action { PENDING_NONE, PENDING_QUIT, PENDING_OPEN, PENDING_NEW };
-	// "New": an empty edit with no file and no output chosen.
-	void NewProject();
-	// The "Open Recent" submenu after a change of the list.
-	void ShowRecent();
-	// The clip bin lists the clips of the edit just opened, restored or begun.
-	void ListClipsInBin();
+	friend class ProjectController;
 
-	void Toggle(BWindow* window);
+	// Shows or hides the window a "Show ..." item of the menu names.
+	void Toggle(uint32 what);
 	// The alert for a file that cannot be played.
 	void CannotPlay(const char* path);
-	// Whether the edit may be left now; with unsaved changes the user is
-	// asked. When a first save needs the save panel, `action` is done
-	// after it and false is returned.
-	bool ConfirmLeaving(pending_action action, const std::string& next = "");
-	void RunPendingAction();
-	status_t LoadProject(const char* path);
 	// After a change to the edit (`message`, its notice, may say it was an
 	// undo or a redo): the unsaved-changes mark, the Edit menu's undo and
 	// redo items, and the inspector, which lets go of an item that left the
@@ -137,16 +128,11 @@ private:
 	// it as one stream, started again when the edit changed (`editChanged`)
 	// or the playback clock was set elsewhere.
 	void UpdatePreview(bool editChanged = true);
-	// Timeline time less clock reading of the playback the stream follows.
-	bigtime_t preview_clock_offset = 0;
 	// The inspector shows nothing and hides.
 	void LetInspectorGo();
 	void UpdateTitle();
-	void OfferRecovery();
-	void WriteRecoveryCopyIfDue();
 
-	pending_action pending;
-	std::string pending_path;
+	ProjectController projects;
 	bool leaving_confirmed;
 	std::unique_ptr<MessageTicker> recovery_ticker;
 };

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/AtomicFile.h"
 #include "model/EventList.h"
 #include "render/ItemFields.h"
 
@@ -11,7 +10,7 @@ namespace fs = std::filesystem;
 
 static const char* const kExtension = ".kestrel";
 
-ProjectDocument::ProjectDocument() : version(0), saved_version(0) {}
+ProjectDocument::ProjectDocument() = default;
 
 std::string project_name_of(const std::string& path)
 {
@@ -24,10 +23,10 @@ std::string ProjectDocument::Name() const
 	return path.empty() ? "Untitled" : project_name_of(path);
 }
 
-std::string ProjectDocument::Title(const char* base) const
+std::string ProjectDocument::Title(const char* base, bool modified) const
 {
 	std::string title = Name() + " - " + (base != nullptr ? base : "");
-	if (IsModified())
+	if (modified)
 		title += " *";
 	return title;
 }
@@ -40,13 +39,10 @@ status_t ProjectDocument::Save(const char* file, const EventList* items,
 		return B_BAD_VALUE;
 	}
 	std::string absolute = fs::absolute(file).lexically_normal().string();
-	std::string folder = fs::path(absolute).parent_path().string();
-	std::string text = ProjectFile::Format(items, output, folder.c_str());
-	status_t status = write_file_atomically(absolute, text, error);
+	status_t status = ProjectFile::Save(absolute.c_str(), items, output, error);
 	if (status != B_OK)
 		return status;
 	path = absolute;
-	saved_version = version;
 	return B_OK;
 }
 
@@ -63,15 +59,13 @@ status_t ProjectDocument::Open(const char* file, EventList* items, project_outpu
 	*output = loadedOutput;
 	if (missing != nullptr)
 		*missing = missing_clips(&loaded);
-	Reset(fs::absolute(file).lexically_normal().string(), false);
+	Reset(fs::absolute(file).lexically_normal().string());
 	return B_OK;
 }
 
-void ProjectDocument::Reset(const std::string& file, bool modified)
+void ProjectDocument::Reset(const std::string& file)
 {
 	path = file;
-	version = 0;
-	saved_version = modified ? -1 : 0;
 }
 
 std::vector<std::string> missing_clips(const EventList* items)

@@ -1,7 +1,6 @@
-// The project the editor works on: its file, its name for window titles and
-// whether the edit has changed since it was saved. Every change bumps a
-// version number; the document remembers the version it was saved at, so
-// undoing back to that point makes it clean again.
+// The project file the editor works on: its path and its name for window
+// titles. Whether the edit changed since it was saved is the edit
+// document's to tell.
 #pragma once
 
 #include <string>
@@ -24,19 +23,11 @@ public:
 	bool HasFile() const { return !path.empty(); }
 	// The file name without ".kestrel", or "Untitled".
 	std::string Name() const;
-	// "NAME - base", with " *" while there are unsaved changes.
-	std::string Title(const char* base) const;
-
-	// The edit changed.
-	void Changed() { version++; }
-	int64 Version() const { return version; }
-	// Undo and redo move the version back and forth.
-	void SetVersion(int64 value) { version = value; }
-	int64 SavedVersion() const { return saved_version; }
-	bool IsModified() const { return version != saved_version; }
+	// "NAME - base", with " *" while there are unsaved changes (`modified`).
+	std::string Title(const char* base, bool modified) const;
 
 	// Writes the items and the output to `file` atomically; the document
-	// then belongs to that file and is clean. On failure nothing changes and
+	// then belongs to that file. On failure nothing changes and
 	// `error` names the file and the reason.
 	status_t Save(const char* file, const EventList* items, const project_output& output,
 		std::string* error);
@@ -45,14 +36,12 @@ public:
 	// failure nothing is added and the document stays as it was.
 	status_t Open(const char* file, EventList* items, project_output* output,
 		std::vector<std::string>* missing, std::string* error);
-	// A new, empty project; or, with a file, that project as it was
-	// restored with unsaved changes.
-	void Reset(const std::string& file = "", bool modified = false);
+	// A new, empty project; or, with a file, that project (as a restored copy
+	// of it names it).
+	void Reset(const std::string& file = "");
 
 private:
 	std::string path;
-	int64 version;
-	int64 saved_version;
 };
 
 // Clip paths of `items` that name no file, in list order, once each.

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -3,6 +3,7 @@
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 #include "platform/interface/View.h"
+#include "platform/kernel/OS.h"
 #include "platform/translation/TranslationUtils.h"
 
 namespace {
@@ -44,4 +45,17 @@ void SplashScreen::WindowActivated(bool active)
 	delete logo;
 	logo = BTranslationUtils::GetBitmap("KestrelLogo");
 	logo_view->SetViewBitmap(logo, B_FOLLOW_TOP | B_FOLLOW_LEFT, B_TILE_BITMAP);
+}
+
+void SplashScreen::ShowAtStart()
+{
+	SplashScreen* splash = new SplashScreen();
+	splash->Show();
+	bigtime_t shown = system_time();
+	while (system_time() - shown < ShowingTime()) {
+		splash->UpdateIfNeeded();
+		snooze(10000);
+	}
+	splash->Lock();
+	splash->Quit();
 }

@@ -15,6 +15,9 @@ public:
 	// editor asked for less.
 	static bigtime_t ShowingTime();
 	static void SetShowingTime(bigtime_t time);
+	// Shows the splash for ShowingTime() and closes it; start-up waits here
+	// while the window is drawn.
+	static void ShowAtStart();
 
 	void WindowActivated(bool active) override;
 

@@ -7,10 +7,12 @@
 #include "cli/ProgressText.h"
 #include "cli/RenderJob.h"
 #include "cli/RenderProject.h"
+#include "media/SoundMix.h"
 #include "platform/kernel/OS.h"
 #include "platform/mediafile/ChunkCopy.h"
 #include "platform/support/Errors.h"
 #include "render/RenderChecks.h"
+#include "render/SoundPlan.h"
 #include "render/TemporaryOutput.h"
 #include "render/VirtualRenderer.h"
 
@@ -178,8 +180,43 @@ run_join(const CommandLine& line, FILE* out, FILE* err)
 	for (const join_part& part : parts)
 		reorder = std::max(reorder, part.reorder);
 	copier.SetReorder(reorder);
+
+	// The parts carry no sound: the whole timeline's is mixed and encoded
+	// here once, written after each part's pictures so that the file
+	// interleaves.
+	const output_settings& settings = project.settings;
+	std::unique_ptr<SoundMixer> sound;
+	BMediaTrack* soundTrack = nullptr;
+	std::vector<float> block;
+	if (settings.HasSound()) {
+		sound_plan plan = plan_timeline_sound(&project.timeline, settings.rate,
+			settings.sample_rate, settings.channels);
+		if (plan_has_sound(plan)) {
+			sound = std::make_unique<SoundMixer>(std::move(plan));
+			media_format format;
+			format.type = B_MEDIA_RAW_AUDIO;
+			format.u.raw_audio = media_raw_audio_format::wildcard;
+			format.u.raw_audio.frame_rate = float(settings.sample_rate);
+			format.u.raw_audio.channel_count = uint32(settings.channels);
+			format.u.raw_audio.format = media_raw_audio_format::B_AUDIO_FLOAT;
+			soundTrack = copier.File()->CreateTrack(&format, &settings.audio_codec);
+			if (soundTrack == nullptr) {
+				error = "cannot create the output file " + output + ": the encoder "
+					+ settings.audio_codec.short_name + " cannot write sound of "
+					+ std::to_string(settings.sample_rate) + " Hz in "
+					+ std::to_string(settings.channels) + " channels in the format "
+					+ settings.file_format.short_name;
+				return fail(EXIT_RENDER_FAILED);
+			}
+		}
+	}
 	for (const join_part& part : parts) {
 		status = copier.CopyVideoChunks(part.path.c_str(), part.span.first);
+		if (status == B_OK && sound != nullptr) {
+			status = write_mixed_sound(sound.get(), soundTrack,
+				sound_samples_for_frames(part.span.end, settings.rate, settings.sample_rate),
+				&block);
+		}
 		if (status != B_OK) {
 			error = "cannot copy the part " + part.path + " into " + output + ": "
 				+ strerror_status(status);

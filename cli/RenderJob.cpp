@@ -13,6 +13,7 @@
 #include "cli/RenderProject.h"
 #include "media/MediaAlert.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "platform/app/Looper.h"

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "model/ProjectFile.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
+#include "model/ProjectFile.h"
 #include "render/RenderChecks.h"
 
 namespace fs = std::filesystem;
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 RenderProject::~RenderProject()
 {
 	for (int32 i = 0; i < timeline.CountItems(); i++)
-		ProjectFile::DeleteItem(timeline.ItemAt(i));
+		delete_event_item(timeline.ItemAt(i));
 }
 
 status_t

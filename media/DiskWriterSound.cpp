@@ -35,18 +35,28 @@ void DiskWriter::WriteSoundFor(int64 frames)
 	if (fSoundTrack == nullptr)
 		return;
 	const sound_plan& plan = fSound->Plan();
-	const int64 end = std::min(sound_samples_for_frames(frames, fTrackRate, plan.rate), plan.length);
-	fSoundBlock.resize(size_t(kSoundBlock) * plan.channels);
-	while (fSound->Position() < end) {
-		const int32 count = fSound->Mix(fSoundBlock.data(),
-			int32(std::min<int64>(kSoundBlock, end - fSound->Position())));
+	const int64 end = sound_samples_for_frames(frames, fTrackRate, plan.rate);
+	const status_t status = write_mixed_sound(fSound.get(), fSoundTrack, end, &fSoundBlock);
+	if (status != B_OK) {
+		NoteWrite(status);
+		fSoundTrack = nullptr;
+	}
+}
+
+status_t write_mixed_sound(SoundMixer* mixer, BMediaTrack* track, int64 end,
+	std::vector<float>* block)
+{
+	const sound_plan& plan = mixer->Plan();
+	end = std::min(end, plan.length);
+	block->resize(size_t(kSoundBlock) * plan.channels);
+	while (mixer->Position() < end) {
+		const int32 count = mixer->Mix(block->data(),
+			int32(std::min<int64>(kSoundBlock, end - mixer->Position())));
 		if (count <= 0)
 			break;
-		const status_t status = fSoundTrack->WriteFrames(fSoundBlock.data(), count);
-		if (status != B_OK) {
-			NoteWrite(status);
-			fSoundTrack = nullptr;
-			return;
-		}
+		const status_t status = track->WriteFrames(block->data(), count);
+		if (status != B_OK)
+			return status;
 	}
+	return B_OK;
 }

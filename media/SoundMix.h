@@ -104,3 +104,11 @@ private:
 	std::vector<std::pair<std::string, int64>> fDamage;  // path, packets
 	std::vector<float> fScratch;
 };
+
+class BMediaTrack;
+
+// Mixes `mixer`'s sound on to sample `end` (at most its plan's length) and
+// writes it to the sound track `track` in blocks of `block`'s memory; the
+// first failing write's status.
+status_t write_mixed_sound(SoundMixer* mixer, BMediaTrack* track, int64 end,
+	std::vector<float>* block);

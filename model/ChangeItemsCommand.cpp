@@ -27,15 +27,25 @@ bool ChangeItemsCommand::Absorb(const EditCommand& next)
 {
 	const ChangeItemsCommand* other = dynamic_cast<const ChangeItemsCommand*>(&next);
 	if (other == nullptr || merge_key == 0 || other->merge_key != merge_key
-		|| other->Name() != Name() || other->changes.size() != changes.size())
+		|| other->Name() != Name())
 		return false;
-	for (size_t i = 0; i < changes.size(); i++) {
-		if (other->changes[i].item != changes[i].item)
-			return false;
+	// An item first changed by `next` joins with its state from before it;
+	// one changed before keeps its first state.
+	for (const change& c : other->changes) {
+		auto known = std::find_if(changes.begin(), changes.end(),
+			[&](const change& mine) { return mine.item == c.item; });
+		if (known != changes.end())
+			known->after = c.after;
+		else
+			changes.push_back(c);
 	}
-	for (size_t i = 0; i < changes.size(); i++)
-		changes[i].after = other->changes[i].after;
 	return true;
+}
+
+bool ChangeItemsCommand::ChangesNothing() const
+{
+	return std::all_of(changes.begin(), changes.end(),
+		[](const change& c) { return c.before == c.after; });
 }
 
 ItemChangeRecorder::ItemChangeRecorder(const std::vector<EventComposant*>& items)

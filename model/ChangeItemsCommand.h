@@ -23,13 +23,14 @@ public:
 	bool IsEmpty() const { return changes.empty(); }
 	const std::vector<change>& Changes() const { return changes; }
 
-	// Consecutive commands with the same non-zero key over the same items
-	// make one step.
+	// Consecutive commands with the same non-zero key and name make one
+	// step (one gesture, one slider drag), over every item any of them changed.
 	void SetMergeKey(int64 key) { merge_key = key; }
 
 	void Do(EventList* list) override;
 	void Undo(EventList* list) override;
 	bool Absorb(const EditCommand& next) override;
+	bool ChangesNothing() const override;
 
 private:
 	std::vector<change> changes;

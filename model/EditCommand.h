@@ -25,6 +25,9 @@ public:
 	// Takes over `next`, already done, when it goes on with this change (one
 	// slider drag is one step). True when `next` is merged and can be dropped.
 	virtual bool Absorb(const EditCommand& next) { (void)next; return false; }
+	// True when Do and Undo leave the list as it is (a gesture that came
+	// back to where it started): the history keeps no such step.
+	virtual bool ChangesNothing() const { return false; }
 
 	// The items this command frees when it is destroyed in its present state
 	// (those it took out of the list, or those it would put in).

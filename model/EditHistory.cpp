@@ -40,9 +40,19 @@ void EditHistory::Push(std::unique_ptr<EditCommand> command)
 	// has brought back to the top.
 	const bool merge = redo_stack.empty() && !undo_stack.empty()
 		&& undo_stack.back().command->Absorb(*command);
+	if (!merge && command->ChangesNothing())
+		return;
 	Drop(&redo_stack);
 	last_version++;
 	if (merge) {
+		// Merged back to where the step started: the state is the one before it.
+		if (undo_stack.back().command->ChangesNothing()) {
+			std::vector<step> dropped;
+			dropped.push_back(std::move(undo_stack.back()));
+			undo_stack.pop_back();
+			Drop(&dropped);
+			return;
+		}
 		undo_stack.back().version = last_version;
 		return;
 	}

@@ -43,6 +43,17 @@ struct EventComposant {
 	bool mute;
 };
 
+inline bool item_kind_is_clip(int32 kind)
+{
+	return kind == KIND_VIDEO1 || kind == KIND_VIDEO2;
+}
+
+// A clip on either video track (its `path` and `source_begin` are the ones to read).
+inline bool item_is_clip(const EventComposant* item)
+{
+	return item_kind_is_clip(item->kind);
+}
+
 constexpr int32 kDefaultVolume = 100;  // percent
 constexpr int32 kMaxVolume = 200;
 

@@ -7,11 +7,6 @@
 #include "model/parameter_list.h"
 
 namespace {
-bool is_clip(const EventComposant* item)
-{
-	return item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2;
-}
-
 char* copy_text(const char* text)
 {
 	return text != nullptr ? strdup(text) : nullptr;
@@ -40,7 +35,7 @@ EventComposant* copy_event_item(const EventComposant* item)
 	copy->name = copy_text(item->name);
 	copy->start_done = false;
 	copy->end_done = false;
-	if (is_clip(item))
+	if (item_is_clip(item))
 		copy->path = copy_text(item->path);
 	else
 		copy->parameters = copy_parameters(item->parameters);
@@ -52,7 +47,7 @@ void delete_event_item(EventComposant* item)
 	if (item == nullptr)
 		return;
 	free(item->name);
-	if (is_clip(item)) {
+	if (item_is_clip(item)) {
 		free(item->path);
 	} else if (item->parameters != nullptr) {
 		for (int32 i = 0; i < item->parameters->CountItems(); i++)

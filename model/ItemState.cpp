@@ -4,11 +4,6 @@
 
 #include "model/parameter_list.h"
 
-bool item_kind_is_clip(int32 kind)
-{
-	return kind == KIND_VIDEO1 || kind == KIND_VIDEO2;
-}
-
 item_state capture_item_state(const EventComposant* item)
 {
 	item_state state;

@@ -26,8 +26,6 @@ struct item_state {
 	bool operator==(const item_state&) const = default;
 };
 
-bool item_kind_is_clip(int32 kind);
-
 item_state capture_item_state(const EventComposant* item);
 // Gives `item` the state. The kind changes only within its family (one
 // video track to the other, filter to transition is refused): the other

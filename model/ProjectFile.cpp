@@ -20,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "effects/common/EffectDescription.h"
+#include "model/AtomicFile.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventComposant.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/parameter_list.h"
 
 using nlohmann::json;
@@ -396,11 +398,11 @@ public:
 		}
 
 		std::unique_ptr<EventComposant, void (*)(EventComposant*)> made(new_item(kind),
-			ProjectFile::DeleteItem);
+			delete_event_item);
 		EventComposant* e = made.get();
 		e->start = start;
 		e->duration = duration;
-		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+		if (item_kind_is_clip(kind)) {
 			std::string path;
 			int64 begin = 0;
 			if (!Path(item, "path", where, true, &path)
@@ -534,7 +536,7 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 		~Made()
 		{
 			for (EventComposant* m : items)
-				ProjectFile::DeleteItem(m);
+				delete_event_item(m);
 		}
 	} made;
 	for (size_t i = 0; i < items->size(); i++) {
@@ -691,7 +693,7 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		e["kind"] = kKindNames[kind];
 		e["start"] = item->start;
 		e["duration"] = item->duration;
-		if (kind == KIND_VIDEO1 || kind == KIND_VIDEO2) {
+		if (item_kind_is_clip(kind)) {
 			e["path"] = relative_to(clip_path(item), base);
 			e["source_begin"] = clip_source_begin(item);
 			// The defaults are left out, as files without them read.
@@ -742,49 +744,6 @@ ProjectFile::Save(const char* path, const EventList* list, const project_output&
 	std::string* error)
 {
 	fs::path folder = fs::absolute(fs::path(path)).parent_path();
-	std::string text = Format(list, output, folder.string().c_str());
-	// Write beside the file and move it over, so a failed save keeps the old one.
-	std::string temporary = std::string(path) + ".saving";
-	{
-		std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-		if (!out) {
-			*error = std::string(path) + ": cannot write the file (" + strerror(errno) + ")";
-			return B_FROM_POSIX_ERROR(errno ? errno : EIO);
-		}
-		out << text;
-		out.flush();
-		if (!out) {
-			*error = std::string(path) + ": cannot write the file";
-			std::error_code ignored;
-			fs::remove(temporary, ignored);
-			return B_IO_ERROR;
-		}
-	}
-	std::error_code code;
-	fs::rename(temporary, path, code);
-	if (code) {
-		*error = std::string(path) + ": cannot write the file (" + code.message() + ")";
-		fs::remove(temporary, code);
-		return B_IO_ERROR;
-	}
-	return B_OK;
-}
-
-void
-ProjectFile::DeleteItem(EventComposant* item)
-{
-	if (item == nullptr)
-		return;
-	if (item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) {
-		free(item->path);
-	} else {
-		free(item->name);
-		if (item->parameters != nullptr) {
-			for (int32 i = 0; i < item->parameters->CountItems(); i++) {
-				free_parameter_list_elem(item->parameters->ItemAt(i));
-			}
-			delete item->parameters;
-		}
-	}
-	delete item;
+	// A failed save keeps the old file whole.
+	return write_file_atomically(path, Format(list, output, folder.string().c_str()), error);
 }

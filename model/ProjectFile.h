@@ -62,7 +62,4 @@ public:
 		std::string* error);
 	static std::string Format(const EventList* list, const project_output& output,
 		const char* folder);
-
-	// Frees an item made by Load, with its strings and parameter list.
-	static void DeleteItem(EventComposant* item);
 };

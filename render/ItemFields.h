@@ -3,11 +3,6 @@
 
 #include "model/EventComposant.h"
 
-inline bool item_is_clip(const EventComposant* item)
-{
-	return item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2;
-}
-
 // 1 or 2 for a clip.
 inline int item_track(const EventComposant* item)
 {

@@ -7,8 +7,7 @@
 
 #include "app/DrawApp.h"
 #include "model/EffectCatalogue.h"
-#include "model/EditHistory.h"
-#include "model/ItemSetCommand.h"
+#include "model/EventList.h"
 #include "model/parameter_list.h"
 #include "resources/KestrelResources.h"
 #include "ui/TimeView.h"
@@ -49,12 +48,13 @@ int main()
 	DrawApp* app = new DrawApp();
 	TimeView* view = app->time_window->time_view;
 	if (view->LockLooper()) {
-		std::vector<EventComposant*> items{clip("/clips/beach.mov", 1000000, 6000000),
-			clip("/clips/harbour.mov", 9000000, 5000000), effect(KIND_FILTER, 1, 2000000, 4000000),
-			effect(KIND_TRANSITION, 6, 9000000, 3000000)};
-		view->history->Do(std::make_unique<AddItemsCommand>("Drop", items));
-		view->history->Clear();  // the starting edit, not a step to undo
-		view->Invalidate();
+		// The starting edit, not a step to undo.
+		EventList* items = new EventList;
+		for (EventComposant* item : {clip("/clips/beach.mov", 1000000, 6000000),
+				 clip("/clips/harbour.mov", 9000000, 5000000),
+				 effect(KIND_FILTER, 1, 2000000, 4000000), effect(KIND_TRANSITION, 6, 9000000, 3000000)})
+			items->AddItem(item);
+		view->ReplaceItems(items);
 		view->UnlockLooper();
 	}
 	app->Run();

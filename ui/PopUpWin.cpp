@@ -1,10 +1,10 @@
 #include "ui/PopUpWin.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/MediaDuration.h"
-#include "model/ChangeItemsCommand.h"
-#include "model/EditHistory.h"
+#include "model/EditDocument.h"
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
 #include "model/EventComposant.h"
@@ -46,7 +46,7 @@ PopUpWin::PopUpWin()
 	  clip_panel(new PopUpVideo(BRect(0, 0, kClipWidth, kClipHeight))),
 	  transition_panel(new PopUpTransition(BRect(0, 0, kEffectWidth, kEffectHeight))),
 	  current_item(nullptr), parameter_view(nullptr), effect_node(nullptr), watching(false),
-	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this)), history(nullptr),
+	  media_roster(BMediaRoster::Roster()), messenger(new BMessenger(this)), document(nullptr),
 	  parameter_series(0), last_parameter_change(0)
 {
 }
@@ -92,7 +92,7 @@ void PopUpWin::Adjust(EventComposant* item)
 {
 	ReleaseEffectNode();
 	current_item = item;
-	parameter_series++;
+	parameter_series = 0;
 	RemoveChild(clip_panel);
 	RemoveChild(transition_panel);
 	RemoveChild(filter_panel);
@@ -150,11 +150,45 @@ void PopUpWin::Adjust(EventComposant* item)
 	Unlock();
 }
 
-bool PopUpWin::Recording() const
+void PopUpWin::Inspect(EventComposant* item)
 {
-	// An item off the timeline (deleted, its drop undone) is no part of the edit.
-	return history != nullptr && current_item != nullptr && history->List() != nullptr
-		&& history->List()->HasItem(current_item);
+	if (item == nullptr || !Lock())
+		return;
+	Adjust(item);
+	Unlock();
+	if (IsHidden())
+		Show();
+}
+
+void PopUpWin::LetGo()
+{
+	if (!Lock())
+		return;
+	Adjust(nullptr);
+	if (!IsHidden())
+		Hide();
+	Unlock();
+}
+
+void PopUpWin::FollowEdit(bool fromHistory)
+{
+	if (!Lock())
+		return;
+	if (current_item != nullptr && document != nullptr && !document->HasItem(current_item))
+		LetGo();
+	else if (current_item != nullptr && fromHistory)
+		Adjust(current_item);
+	Unlock();
+}
+
+bool PopUpWin::Request(const item_state& after, const char* stepName, int64 mergeKey)
+{
+	if (document != nullptr)
+		return document->ChangeItem(current_item, after, stepName, mergeKey) == B_OK;
+	if (!item_state_fault(after, current_item->effect_type).empty())
+		return false;
+	apply_item_state(current_item, after);
+	return true;
 }
 
 PopUpPanel* PopUpWin::CurrentPanel() const
@@ -167,7 +201,8 @@ PopUpPanel* PopUpWin::CurrentPanel() const
 	return nullptr;
 }
 
-void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName)
+void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool nonNegative,
+	const char* stepName)
 {
 	void* source = nullptr;
 	message->FindPointer("source", &source);
@@ -181,35 +216,29 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t* field, bool nonNegative, c
 	}
 	if (control == nullptr)
 		return;
+	item_state after = capture_item_state(current_item);
 	bigtime_t value;
-	if (!parse_item_time(control->Text(), &value) || (nonNegative && value < 0)) {
-		// Not a time, or a negative length or in-point: the field shows the item's value again.
-		PopUpPanel::ShowTime(control, *field);
-		return;
-	}
-	bool clip = current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2;
-	bigtime_t length = current_item->duration;
-	if (clip && (field == &current_item->source_begin || field == &current_item->duration)) {
+	// Not a time, a negative length or in-point, or an end past 64 bits:
+	// the field shows the item's value again.
+	bool typed = parse_item_time(control->Text(), &value) && (!nonNegative || value >= 0);
+	const bool clip = item_is_clip(current_item);
+	if (typed && clip && (field == &item_state::source_begin || field == &item_state::duration)) {
 		// A clip plays no further than its file: a later in-point cuts the
 		// length; an in-point past the end, or a longer length, is refused.
 		bigtime_t fileLength = ClipFileLength();
-		bool fits = field == &current_item->source_begin
-			? clip_length_after_begin(value, length, fileLength, &length)
-			: clip_length_fits(current_item->source_begin, value, fileLength);
-		if (!fits) {
-			PopUpPanel::ShowTime(control, *field);
-			return;
-		}
+		typed = field == &item_state::source_begin
+			? clip_length_after_begin(value, after.duration, fileLength, &after.duration)
+			: clip_length_fits(after.source_begin, value, fileLength);
 	}
-	ItemChangeRecorder recorder({current_item});
-	*field = value;
-	if (clip && field == &current_item->source_begin && length != current_item->duration) {
-		current_item->duration = length;
-		if (panel->duration_control != nullptr)
-			PopUpPanel::ShowTime(panel->duration_control, length);
+	if (typed)
+		after.*field = value;
+	bigtime_t length = current_item->duration;
+	if (!typed || !Request(after, stepName)) {
+		PopUpPanel::ShowTime(control, capture_item_state(current_item).*field);
+		return;
 	}
-	if (Recording())
-		history->Record(recorder.Finish(stepName));
+	if (current_item->duration != length && panel->duration_control != nullptr)
+		PopUpPanel::ShowTime(panel->duration_control, current_item->duration);
 	PopUpPanel::ShowTime(control, value);
 	post_to_app(MSG_ITEM_CHANGED);
 }
@@ -228,11 +257,10 @@ void PopUpWin::EditVolume()
 		return;
 	}
 	if (percent != clip_volume(current_item)) {
-		ItemChangeRecorder recorder({current_item});
-		set_clip_volume(current_item, percent);
-		if (Recording())
-			history->Record(recorder.Finish("Change Volume"));
-		post_to_app(MSG_ITEM_CHANGED);
+		item_state after = capture_item_state(current_item);
+		after.volume_change = percent - kDefaultVolume;
+		if (Request(after, "Change Volume"))
+			post_to_app(MSG_ITEM_CHANGED);
 	}
 	panel->ShowSound(current_item);
 }
@@ -245,11 +273,12 @@ void PopUpWin::EditMute()
 		return;
 	const bool mute = panel->mute_box->Value() == B_CONTROL_ON;
 	if (mute != current_item->mute) {
-		ItemChangeRecorder recorder({current_item});
-		current_item->mute = mute;
-		if (Recording())
-			history->Record(recorder.Finish(mute ? "Mute" : "Unmute"));
-		post_to_app(MSG_ITEM_CHANGED);
+		item_state after = capture_item_state(current_item);
+		after.mute = mute;
+		if (Request(after, mute ? "Mute" : "Unmute"))
+			post_to_app(MSG_ITEM_CHANGED);
+		else
+			panel->ShowSound(current_item);
 	}
 }
 
@@ -267,16 +296,15 @@ void PopUpWin::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_ITEM_TIME:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->start, false, "Change Time");
+				EditTime(message, &item_state::start, false, "Change Time");
 			break;
 		case MSG_ITEM_BEGIN:
-			if (current_item != nullptr
-				&& (current_item->kind == KIND_VIDEO1 || current_item->kind == KIND_VIDEO2))
-				EditTime(message, &current_item->source_begin, true, "Change Begin");
+			if (current_item != nullptr && item_is_clip(current_item))
+				EditTime(message, &item_state::source_begin, true, "Change Begin");
 			break;
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)
-				EditTime(message, &current_item->duration, true, "Change Duration");
+				EditTime(message, &item_state::duration, true, "Change Duration");
 			break;
 		case MSG_ITEM_VOLUME:
 			EditVolume();
@@ -306,8 +334,7 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 	BParameterWeb* web = nullptr;
 	if (media_roster->GetParameterWebFor(effect_node->Node(), &web) != B_OK || web == nullptr)
 		return;
-	parameter_list* list = current_item->parameters;
-	ItemChangeRecorder recorder({current_item});
+	item_state after = capture_item_state(current_item);
 	bool changed = false;
 	BParameterGroup* group = web->GroupAt(0);
 	for (int32 i = 0; group != nullptr && i < group->CountParameters(); i++) {
@@ -317,29 +344,28 @@ void PopUpWin::HandleMediaMessage(BMessage*)
 		bigtime_t when = 0;
 		if (parameter->GetValue(value, &size, &when) != B_OK || size == 0 || size > sizeof(value))
 			continue;
-		// Is this a change of what the item holds?
-		parameter_list_elem* stored = nullptr;
-		for (int32 j = 0; j < list->CountItems() && stored == nullptr; j++) {
-			if (list->ItemAt(j)->id == parameter->ID())
-				stored = list->ItemAt(j);
-		}
-		if (stored == nullptr || stored->size != size || memcmp(stored->value, value, size) != 0)
+		parameter_bytes announced{parameter->ID(), std::vector<uint8>(value, value + size)};
+		auto stored = std::find_if(after.parameters.begin(), after.parameters.end(),
+			[&](const parameter_bytes& p) { return p.id == announced.id; });
+		if (stored == after.parameters.end()) {
+			after.parameters.push_back(std::move(announced));
 			changed = true;
-		list->AddItem(make_parameter_list_elem(parameter->ID(), value, uint32(size)));
+		} else if (!(*stored == announced)) {
+			*stored = std::move(announced);
+			changed = true;
+		}
 	}
 	delete web;
 	if (!changed)
 		return;
-	if (Recording()) {
+	int64 key = 0;
+	if (document != nullptr) {
 		bigtime_t now = system_time();
-		if (now - last_parameter_change > kSeriesPause)
-			parameter_series++;
+		if (parameter_series == 0 || now - last_parameter_change > kSeriesPause)
+			parameter_series = document->NewMergeKey();
 		last_parameter_change = now;
-		std::unique_ptr<ChangeItemsCommand> command = recorder.Finish("Change Parameters");
-		if (command != nullptr) {
-			command->SetMergeKey(parameter_series);
-			history->Record(std::move(command));
-		}
+		key = parameter_series;
 	}
-	post_to_app(MSG_EDIT_CHANGED);
+	if (Request(after, "Change Parameters", key))
+		post_to_app(MSG_EDIT_CHANGED);
 }

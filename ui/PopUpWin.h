@@ -4,6 +4,7 @@
 // announces is copied into the item's parameters.
 #pragma once
 
+#include "model/ItemState.h"
 #include "platform/interface/Window.h"
 #include "ui/PopUpPanel.h"
 
@@ -11,7 +12,7 @@ class BMediaNode;
 class BMediaRoster;
 class BMessenger;
 class BTextControl;
-class EditHistory;
+class EditDocument;
 struct EventComposant;
 
 class PopUpWin : public BWindow {
@@ -22,6 +23,14 @@ public:
 	// Shows `item`; called with the window locked. The inspector does not
 	// own the item.
 	void Adjust(EventComposant* item);
+	// A double click on `item`: shows it, the window shown once (a second
+	// double click only re-targets it).
+	void Inspect(EventComposant* item);
+	// Shows nothing and hides.
+	void LetGo();
+	// After a change of the edit: an item no longer on the timeline is let
+	// go; after an undo or a redo (`fromHistory`) the item's values show again.
+	void FollowEdit(bool fromHistory);
 	void MessageReceived(BMessage* message) override;
 	// Copies the node's values of the web's first group into the item.
 	void HandleMediaMessage(BMessage* message);
@@ -37,23 +46,26 @@ public:
 	bool watching;
 	BMediaRoster* media_roster;
 	BMessenger* messenger;
-	// Where the edits become undo steps; without one they are made directly.
-	EditHistory* history;
+	// The edit the item belongs to: every change is a request to it. Only a
+	// window shown on its own (in its tests) changes the item in place.
+	EditDocument* document;
 
 private:
 	// Stops watching and releases the node.
 	void ReleaseEffectNode();
 	// Applies a typed time to `field`, or shows the field's value again.
-	void EditTime(BMessage* message, bigtime_t* field, bool nonNegative, const char* stepName);
+	void EditTime(BMessage* message, bigtime_t item_state::*field, bool nonNegative,
+		const char* stepName);
+	// Asks the document for the item's new state; false when it refuses.
+	bool Request(const item_state& after, const char* stepName, int64 mergeKey = 0);
 	PopUpPanel* CurrentPanel() const;
-	// The item's changes go on the history: it is one of the timeline's.
-	bool Recording() const;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
 	void EditVolume();
 	void EditMute();
 	// The values a node announces while one control is dragged make one
-	// step: a new series starts with a new item or after a pause.
+	// step: a new series (0 until it starts) comes with a new item or after
+	// a pause.
 	int64 parameter_series;
 	bigtime_t last_parameter_change;
 };

@@ -1,13 +1,20 @@
 #include "ui/PreviewWin.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
+#include "model/EditDocument.h"
+#include "model/EditOperations.h"
+#include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Screen.h"
 #include "render/PreviewStream.h"
 #include "ui/PreviewFeed.h"
+#include "ui/TimelineGeometry.h"
 
 namespace {
 
@@ -108,6 +115,42 @@ void
 PreviewWin::ShowTime(EventList* items, bigtime_t time)
 {
 	feed->Request(items, time);
+}
+
+void
+PreviewWin::ShowClip(const std::string& path, bigtime_t length)
+{
+	EventList* clip = new EventList;
+	EventComposant* item = new EventComposant;
+	std::memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->kind = KIND_VIDEO1;
+	item->duration = length > 0 ? length : 1000000;
+	item->path = strdup(path.c_str());
+	clip->AddItem(item);
+	ShowTime(clip, 0);
+}
+
+void
+PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
+	bigtime_t clockOffset, bool editChanged)
+{
+	bool restart = streaming && (editChanged || !Streaming()
+		|| std::llabs(clockOffset - clock_offset) > 1000);
+	// Before the first item no movie is made: the preview says where it starts.
+	bigtime_t start = movie_start(edit.Items());
+	std::string note = edit.Items()->CountItems() > 0 && time < start
+		? "The movie starts at " + timeline::ruler_label(start, 10000) : std::string();
+	if (!Lock())
+		return;
+	preview_view->SetNote(note);
+	if (!streaming) {
+		StopPlaying();
+		ShowTime(copy_event_list(edit.Items()), time);
+	} else if (restart) {
+		clock_offset = clockOffset;
+		Play(copy_event_list(edit.Items()), time);
+	}
+	Unlock();
 }
 
 void

@@ -13,6 +13,7 @@
 #include "render/FrameGrabber.h"
 
 class BBitmap;
+class EditDocument;
 class EventList;
 class PreviewFeed;
 class PreviewStream;
@@ -50,6 +51,15 @@ public:
 	void Play(EventList* items, bigtime_t time);
 	// Ends the stream at once; its last picture stays. Window thread.
 	void StopPlaying();
+	// A clip of the clip bin alone, from its first picture (`length` µs
+	// long, a second when not known), as the preview shows an edit.
+	void ShowClip(const std::string& path, bigtime_t length);
+	// Shows `edit` at the playhead `time`; while it plays at normal speed
+	// (`streaming`), plays it as one stream, started again when the edit
+	// changed or the playback clock was set elsewhere (its timeline time
+	// less clock reading, `clockOffset`, moved). Window thread.
+	void Follow(const EditDocument& edit, bigtime_t time, bool streaming, bigtime_t clockOffset,
+		bool editChanged);
 	bool Streaming() const { return stream != nullptr; }
 	PreviewStream* Stream() const { return stream.get(); }
 	// Streams started so far.
@@ -67,6 +77,8 @@ public:
 	PreviewView* preview_view;
 
 private:
+	// The clock offset of the stream under way.
+	bigtime_t clock_offset = 0;
 	std::unique_ptr<FrameGrabber> grabber;
 	std::unique_ptr<PreviewFeed> feed;
 	std::unique_ptr<PreviewStream> stream;

@@ -1,5 +1,6 @@
 #include "ui/TimeWin.h"
 
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/MenuItem.h"
@@ -14,7 +15,7 @@ constexpr float kScrollBarSize = 14;
 constexpr float kWindowHeight = 150;
 }  // namespace
 
-TimeWin::TimeWin()
+TimeWin::TimeWin(std::shared_ptr<EditDocument> document)
 	: BWindow(BRect(), "TimeLinE BoX", B_FLOATING_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
 		  B_NOT_CLOSABLE | B_ASYNCHRONOUS_CONTROLS),
 	  time_view(nullptr), control_view(nullptr)
@@ -28,7 +29,8 @@ TimeWin::TimeWin()
 
 	control_view = new TimeControlView(BRect(0, 0, 120, kWindowHeight));
 	AddChild(control_view);
-	time_view = new TimeView(BRect(121, 0, Bounds().right - kScrollBarSize, timeline::kContentHeight));
+	time_view = new TimeView(BRect(121, 0, Bounds().right - kScrollBarSize, timeline::kContentHeight),
+		std::move(document));
 	AddChild(new BScrollView("Main View", time_view, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_FANCY_BORDER));
 

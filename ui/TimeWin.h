@@ -2,14 +2,18 @@
 // zoom slider, and the scrolling timeline canvas.
 #pragma once
 
+#include <memory>
+
 #include "platform/interface/Window.h"
 
+class EditDocument;
 class TimeControlView;
 class TimeView;
 
 class TimeWin : public BWindow {
 public:
-	TimeWin();
+	// The window shows `document`, or one of its own when null.
+	explicit TimeWin(std::shared_ptr<EditDocument> document = nullptr);
 
 	void MessageReceived(BMessage* message) override;
 

@@ -69,7 +69,7 @@ float label_width_bound(size_t bytes, float size)
 
 size_t item_label_bytes_bound(const EventComposant& item)
 {
-	const char* text = item.kind == KIND_VIDEO1 || item.kind == KIND_VIDEO2 ? item.path : item.name;
+	const char* text = item_is_clip(&item) ? item.path : item.name;
 	// " (", at most 20 digits, a point, two decimals, " sec)"; "missing: ".
 	constexpr size_t kLength = 2 + 20 + 3 + 5, kMissing = 9;
 	return (text != nullptr ? std::strlen(text) : 0) + kLength + kMissing;
@@ -327,7 +327,7 @@ std::string movie_start_text(bigtime_t start)
 
 std::string item_label(const EventComposant& item)
 {
-	const char* text = item.kind == KIND_VIDEO1 || item.kind == KIND_VIDEO2 ? item.path : item.name;
+	const char* text = item_is_clip(&item) ? item.path : item.name;
 	char length[64];
 	std::snprintf(length, sizeof(length), " (%.2f sec)", double(item.duration) / 1000000.0);
 	return std::string(text != nullptr ? text : "") + length;

@@ -47,7 +47,7 @@ EventList* make_items(int count, const std::string& clip)
 			item->kind = KIND_TRANSITION;
 		item->start = bigtime_t(i / 3) * kItemLength + (i % 3) * kItemLength / 3;
 		item->duration = kItemLength;
-		if (item->kind == KIND_VIDEO1 || item->kind == KIND_VIDEO2) {
+		if (item_is_clip(item)) {
 			item->path = strdup(clip.c_str());
 		} else {
 			item->name = strdup(item->kind == KIND_FILTER ? "Blur" : "Cross Fader");
@@ -148,7 +148,7 @@ int main()
 
 	// A press on an item in the middle of the list, then one step of its drag.
 	load(2000, 25, 12000);
-	const EventComposant* middle = view->event_list->ItemAt(1000);
+	const EventComposant* middle = view->Items()->ItemAt(1000);
 	BRect rect = timeline::item_rect(*middle, view->scale);
 	BPoint press((rect.left + rect.right) / 2 - 10, (rect.top + rect.bottom) / 2);
 	print_row("press on an item (hit test), 2,000 items", measure([&] {
@@ -169,16 +169,16 @@ int main()
 	view->MouseUp(BPoint(x, press.y));
 
 	// Half of them selected, and a Shift press on one of them drags them together.
-	for (int32 i = 0; i < view->event_list->CountItems(); i++)
-		view->event_list->ItemAt(i)->selected = i % 2 == 0;
-	middle = view->event_list->ItemAt(1002);
+	for (int32 i = 0; i < view->Items()->CountItems(); i++)
+		view->Items()->ItemAt(i)->selected = i % 2 == 0;
+	middle = view->Items()->ItemAt(1002);
 	rect = timeline::item_rect(*middle, view->scale);
 	press = BPoint((rect.left + rect.right) / 2 - 10, (rect.top + rect.bottom) / 2);
 	mouse_down(view, press, 1, B_SHIFT_KEY);
 	process_gui_events();
 	int selected = 0;
-	for (int32 i = 0; i < view->event_list->CountItems(); i++)
-		selected += view->event_list->ItemAt(i)->selected;
+	for (int32 i = 0; i < view->Items()->CountItems(); i++)
+		selected += view->Items()->ItemAt(i)->selected;
 	x = press.x;
 	figures together = measure([&] {
 		x += direction;

@@ -74,8 +74,8 @@ parse_farm_line(const std::vector<std::string>& args, FarmLine* line, std::strin
 		} else if (arg == "--claim") {
 			if (!value(&i, &line->claim))
 				return false;
-		} else if (arg == "--format" || arg == "--video-codec" || arg == "--size" || arg == "--rate"
-			|| arg == "--encoder-threads") {
+		} else if (arg == "--format" || arg == "--video-codec" || arg == "--audio-codec"
+			|| arg == "--size" || arg == "--rate" || arg == "--encoder-threads") {
 			if (!value(&i, &text))
 				return false;
 			line->render_options.push_back(arg);
@@ -147,7 +147,8 @@ farm_help()
 		"  --image I            the container image of those Jobs (kestrel:latest)\n"
 		"  --claim C            the persistent volume claim holding the project, its clips\n"
 		"                       and FILE's folder (kestrel-shared)\n"
-		"  --format, --video-codec, --size, --rate, --encoder-threads, --force\n"
+		"  --format, --video-codec, --audio-codec, --size, --rate, --encoder-threads,\n"
+		"  --force\n"
 		"                       passed on to every kestrel-render\n"
 		"  -h, --help           print this text\n"
 		"\n"

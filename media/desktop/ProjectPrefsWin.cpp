@@ -9,6 +9,7 @@
 #include "media/desktop/FileFormatMenuItem.h"
 #include "media/desktop/ProjectPrefsLayout.h"
 #include "media/desktop/SameFile.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
@@ -357,6 +358,16 @@ void ProjectPrefsWin::GetSelections(output_settings* settings)
 	GetSelectedFormatInfo(&settings->file_format, &settings->audio_codec, &settings->video_codec);
 	GetSelectedEntry(&settings->output_ref);
 	GetSelectedPicture(settings);
+}
+
+void ProjectPrefsWin::ApplyTo(EditDocument* edit)
+{
+	if (!Lock())
+		return;
+	output_settings chosen = edit->Output();
+	GetSelections(&chosen);
+	Unlock();
+	edit->SetOutput(chosen);
 }
 
 void ProjectPrefsWin::SetSelections(const output_settings& settings)

@@ -21,6 +21,7 @@ std::string path_for_format(const std::string& path, const std::string& oldExten
 	const std::string& newExtension);
 
 class BButton;
+class EditDocument;
 class BFilePanel;
 class BMenu;
 class BMenuField;
@@ -41,6 +42,8 @@ public:
 	void GetSelectedPicture(output_format* format);
 	// All of the above into one output choice.
 	void GetSelections(output_settings* settings);
+	// "Save": the edit's output choice becomes the selections.
+	void ApplyTo(EditDocument* edit);
 	// Shows a loaded project's choice: marks its format and encoders (by
 	// their short names, where the lists have them), its picture size and
 	// rate (added to their menus when they are not listed) and fills

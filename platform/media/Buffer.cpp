@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/media/BufferPool.h"
 
@@ -10,8 +11,12 @@ buffer_clone_info::buffer_clone_info()
 {
 }
 
-BBuffer::BBuffer(media_buffer_id id, void* data, size_t size, int32 flags,
-	std::unique_ptr<uint8[]> owned)
+void BBuffer::FreeMemory::operator()(void* data) const
+{
+	std::free(data);
+}
+
+BBuffer::BBuffer(media_buffer_id id, void* data, size_t size, int32 flags, owned_memory owned)
 	: fData(data), fSize(size), fFlags(flags), fID(id), fOwned(std::move(owned)), fLent(false)
 {
 	std::memset(static_cast<void*>(&fHeader), 0, sizeof(fHeader));

@@ -46,10 +46,16 @@ public:
 	BBuffer(const BBuffer&) = delete;
 	BBuffer& operator=(const BBuffer&) = delete;
 
+	// Memory a group made for a buffer (freed with free()).
+	struct FreeMemory {
+		void operator()(void* data) const;
+	};
+	using owned_memory = std::unique_ptr<uint8, FreeMemory>;
+
 private:
 	friend struct BufferPool;
 	friend class BBufferGroup;
-	BBuffer(media_buffer_id id, void* data, size_t size, int32 flags, std::unique_ptr<uint8[]> owned);
+	BBuffer(media_buffer_id id, void* data, size_t size, int32 flags, owned_memory owned);
 	~BBuffer();
 
 	media_header fHeader;
@@ -57,7 +63,7 @@ private:
 	size_t fSize;
 	int32 fFlags;
 	media_buffer_id fID;
-	std::unique_ptr<uint8[]> fOwned;
+	owned_memory fOwned;
 	std::shared_ptr<BufferPool> fPool;  // set while the buffer is in a group
 	bool fLent;                          // guarded by the pool's lock
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/kernel/OS.h"
 #include "platform/media/BufferPool.h"
@@ -63,12 +64,15 @@ status_t BBufferGroup::AddBuffer(const buffer_clone_info& info, BBuffer** outBuf
 {
 	if (info.size == 0)
 		return B_BAD_VALUE;
-	std::unique_ptr<uint8[]> owned;
+	BBuffer::owned_memory owned;
 	void* data;
 	if (info.address != nullptr) {
 		data = static_cast<uint8*>(info.address) + info.offset;
 	} else {
-		owned.reset(new (std::nothrow) uint8[info.size]());
+		// Zeroed, but not touched: fresh pages come zeroed from the system,
+		// so a frame's memory is faulted in by the thread that first writes
+		// it, and only where a frame is actually made.
+		owned.reset(static_cast<uint8*>(std::calloc(1, info.size)));
 		if (!owned)
 			return B_NO_MEMORY;
 		data = owned.get();

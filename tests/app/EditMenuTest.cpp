@@ -49,10 +49,10 @@ protected:
 		drop.AddInt32("film_width", 2000000);
 		entry_ref ref(clip.c_str());
 		drop.AddRef("ref", &ref);
-		int32 before = view->event_list->CountItems();
+		int32 before = view->Items()->CountItems();
 		EXPECT_TRUE(drop_message(view, BPoint(x, 45), drop));
 		process_gui_events();
-		EXPECT_EQ(view->event_list->CountItems(), before + 1);
+		EXPECT_EQ(view->Items()->CountItems(), before + 1);
 		return view->new_item;
 	}
 	// A single click on the timeline: a press elsewhere first, so that it
@@ -92,10 +92,10 @@ TEST_F(EditMenuTest, UndoAndRedoAtTheTopShowTheStepTheyTakeAndAreOffWithoutOne)
 	ASSERT_NE(item, nullptr);
 	expect({"Undo Drop", true, "Redo", false}, "after a drop");
 	Shortcut('z');
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 	expect({"Undo", false, "Redo Drop", true}, "after Ctrl+Z");
 	Shortcut('z', B_SHIFT_KEY);
-	EXPECT_EQ(view->event_list->CountItems(), 1);
+	EXPECT_EQ(view->Items()->CountItems(), 1);
 	expect({"Undo Drop", true, "Redo", false}, "after Ctrl+Shift+Z");
 
 	// Delete, and the menu's own items.
@@ -105,8 +105,8 @@ TEST_F(EditMenuTest, UndoAndRedoAtTheTopShowTheStepTheyTakeAndAreOffWithoutOne)
 	expect({"Undo Delete", true, "Redo", false}, "after Delete");
 	EditItem(0)->Invoke();
 	process_gui_events();
-	EXPECT_EQ(view->event_list->CountItems(), 1);
-	EXPECT_EQ(view->event_list->ItemAt(0), item);
+	EXPECT_EQ(view->Items()->CountItems(), 1);
+	EXPECT_EQ(view->Items()->ItemAt(0), item);
 	expect({"Undo Drop", true, "Redo Delete", true}, "after Undo from the menu");
 }
 
@@ -118,20 +118,20 @@ TEST_F(EditMenuTest, CopyAndPasteFromTheMenuActOnTheSelectedTimelineItems)
 	Send(MSG_COPY);
 	view->SetPlayhead(8000000);
 	Send(MSG_PASTE);
-	ASSERT_EQ(view->event_list->CountItems(), 2);
-	EventComposant* copy = view->event_list->ItemAt(0) == item ? view->event_list->ItemAt(1)
-															   : view->event_list->ItemAt(0);
+	ASSERT_EQ(view->Items()->CountItems(), 2);
+	EventComposant* copy = view->Items()->ItemAt(0) == item ? view->Items()->ItemAt(1)
+															   : view->Items()->ItemAt(0);
 	EXPECT_EQ(copy->start, 8000000);
 	EXPECT_EQ(copy->duration, item->duration);
 	EXPECT_STREQ(EditItem(0)->Label(), "Undo Paste");
 
 	Send(MSG_CUT);  // the pasted copy is the selection now
-	EXPECT_EQ(view->event_list->CountItems(), 1);
-	EXPECT_EQ(view->event_list->ItemAt(0), item);
+	EXPECT_EQ(view->Items()->CountItems(), 1);
+	EXPECT_EQ(view->Items()->ItemAt(0), item);
 	EXPECT_STREQ(EditItem(0)->Label(), "Undo Cut");
 	view->SetPlayhead(item->start + 1000000);
 	Send(MSG_SPLIT);
-	EXPECT_EQ(view->event_list->CountItems(), 2);
+	EXPECT_EQ(view->Items()->CountItems(), 2);
 	EXPECT_STREQ(EditItem(0)->Label(), "Undo Split");
 }
 
@@ -159,18 +159,18 @@ TEST_F(EditMenuTest, TheInspectorShowsTheUndoneValuesAndLetsGoOfAnItemThatLeft)
 
 	// Undoing the drop takes the item off the timeline: the inspector lets go.
 	Shortcut('z');
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 	EXPECT_EQ(inspector->current_item, nullptr);
 	EXPECT_TRUE(inspector->IsHidden());
 	// A new change drops the redo step and frees the item; nothing refers to it.
 	DropClip(200);
-	EXPECT_FALSE(view->history->CanRedo());
+	EXPECT_FALSE(view->Document().History().CanRedo());
 	EXPECT_EQ(inspector->current_item, nullptr);
 }
 
 TEST_F(EditMenuTest, TheUnsavedMarkFollowsUndoBackToTheSavedState)
 {
-	auto modified = [&]() { return app->document.IsModified(); };
+	auto modified = [&]() { return app->edit->IsModified(); };
 	const std::string project = (std::filesystem::temp_directory_path() / "kestrel-edit-menu.kestrel").string();
 	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
 	ASSERT_FALSE(modified());
@@ -204,7 +204,7 @@ TEST_F(EditMenuTest, TheUnsavedMarkFollowsUndoBackToTheSavedState)
 	ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);
 	Send(MSG_SETTINGS_CHOSEN);
 	EXPECT_TRUE(modified());
-	EXPECT_FALSE(view->history->CanUndo());
+	EXPECT_FALSE(view->Document().History().CanUndo());
 	std::filesystem::remove(project);
 }
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AtomicFile.h"
-#include "app/LeftoverTemporaries.h"
+#include "model/AtomicFile.h"
+#include "model/LeftoverTemporaries.h"
 
 namespace {
 

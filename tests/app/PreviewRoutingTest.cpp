@@ -106,7 +106,7 @@ TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
 			playhead = step.playhead;
 		} else {
 			app->time_window->Lock();
-			view->event_list->ItemAt(0)->source_begin = step.begin;
+			view->Items()->ItemAt(0)->source_begin = step.begin;
 			app->time_window->Unlock();
 			Send('PopD');
 		}
@@ -190,7 +190,7 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 	if (!playing())
 		GTEST_SKIP() << "too slow here for real-time playback";
 	app->time_window->Lock();
-	view->event_list->ItemAt(0)->source_begin = S / 2;
+	view->Items()->ItemAt(0)->source_begin = S / 2;
 	app->time_window->Unlock();
 	Send('PopD');
 	EXPECT_EQ(started(), before + 3);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
 #include "app/ConfigFolder.h"
 #include "app/DrawApp.h"
 #include "app/MenuWindow.h"
@@ -126,7 +126,7 @@ void open_refs(DrawApp* app, const std::vector<std::string>& paths)
 void edit(DrawApp* app, const std::string& clip, bigtime_t start = 0)
 {
 	std::vector<EventComposant*> dropped{new_clip(KIND_VIDEO1, start, S, 0, clip)};
-	app->time_window->time_view->history->Do(std::make_unique<AddItemsCommand>("Drop", dropped));
+	app->edit->Drop(dropped[0]);
 	post(app, MSG_EDIT_CHANGED);
 }
 
@@ -174,14 +174,16 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	EXPECT_EQ(app->recent_projects.Paths().front(), file);
 
 	edit(app, folder + "/b.mkv", 2 * S);
-	app->output_settings.width = 1920;  // the picture chosen in the settings is saved
-	app->output_settings.height = 1080;
-	app->output_settings.rate = {50, 1};
+	output_settings picked = app->edit->Output();  // the picture chosen in the settings is saved
+	picked.width = 1920;
+	picked.height = 1080;
+	picked.rate = {50, 1};
+	app->edit->LoadOutput(picked);
 	post(app, MSG_ITEM_CHANGED);  // a time edit in the inspector counts too
-	EXPECT_TRUE(app->document.IsModified());
+	EXPECT_TRUE(app->edit->IsModified());
 	post(app, MSG_SAVE_CURRENT);  // now without asking
 	EXPECT_FALSE(app->save_panel->IsShowing());
-	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_FALSE(app->edit->IsModified());
 	OwnedList loaded;
 	project_output output;
 	std::string error;
@@ -192,6 +194,25 @@ TEST(ProjectCommands, SaveAsksOnceThenSavesToTheSameFile)
 	EXPECT_EQ(output.picture.height, 1080);
 	EXPECT_EQ(output.picture.rate, (frame_rate{50, 1}));
 	EXPECT_EQ(app->alerts.size(), 0u);
+	delete app;
+}
+
+// A save that fails says why and keeps the unsaved mark; the next save that
+// works clears it.
+TEST(ProjectCommands, AFailedSaveKeepsTheUnsavedMark)
+{
+	std::string folder = folder_for("save-fails");
+	std::ofstream(folder + "/not-a-folder") << "x";
+	ProjectApp* app = launch();
+	edit(app, folder + "/a.mkv");
+	EXPECT_NE(app->SaveProject((folder + "/not-a-folder/x.kestrel").c_str()), B_OK);
+	ASSERT_EQ(app->alerts.size(), 1u);
+	EXPECT_EQ(app->alerts[0].text.rfind("The project was not saved: ", 0), 0u) << app->alerts[0].text;
+	EXPECT_TRUE(app->edit->IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX *");
+	EXPECT_EQ(app->SaveProject((folder + "/x.kestrel").c_str()), B_OK);
+	EXPECT_FALSE(app->edit->IsModified());
+	EXPECT_EQ(app->TimelineTitle(), "x - TimeLinE BoX");
 	delete app;
 }
 
@@ -216,7 +237,8 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	ProjectApp* app = launch();
 	// The inspector shows an item of the edit about to be replaced.
 	EventComposant* shown = new_clip(KIND_VIDEO1, 0, S, 0, clip);
-	app->TimelineItems()->AddItem(shown);
+	app->edit->Drop(shown);
+	app->edit->MarkSaved();  // nothing to ask about on leaving it
 	BMessage inspect(MSG_INSPECT_ITEM);
 	inspect.AddPointer("Composant", shown);
 	app->PostMessage(&inspect);
@@ -227,12 +249,12 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_EQ(app->inspector->current_item, nullptr);
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 4);
 	EXPECT_FLOAT_EQ(parameter_value<float>(app->TimelineItems()->ItemAt(3), 1), 42.0f);
-	EXPECT_EQ(app->output_settings.output_ref.path(), folder + "/out.mkv");
-	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
-	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
-	EXPECT_EQ(app->output_settings.width, 640);
-	EXPECT_EQ(app->output_settings.height, 480);
-	EXPECT_EQ(app->output_settings.rate, (frame_rate{25, 1}));
+	EXPECT_EQ(app->edit->Output().output_ref.path(), folder + "/out.mkv");
+	EXPECT_STREQ(app->edit->Output().file_format.short_name, "matroska");
+	EXPECT_STREQ(app->edit->Output().video_codec.short_name, "ffv1");
+	EXPECT_EQ(app->edit->Output().width, 640);
+	EXPECT_EQ(app->edit->Output().height, 480);
+	EXPECT_EQ(app->edit->Output().rate, (frame_rate{25, 1}));
 	ASSERT_TRUE(app->settings_window->Lock());
 	EXPECT_STREQ(app->settings_window->size_field->FieldText(), "640 \u00d7 480");
 	EXPECT_STREQ(app->settings_window->rate_field->FieldText(), "25");
@@ -363,7 +385,7 @@ TEST(ProjectCommands, LeavingWithUnsavedChangesAsksFirst)
 			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 7 * S);
 		}
 		if (!c.leaves) {
-			EXPECT_TRUE(app->document.IsModified());
+			EXPECT_TRUE(app->edit->IsModified());
 			EXPECT_FALSE(app->IsQuitting());
 			EXPECT_EQ(app->TimelineItems()->CountItems(), 1);
 			EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 3 * S);
@@ -401,7 +423,7 @@ TEST(ProjectCommands, ARecoveryCopyIsOfferedOnceAtTheNextStart)
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);  // restored (the first button offscreen)
 	EXPECT_EQ(app->TimelineItems()->ItemAt(0)->start, 5 * S);
 	EXPECT_EQ(app->document.Path(), project);
-	EXPECT_TRUE(app->document.IsModified());
+	EXPECT_TRUE(app->edit->IsModified());
 	EXPECT_EQ(app->TimelineTitle(), "crashed - TimeLinE BoX *");
 	delete app;  // killed again: nothing cleaned up
 
@@ -453,7 +475,9 @@ TEST(ProjectCommands, NewAsksAboutUnsavedChangesThenStartsAnEmptyEdit)
 	ProjectApp* app = launch();
 	std::string project = write_project(folder + "/kept.kestrel", folder + "/c.mkv", 0);
 	open_refs(app, {project});
-	app->output_settings.width = 1280;
+	output_settings wider = app->edit->Output();
+	wider.width = 1280;
+	app->edit->LoadOutput(wider);
 	edit(app, folder + "/d.mkv", 2 * S);
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 2);
 
@@ -468,10 +492,10 @@ TEST(ProjectCommands, NewAsksAboutUnsavedChangesThenStartsAnEmptyEdit)
 	EXPECT_EQ(app->asked, 2);
 	EXPECT_EQ(app->TimelineItems()->CountItems(), 0);
 	EXPECT_FALSE(app->document.HasFile());
-	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_FALSE(app->edit->IsModified());
 	EXPECT_EQ(app->TimelineTitle(), "Untitled - TimeLinE BoX");
-	EXPECT_TRUE(app->output_settings.output_ref.is_empty());
-	EXPECT_EQ(app->output_settings.width, output_settings().width);  // the first start's picture
+	EXPECT_TRUE(app->edit->Output().output_ref.is_empty());
+	EXPECT_EQ(app->edit->Output().width, output_settings().width);  // the first start's picture
 	// A clean edit is left without asking.
 	post(app, MSG_NEW_PROJECT);
 	EXPECT_EQ(app->asked, 2);
@@ -550,26 +574,25 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 		"\"Project Settings\".");
 
 	// A clip that cannot be opened: the same text as kestrel-render's.
-	app->output_settings = lossless_output(folder + "/out.mkv");
-	app->TimelineItems()->AddItem(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
+	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
+	app->edit->Drop(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
 	post(app, MSG_RENDER);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 2u);
 	std::string expected;
-	EXPECT_NE(VirtualRenderer::CheckRender(app->TimelineItems(), &app->output_settings, false,
+	EXPECT_NE(VirtualRenderer::CheckRender(app->TimelineItems(), &app->edit->Output(), false,
 		nullptr, &expected), B_OK);
 	EXPECT_EQ(app->alerts[1].text, expected);
 	EXPECT_NE(expected.find(folder + "/nothing.mkv"), std::string::npos) << expected;
 	EXPECT_FALSE(fs::exists(folder + "/out.mkv"));
 
 	// One render at a time.
+	app->edit->ClearSelection();
 	for (int32 i = app->TimelineItems()->CountItems() - 1; i >= 0; i--) {
 		EventComposant* item = app->TimelineItems()->ItemAt(i);
-		if (item->path == folder + "/nothing.mkv") {
-			app->TimelineItems()->RemoveItem(i);
-			delete_event_item(item);
-		}
+		app->edit->Select(item, item->path == folder + "/nothing.mkv");
 	}
+	app->edit->DeleteSelected();
 	ASSERT_EQ(app->TimelineItems()->CountItems(), 1);
 
 	// A file that is not a movie is replaced only when the user says so.
@@ -577,7 +600,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	{
 		std::ofstream(notes) << "not a movie";
 	}
-	app->output_settings = lossless_output(notes);
+	app->edit->LoadOutput(lossless_output(notes));
 	post(app, MSG_RENDER);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 3u);
@@ -587,7 +610,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
 	EXPECT_EQ(content, "not a movie");
 	app->alerts.erase(app->alerts.begin() + 2);
-	app->output_settings = lossless_output(folder + "/out.mkv");
+	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
 
 	post(app, MSG_RENDER);
 	ASSERT_NE(app->render_window, nullptr);
@@ -623,31 +646,38 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020, 44100), B_OK);
 		ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0, 48000), B_OK);
 		ProjectApp* app = launch();
-		EventList* items = app->TimelineItems();
-		items->AddItem(new_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
-		items->AddItem(new_clip(KIND_VIDEO2, S, S, 0, blue));
+		EditDocument* items = app->edit.get();
+		items->Drop(new_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
+		items->Drop(new_clip(KIND_VIDEO2, S, S, 0, blue));
 		EventComposant* filter = new_effect(KIND_FILTER, S / 4, S / 2, 2, "Brightness / Contrast");
 		set_parameter(filter, 1, 60.0f);
-		items->AddItem(filter);
+		items->Drop(filter);
 		EventComposant* wipe = new_effect(KIND_TRANSITION, S, S, 6, "Wipe");
 		set_parameter(wipe, 1, int32(1));
-		items->AddItem(wipe);
+		items->Drop(wipe);
 		post(app, MSG_EDIT_CHANGED);
 		std::string editorMovie = folder + "/editor.mkv";
-		app->output_settings = lossless_output(editorMovie);
-		get_encoder_by_name("flac", &app->output_settings.audio_codec);
-		static_cast<output_format&>(app->output_settings) = picture.picture;
+		output_settings chosen = lossless_output(editorMovie);
+		get_encoder_by_name("flac", &chosen.audio_codec);
+		static_cast<output_format&>(chosen) = picture.picture;
+		app->edit->LoadOutput(chosen);
 
 		post(app, MSG_RENDER);
 		ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
 		RenderWin* window = app->render_window;
 		// Editing on while it renders changes nothing in the movie.
+		EventComposant* first = items->Items()->ItemAt(0);
+		auto move_first = [&](bigtime_t start) {
+			item_state moved = capture_item_state(first);
+			moved.start = start;
+			ASSERT_EQ(items->ChangeItem(first, moved, "Change Time"), B_OK);
+		};
 		set_parameter(filter, 1, 0.0f);
-		items->ItemAt(0)->start = S;
+		move_first(S);
 		ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
 		ASSERT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
 		set_parameter(filter, 1, 60.0f);
-		items->ItemAt(0)->start = 0;
+		move_first(0);
 
 		std::string project = folder + "/same.kestrel";
 		ASSERT_EQ(app->SaveProject(project.c_str()), B_OK);

@@ -12,7 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "app/AtomicFile.h"
+#include "model/AtomicFile.h"
+#include "model/EditDocument.h"
 #include "app/ConfigFolder.h"
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
@@ -92,15 +93,12 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 	fill_edit(&edit, folder + "/clips");
 	ProjectDocument saved;
 	EXPECT_EQ(saved.Name(), "Untitled");
-	saved.Changed();
-	EXPECT_TRUE(saved.IsModified());
-	EXPECT_EQ(saved.Title("TimeLinE BoX"), "Untitled - TimeLinE BoX *");
+	EXPECT_EQ(saved.Title("TimeLinE BoX", true), "Untitled - TimeLinE BoX *");
 
 	std::string error, file = folder + "/My Edit.kestrel";
 	ASSERT_EQ(saved.Save(file.c_str(), &edit.list, some_output(folder), &error), B_OK) << error;
-	EXPECT_FALSE(saved.IsModified());
 	EXPECT_EQ(saved.Path(), file);
-	EXPECT_EQ(saved.Title("TimeLinE BoX"), "My Edit - TimeLinE BoX");
+	EXPECT_EQ(saved.Title("TimeLinE BoX", false), "My Edit - TimeLinE BoX");
 	EXPECT_FALSE(fs::exists(file + ".writing"));
 
 	ProjectDocument opened;
@@ -115,7 +113,6 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 	EXPECT_EQ(output.file_format, "matroska");
 	EXPECT_EQ(output.video_codec, "ffv1");
 	EXPECT_EQ(opened.Name(), "My Edit");
-	EXPECT_FALSE(opened.IsModified());
 	// Neither clip exists: both are named, once each, in list order.
 	EXPECT_EQ(missing, (std::vector<std::string>{folder + "/clips/a.mkv", folder + "/clips/b.mkv"}));
 }
@@ -123,19 +120,28 @@ TEST(ProjectDocument, SaveAndOpenGiveTheSameEditAndOutput)
 TEST(ProjectDocument, UndoingBackToTheSavedVersionIsClean)
 {
 	std::string folder = fresh_folder("versions");
-	OwnedList edit;
+	EditDocument edit;
+	ASSERT_EQ(edit.Drop(new_clip(KIND_VIDEO1, 0, S, 0, folder + "/a.mkv")), B_OK);
 	ProjectDocument document;
-	document.Changed();
 	std::string error;
-	ASSERT_EQ(document.Save((folder + "/v.kestrel").c_str(), &edit.list, {}, &error), B_OK);
-	int64 saved = document.Version();
-	document.Changed();
-	document.Changed();
-	EXPECT_TRUE(document.IsModified());
-	document.SetVersion(saved);
-	EXPECT_FALSE(document.IsModified());
-	document.SetVersion(saved - 1);
-	EXPECT_TRUE(document.IsModified());
+	ASSERT_EQ(document.Save((folder + "/v.kestrel").c_str(), edit.Items(), {}, &error), B_OK);
+	edit.MarkSaved();
+	EXPECT_FALSE(edit.IsModified());
+	ASSERT_EQ(edit.Drop(new_clip(KIND_VIDEO1, S, S, 0, folder + "/b.mkv")), B_OK);
+	ASSERT_EQ(edit.Drop(new_clip(KIND_VIDEO1, 2 * S, S, 0, folder + "/c.mkv")), B_OK);
+	EXPECT_TRUE(edit.IsModified());
+	edit.Undo();
+	edit.Undo();
+	EXPECT_FALSE(edit.IsModified());
+	edit.Undo();
+	EXPECT_TRUE(edit.IsModified());
+	// A restored copy holds changes its file does not; a new edit none.
+	edit.MarkUnsaved();
+	edit.Redo();
+	edit.Undo();
+	EXPECT_TRUE(edit.IsModified());
+	edit.Replace(nullptr);
+	EXPECT_FALSE(edit.IsModified());
 }
 
 TEST(ProjectDocument, AFailedSaveKeepsTheOldFileAndTheUnsavedMark)
@@ -153,10 +159,9 @@ TEST(ProjectDocument, AFailedSaveKeepsTheOldFileAndTheUnsavedMark)
 	fs::create_directories(file + ".writing");
 	OwnedList second;
 	second.Add(new_clip(KIND_VIDEO1, 0, 2 * S, 0, folder + "/two.mkv"));
-	document.Changed();
 	EXPECT_NE(document.Save(file.c_str(), &second.list, {}, &error), B_OK);
 	EXPECT_NE(error.find(file), std::string::npos) << error;
-	EXPECT_TRUE(document.IsModified());
+	EXPECT_EQ(document.Path(), file);
 	std::string after;
 	ASSERT_TRUE(read_whole_file(file, &after));
 	EXPECT_EQ(after, before);
@@ -168,14 +173,12 @@ TEST(ProjectDocument, AProjectThatDoesNotLoadChangesNothing)
 	std::string file = folder + "/broken.kestrel", error;
 	std::ofstream(file) << "{\"kestrel_project\": 1, \"items\": [{\"kind\": \"video1\"}]}";
 	ProjectDocument document;
-	document.Changed();
 	OwnedList items;
 	project_output output{"/keep.mkv", "", "", "", {}};
 	EXPECT_NE(document.Open(file.c_str(), &items.list, &output, nullptr, &error), B_OK);
 	EXPECT_NE(error.find("broken.kestrel"), std::string::npos) << error;
 	EXPECT_EQ(items.list.CountItems(), 0);
 	EXPECT_EQ(output.path, "/keep.mkv");
-	EXPECT_TRUE(document.IsModified());
 	EXPECT_EQ(document.Name(), "Untitled");
 }
 
@@ -302,12 +305,11 @@ TEST(RecoveryChild, WritesACopyAndWaits)
 		GTEST_SKIP() << "run by RecoveryCopy.SurvivesAKill";
 	OwnedList edit;
 	fill_edit(&edit, folder);
-	ProjectDocument document;
-	document.Changed();
 	RecoveryCopy copy(std::string(folder) + "/config");
+	const int64 version = 1;  // one change since the edit began, not saved
 	for (bigtime_t now = 0; now <= RecoveryCopy::kInterval; now += RecoveryCopy::kInterval / 4) {
-		if (copy.Due(document.IsModified(), document.Version(), now)) {
-			ASSERT_EQ(copy.Write(&edit.list, some_output(folder), "", document.Version(), now), B_OK);
+		if (copy.Due(true, version, now)) {
+			ASSERT_EQ(copy.Write(&edit.list, some_output(folder), "", version, now), B_OK);
 		}
 	}
 	std::ofstream(std::string(folder) + "/ready") << "ready";

@@ -138,7 +138,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	EventComposant* redItem = view->new_item;
 	ASSERT_TRUE(drag_entry_to(bin, 1, view, BPoint(X(app, 2 * S), kVideo2Y)));
 	EventComposant* blueItem = view->new_item;
-	ASSERT_EQ(view->event_list->CountItems(), 2);
+	ASSERT_EQ(view->Items()->CountItems(), 2);
 	ASSERT_NE(redItem, blueItem);
 	EXPECT_EQ(redItem->kind, KIND_VIDEO1);
 	EXPECT_EQ(redItem->path, red);
@@ -155,7 +155,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	int32 mix = entry_named(filters, "Mix");
 	ASSERT_GE(mix, 0);
 	ASSERT_TRUE(drag_entry_to(filters, mix, view, BPoint(X(app, S), kEffectY)));
-	ASSERT_EQ(view->event_list->CountItems(), 3);
+	ASSERT_EQ(view->Items()->CountItems(), 3);
 	EventComposant* filter = view->new_item;
 	EXPECT_EQ(filter->kind, KIND_FILTER);
 	EXPECT_EQ(filter->start, S);
@@ -177,7 +177,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	int32 fader = entry_named(transitions, "Cross Fader");
 	ASSERT_GE(fader, 0);
 	ASSERT_TRUE(drag_entry_to(transitions, fader, view, BPoint(X(app, 2 * S), kEffectY)));
-	ASSERT_EQ(view->event_list->CountItems(), 4);
+	ASSERT_EQ(view->Items()->CountItems(), 4);
 	EventComposant* transition = view->new_item;
 	EXPECT_EQ(transition->kind, KIND_TRANSITION);
 	EXPECT_EQ(transition->start, 2 * S);
@@ -197,10 +197,10 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	std::string movie = folder + "/edit.mkv";
 	settings->file_name->TypeText(movie.c_str());
 	settings->save_button->Click();
-	ASSERT_TRUE(process_gui_events_until([&] { return app->output_settings.output_ref.path() == movie; }));
+	ASSERT_TRUE(process_gui_events_until([&] { return app->edit->Output().output_ref.path() == movie; }));
 	EXPECT_TRUE(settings->IsHidden());
-	EXPECT_STREQ(app->output_settings.file_format.short_name, "matroska");
-	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
+	EXPECT_STREQ(app->edit->Output().file_format.short_name, "matroska");
+	EXPECT_STREQ(app->edit->Output().video_codec.short_name, "ffv1");
 
 	// "Render" (Ctrl+Shift+R), to the end of the render window's work.
 	ASSERT_TRUE(type_shortcut(app->menu_window, 'R', B_SHIFT_KEY));
@@ -260,7 +260,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	ASSERT_TRUE(process_gui_events_until([&] { return app->save_panel != nullptr && app->save_panel->IsShowing(); }));
 	app->save_panel->Confirm({folder + "/edit"});
 	ASSERT_TRUE(process_gui_events_until([&] { return app->document.Path() == project; }));
-	EXPECT_FALSE(app->document.IsModified());
+	EXPECT_FALSE(app->edit->IsModified());
 	delete app;
 
 	// Opened again in a new application object: the same edit and output.
@@ -270,7 +270,7 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	refs.AddRef("refs", &ref);
 	ASSERT_EQ(app->PostMessage(&refs), B_OK);
 	ASSERT_TRUE(process_gui_events_until([&] { return app->document.Path() == project; }));
-	EventList* opened = app->TimelineItems();
+	const EventList* opened = app->TimelineItems();
 	ASSERT_EQ(opened->CountItems(), 4);
 	auto of_kind = [&](int32 kind) -> const EventComposant* {
 		for (int32 i = 0; i < opened->CountItems(); i++)
@@ -286,8 +286,8 @@ TEST_F(ScriptedEditTest, AnEditMadeInTheWindowsRendersWhereTheTimelinePutsItAndR
 	EXPECT_EQ(parameter_value<int32>(of_kind(KIND_FILTER), 0), 6);
 	EXPECT_EQ(of_kind(KIND_TRANSITION)->start, 2 * S);
 	EXPECT_EQ(of_kind(KIND_TRANSITION)->duration, S);
-	EXPECT_EQ(app->output_settings.output_ref.path(), movie);
-	EXPECT_STREQ(app->output_settings.video_codec.short_name, "ffv1");
+	EXPECT_EQ(app->edit->Output().output_ref.path(), movie);
+	EXPECT_STREQ(app->edit->Output().video_codec.short_name, "ffv1");
 	delete app;
 
 	// kestrel-render gives the same frames from the saved project.

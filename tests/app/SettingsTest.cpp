@@ -30,6 +30,13 @@ protected:
 		settings->height = 9;
 		settings->rate = {11, 1};
 	}
+	// The application's output choice so marked.
+	void MarkOutput()
+	{
+		output_settings marked = app->edit->Output();
+		Mark(&marked);
+		app->edit->LoadOutput(marked);
+	}
 };
 
 namespace {
@@ -87,20 +94,20 @@ TEST_F(SettingsTest, SaveCopiesTheChoiceIntoTheOutputSettings)
 	chosen.rate = {25, 1};
 	window->SetSelections(chosen);
 	Send(MSG_PROJECT_SETTINGS);
-	Mark(&app->output_settings);
+	MarkOutput();
 
 	std::string out = testsupport::scratch_path("settings-out.mov");
 	window->file_name->TypeText(out.c_str());
 	window->save_button->Click();
-	ASSERT_TRUE(process_gui_events_until([&] { return app->output_settings.output_ref.path() == out; }));
+	ASSERT_TRUE(process_gui_events_until([&] { return app->edit->Output().output_ref.path() == out; }));
 	EXPECT_NE(std::find(app->codes.begin(), app->codes.end(), uint32(MSG_SETTINGS_CHOSEN)), app->codes.end());
 	EXPECT_TRUE(window->IsHidden());
-	EXPECT_STREQ(app->output_settings.file_format.short_name, format.short_name);
-	EXPECT_STREQ(app->output_settings.audio_codec.short_name, chosen.audio_codec.short_name);
-	EXPECT_STREQ(app->output_settings.video_codec.short_name, chosen.video_codec.short_name);
-	EXPECT_EQ(app->output_settings.width, 1280);
-	EXPECT_EQ(app->output_settings.height, 720);
-	EXPECT_EQ(app->output_settings.rate, (frame_rate{25, 1}));
+	EXPECT_STREQ(app->edit->Output().file_format.short_name, format.short_name);
+	EXPECT_STREQ(app->edit->Output().audio_codec.short_name, chosen.audio_codec.short_name);
+	EXPECT_STREQ(app->edit->Output().video_codec.short_name, chosen.video_codec.short_name);
+	EXPECT_EQ(app->edit->Output().width, 1280);
+	EXPECT_EQ(app->edit->Output().height, 720);
+	EXPECT_EQ(app->edit->Output().rate, (frame_rate{25, 1}));
 }
 
 TEST_F(SettingsTest, AMenuWithoutAChoiceLeavesItsMemberAsItWas)
@@ -127,12 +134,12 @@ TEST_F(SettingsTest, AMenuWithoutAChoiceLeavesItsMemberAsItWas)
 		loaded.output_ref = entry_ref(testsupport::scratch_path("settings-loaded.mov").c_str());
 		window->SetSelections(loaded);
 		app->settings_window = window;
-		Mark(&app->output_settings);
+		MarkOutput();
 		Send(MSG_SETTINGS_CHOSEN);
-		EXPECT_STREQ(app->output_settings.file_format.short_name, c.format);
-		EXPECT_STREQ(app->output_settings.audio_codec.short_name, c.audio);
-		EXPECT_STREQ(app->output_settings.video_codec.short_name, c.video);
-		EXPECT_EQ(app->output_settings.output_ref, loaded.output_ref);  // updated all the same
+		EXPECT_STREQ(app->edit->Output().file_format.short_name, c.format);
+		EXPECT_STREQ(app->edit->Output().audio_codec.short_name, c.audio);
+		EXPECT_STREQ(app->edit->Output().video_codec.short_name, c.video);
+		EXPECT_EQ(app->edit->Output().output_ref, loaded.output_ref);  // updated all the same
 		app->settings_window = real;
 		window->Lock();
 		window->Quit();
@@ -152,7 +159,7 @@ TEST_F(SettingsTest, AClipOnTheTimelineIsRefusedAsTheOutput)
 	// Dropped on the first track, the second track, and one dropped then deleted.
 	const struct { const std::string& path; BPoint where; } drops[] = {
 		{first, BPoint(50, 45)}, {second, BPoint(50, 95)}, {deleted, BPoint(300, 45)}};
-	int32 before = view->event_list->CountItems();
+	int32 before = view->Items()->CountItems();
 	for (const auto& d : drops) {
 		BMessage drop(MSG_RUSH_DROP);
 		drop.AddInt32("film_width", 2000000);
@@ -161,11 +168,11 @@ TEST_F(SettingsTest, AClipOnTheTimelineIsRefusedAsTheOutput)
 		ASSERT_TRUE(drop_message(view, d.where, drop));
 		process_gui_events();
 	}
-	ASSERT_EQ(view->event_list->CountItems(), before + 3);
+	ASSERT_EQ(view->Items()->CountItems(), before + 3);
 	click(view, BPoint(310, 45));
 	key_down(view, "\x7f");
 	process_gui_events();
-	ASSERT_EQ(view->event_list->CountItems(), before + 2);
+	ASSERT_EQ(view->Items()->CountItems(), before + 2);
 
 	std::vector<std::string> alerts;
 	set_alert_observer([&](const BAlert& alert) { alerts.push_back(alert.Text()); });
@@ -180,7 +187,7 @@ TEST_F(SettingsTest, AClipOnTheTimelineIsRefusedAsTheOutput)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		Send(MSG_PROJECT_SETTINGS);
-		Mark(&app->output_settings);
+		MarkOutput();
 		alerts.clear();
 		app->codes.clear();
 		window->file_name->TypeText(c.output.c_str());
@@ -191,10 +198,10 @@ TEST_F(SettingsTest, AClipOnTheTimelineIsRefusedAsTheOutput)
 			EXPECT_NE(alerts[0].find(c.output), std::string::npos) << alerts[0];
 			process_gui_events();
 			EXPECT_FALSE(window->IsHidden());
-			EXPECT_EQ(app->output_settings.output_ref.path(), "/before");
+			EXPECT_EQ(app->edit->Output().output_ref.path(), "/before");
 			EXPECT_EQ(std::count(app->codes.begin(), app->codes.end(), uint32(MSG_SETTINGS_CHOSEN)), 0);
 		} else {
-			ASSERT_TRUE(process_gui_events_until([&] { return app->output_settings.output_ref.path() == c.output; }));
+			ASSERT_TRUE(process_gui_events_until([&] { return app->edit->Output().output_ref.path() == c.output; }));
 			EXPECT_TRUE(alerts.empty());
 			EXPECT_TRUE(window->IsHidden());
 		}

@@ -233,7 +233,7 @@ TEST_F(AppTest, EditCommandsAndAbsentWindowsChangeNothing)
 	for (int i = 0; i < 4; i++)
 		EXPECT_EQ(panels[i], after[i]);
 	EXPECT_EQ(app->renderer, nullptr);
-	EXPECT_TRUE(app->output_settings.output_ref.is_empty());
+	EXPECT_TRUE(app->edit->Output().output_ref.is_empty());
 }
 
 TEST_F(AppTest, TheAboutBoxCreditsTheProgram)

@@ -77,12 +77,14 @@ TEST_F(TimelineWindowTest, AnItemChangedElsewhereIsRedrawnOnTheInspectorsNotice)
 	drop.AddRef("ref", &ref);
 	ASSERT_TRUE(drop_message(view, BPoint(50, 45), drop));
 	process_gui_events();
-	ASSERT_EQ(view->event_list->CountItems(), 1);
+	ASSERT_EQ(view->Items()->CountItems(), 1);
 	EXPECT_EQ(app->codes.back(), uint32(MSG_EDIT_CHANGED));
-	EventComposant* item = view->event_list->ItemAt(0);
+	EventComposant* item = view->Items()->ItemAt(0);
 	EXPECT_EQ(pixel(view, 52, 33), 0x969696u);
 	EXPECT_EQ(pixel(view, 152, 33), 0xffffffu);
-	item->start += 4000000;  // x 150, as the inspector edits it
+	item_state moved = capture_item_state(item);
+	moved.start += 4000000;  // x 150, as the inspector asks the edit
+	ASSERT_EQ(app->edit->ChangeItem(item, moved, "Change Time"), B_OK);
 	Send(MSG_ITEM_CHANGED);
 	EXPECT_EQ(pixel(view, 52, 33), 0xc8c8c8u);  // before the movie, which starts at the item now
 	EXPECT_EQ(pixel(view, 152, 33), 0x969696u);

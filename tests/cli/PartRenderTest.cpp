@@ -20,6 +20,7 @@ protected:
 	{
 		sFolder = TestFolder("parts");
 		ASSERT_TRUE(WriteProject(sFolder));
+		ASSERT_TRUE(WriteSoundProject(sFolder));
 	}
 	// Renders the plan's parts with `options`, named part-K.EXT.
 	static std::vector<std::string> RenderParts(const std::string& ext, const std::string& options)
@@ -119,6 +120,30 @@ TEST_F(PartRender, H264JoinIsContinuous)
 	run = RunRender("parts.kestrel --part 2/4 -o again.mp4 " + options, sFolder);
 	ASSERT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(slurp(sFolder + "/again.mp4"), slurp(sFolder + "/part-2.mp4"));
+}
+
+// With sound: the parts are video only, and the join mixes and encodes the
+// timeline's sound once: it decodes to the whole render's samples.
+TEST_F(PartRender, JoinEncodesTheWholeSoundOnce)
+{
+	RunResult run = RunRender("sound.kestrel -o whole.mp4 --encoder-threads 2", sFolder);
+	ASSERT_EQ(run.status, 0) << run.err;
+	std::vector<std::string> parts;
+	for (int k = 0; k < 4; k++) {
+		parts.push_back("sound-" + std::to_string(k) + ".mp4");
+		run = RunRender("sound.kestrel --part " + std::to_string(k) + "/4 -o " + parts.back()
+			+ " --encoder-threads 2", sFolder);
+		ASSERT_EQ(run.status, 0) << run.err;
+		EXPECT_EQ(StreamKinds(sFolder + "/" + parts.back()), "video\n");
+	}
+	run = RunRender("sound.kestrel --join " + Join(parts) + "-o joined.mp4", sFolder);
+	ASSERT_EQ(run.status, 0) << run.err;
+	EXPECT_EQ(StreamKinds(sFolder + "/joined.mp4"), "video\naudio\n");
+	EXPECT_EQ(StrictDecodeErrors(sFolder + "/joined.mp4"), "");
+	EXPECT_EQ(FrameSums(sFolder + "/joined.mp4").size(), 250u);
+	std::string sound = SoundSum(sFolder + "/whole.mp4");
+	EXPECT_NE(sound, "");
+	EXPECT_EQ(SoundSum(sFolder + "/joined.mp4"), sound);
 }
 
 // Parts that do not make up the render: each refusal names the part and

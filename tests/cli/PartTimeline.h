@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,42 @@ WriteProject(const std::string& folder)
 	return true;
 }
 
+// Writes H.264 clips with sound (a tone, beeps on the first) and
+// "sound.kestrel": the same items as "parts.kestrel", into H.264 and AAC
+// in MPEG-4 ("whole.mp4").
+inline bool
+WriteSoundProject(const std::string& folder)
+{
+	ClipSpec recipe;
+	recipe.width = 96;
+	recipe.height = 64;
+	recipe.fps = 25;
+	recipe.frames = 25 * kSeconds;
+	recipe.sample_rate = 48000;
+	recipe.tone_level = 0.2f;
+	for (int second = 0; second < kSeconds; second++)
+		recipe.beeps.push_back(second * 1000000LL + 300000);
+	if (write_test_clip((folder + "/clips/sa.mp4").c_str(), recipe) != B_OK)
+		return false;
+	recipe.fps = 30;
+	recipe.frames = 30 * kSeconds;
+	recipe.beeps.clear();
+	if (write_test_clip((folder + "/clips/sb.mp4").c_str(), recipe) != B_OK)
+		return false;
+	std::ifstream in(folder + "/parts.kestrel");
+	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	auto replace = [&](const std::string& from, const std::string& to) {
+		for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+			text.replace(at, from.size(), to);
+	};
+	replace("clips/a.mkv", "clips/sa.mp4");
+	replace("clips/b.mkv", "clips/sb.mp4");
+	replace(R"("path": "whole.mkv", "file_format": "matroska", "video_codec": "ffv1")",
+		R"("path": "whole.mp4", "video_codec": "libx264", "audio_codec": "aac")");
+	std::ofstream(folder + "/sound.kestrel") << text;
+	return true;
+}
+
 inline std::string
 Capture(const std::string& command)
 {
@@ -85,7 +122,7 @@ Capture(const std::string& command)
 inline std::vector<std::string>
 FrameSums(const std::string& movie)
 {
-	std::istringstream lines(Capture("ffmpeg -v error -i '" + movie + "' -f framemd5 - 2>/dev/null"));
+	std::istringstream lines(Capture("ffmpeg -v error -i '" + movie + "' -map 0:v:0 -f framemd5 - 2>/dev/null"));
 	std::vector<std::string> sums;
 	for (std::string line; std::getline(lines, line);) {
 		if (!line.empty() && line[0] != '#')
@@ -106,6 +143,20 @@ ShowTimes(const std::string& movie)
 			times.push_back(std::stoll(line));
 	}
 	return times;
+}
+
+// A checksum of the decoded sound.
+inline std::string
+SoundSum(const std::string& movie)
+{
+	return Capture("ffmpeg -v error -i '" + movie + "' -map 0:a -f md5 - 2>/dev/null");
+}
+
+// The kinds of the file's streams, one a line ("video", "audio").
+inline std::string
+StreamKinds(const std::string& movie)
+{
+	return Capture("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + movie + "'");
 }
 
 // ffmpeg's strict decode: "" when it finds no error.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering check on small made-up trees: it must find a Qt or FFmpeg
 # header included outside platform/, directly or through a platform header,
-# and a program that needs a Qt library; and pass a clean tree.
+# an include from a lower layer to a higher one, and a program that needs a
+# Qt library; and pass a clean tree.
 set -uo pipefail
 check=${1:?usage: check_layering_test.sh CHECK_SCRIPT}
 work=$(mktemp -d)
@@ -48,6 +49,17 @@ printf '#include "platform/interface/View.h"\n' >"$t/app/Window.cpp"
 expect "through a platform header" 1 \
 	'app/Window.cpp:1: includes "platform/interface/View.h", which brings in "platform/interface/WidgetGlue.h" \(which brings in <QWidget>\)' \
 	-- "$t"
+
+t=$(tree upward)
+mkdir -p "$t/media/desktop" "$t/render" "$t/model" "$t/tests" "$t/ui"
+printf '#include "render/OutputSettings.h"\n' >"$t/media/desktop/Prefs.h"
+printf '#include "model/Edit.h"\n#include "platform/support/SupportDefs.h"\n' >"$t/render/Walk.cpp"
+printf '#include "ui/TimeView.h"\n#include "app/DrawApp.h"\n' >"$t/tests/AnyTest.cpp"
+printf '#include "app/DrawApp.h"\n' >"$t/ui/Peer.cpp"
+expect "media includes render" 1 'media/desktop/Prefs.h:1: includes "render/OutputSettings.h" from a higher layer' -- "$t"
+expect "only the upward include" 1 "check-layering: 1 fault" -- "$t"
+printf '#include "media/FileReader.h"\n' >"$t/model/Down.cpp"
+expect "model includes media" 1 'model/Down.cpp:1: includes "media/FileReader.h" from a higher layer' -- "$t"
 
 t=$(tree program)
 if command -v readelf >/dev/null; then

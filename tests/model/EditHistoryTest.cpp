@@ -241,6 +241,10 @@ TEST_P(RandomEdits, UndoAndRedoWalkBackAndForthThroughTheSameStates)
 			states.push_back(now);
 			position++;
 			ASSERT_EQ(history.RedoCount(), 0);
+		} else if (history.UndoCount() == undoBefore - 1) {
+			// A merged series came back to where its step began: no step is left.
+			position--;
+			states.resize(position + 1);
 		} else if (history.Version() != versionBefore) {
 			ASSERT_EQ(history.UndoCount(), undoBefore);  // merged into the newest step
 			states[position] = now;

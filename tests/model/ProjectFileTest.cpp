@@ -11,6 +11,7 @@
 
 #include "model/EventComposant.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/parameter_list.h"
 #include "model/ProjectFile.h"
 
@@ -27,7 +28,7 @@ struct Loaded {
 	~Loaded()
 	{
 		for (int32 i = 0; i < list.CountItems(); i++)
-			ProjectFile::DeleteItem(list.ItemAt(i));
+			delete_event_item(list.ItemAt(i));
 	}
 	EventComposant* At(int32 i) { return list.ItemAt(i); }
 };
@@ -167,10 +168,11 @@ TEST(ProjectFile, SaveAndLoadThroughAFile)
 	q.status = ProjectFile::Load(file.c_str(), &q.list, &q.output, &q.error);
 	ASSERT_EQ(q.status, B_OK) << q.error;
 	EXPECT_EQ(q.list.CountItems(), 5);
-	EXPECT_FALSE(fs::exists(file + ".saving"));
+	EXPECT_FALSE(fs::exists(file + ".writing"));
 
 	// Saving where no file can be made says so and keeps nothing half-written.
-	std::string bad = (dir / "missing-folder" / "x.kestrel").string();
+	std::ofstream(dir / "not-a-folder") << "x";
+	std::string bad = (dir / "not-a-folder" / "x.kestrel").string();
 	EXPECT_NE(ProjectFile::Save(bad.c_str(), &p.list, p.output, &error), B_OK);
 	EXPECT_NE(error.find(bad), std::string::npos) << error;
 	fs::remove_all(dir);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "render/OutputResolution.h"
@@ -140,7 +141,7 @@ TEST(OutputFormatRender, ProjectsWithoutTheNewFieldsRenderAsWithTheDefaults)
 		ASSERT_EQ(output_settings_from_project(output, &settings, &error), B_OK) << error;
 		RenderResult result = render_timeline(&list, settings);
 		for (int32 i = 0; i < list.CountItems(); i++)
-			ProjectFile::DeleteItem(list.ItemAt(i));
+			delete_event_item(list.ItemAt(i));
 		ASSERT_EQ(result.status, B_OK) << result.error;
 		movies.push_back(read_movie(settings.output_ref.path()));
 		ASSERT_EQ(movies.back().status, B_OK);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/ProjectFile.h"
 #include "render/OutputTiming.h"
 #include "render/PartPreRoll.h"
@@ -47,7 +48,7 @@ TEST(PartPreRoll, FirstFrameAsATable)
 	for (const auto& c : cases)
 		EXPECT_EQ(preroll_first(&list, timing, c.first), c.preroll) << c.first;
 	for (int32 i = 0; i < list.CountItems(); i++)
-		ProjectFile::DeleteItem(list.ItemAt(i));
+		delete_event_item(list.ItemAt(i));
 }
 
 }  // namespace

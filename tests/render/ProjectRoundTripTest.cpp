@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/OutputSettings.h"
 #include "model/ProjectFile.h"
 #include "model/parameter_list.h"
@@ -61,7 +62,7 @@ TEST(ProjectRoundTrip, SavedProjectRendersTheSameFrames)
 		EXPECT_EQ(x.frames[i], y.frames[i]) << "frame " << i;
 
 	for (int32 i = 0; i < loaded.CountItems(); i++)
-		ProjectFile::DeleteItem(loaded.ItemAt(i));
+		delete_event_item(loaded.ItemAt(i));
 	for (EventComposant* item : {filter, wipe}) {
 		free_parameter_list_elem(item->parameters->ItemAt(0));
 		delete item->parameters;

@@ -1,8 +1,10 @@
 // The inspector's edits as steps of the edit's history.
 #include "InspectorFixture.h"
 
-#include "model/EditHistory.h"
-#include "model/EventList.h"
+#include <algorithm>
+
+#include "model/EditDocument.h"
+#include "model/ProjectFile.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/TextControl.h"
 
@@ -13,7 +15,7 @@ protected:
 	void SetUp() override
 	{
 		InspectorTest::SetUp();
-		inspector->history = &history;
+		inspector->document = &document;
 	}
 	void TypeInto(BTextControl* control, const char* text)
 	{
@@ -21,15 +23,20 @@ protected:
 		control->Commit();
 		process_gui_events();
 	}
-	// The items belong to the fixture; the list only holds them.
-	EventList list;
-	EditHistory history{&list};
+	// Puts a fixture item on the timeline; the document holds it from now on.
+	void Place(EventComposant* item)
+	{
+		items.erase(std::find(items.begin(), items.end(), item));
+		ASSERT_EQ(document.Drop(item), B_OK);
+	}
+	EditDocument document;
+	const EditHistory& history = document.History();
 };
 
 TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 {
 	EventComposant* clip = Clip(2000000, 0, 5000000);
-	list.AddItem(clip);
+	Place(clip);
 	Open(clip);
 	struct {
 		BTextControl* control;
@@ -46,21 +53,21 @@ TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 		TypeInto(e.control, e.typed);
 		EXPECT_EQ(*e.field, e.value);
 		EXPECT_EQ(history.UndoName(), e.step);
-		history.Undo();
+		document.Undo();
 		EXPECT_EQ(*e.field, before) << e.step;
-		history.Redo();
+		document.Redo();
 		EXPECT_EQ(*e.field, e.value) << e.step;
 	}
-	// A refused time is no step.
+	// A refused time is no step (the drop and the two times are).
 	TypeInto(inspector->clip_panel->time_control, "soon");
-	EXPECT_EQ(history.UndoCount(), 2);
+	EXPECT_EQ(history.UndoCount(), 3);
 
 	EventComposant* fx = Effect(KIND_FILTER, 6, 0, 4000000);
-	list.AddItem(fx);
+	Place(fx);
 	Open(fx);
 	TypeInto(inspector->filter_panel->duration_control, "1500000");
 	EXPECT_EQ(history.UndoName(), "Change Duration");
-	history.Undo();
+	document.Undo();
 	EXPECT_EQ(fx->duration, 4000000);
 }
 
@@ -69,7 +76,7 @@ TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
 {
 	EventComposant* clip = Clip(0, 0, 5000000);
-	list.AddItem(clip);
+	Place(clip);
 	Open(clip);
 	PopUpPanel* panel = inspector->clip_panel;
 	ASSERT_NE(panel->volume_control, nullptr);
@@ -78,19 +85,20 @@ TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
 	TypeInto(panel->volume_control, "150 %");
 	EXPECT_EQ(clip_volume(clip), 150);
 	EXPECT_EQ(history.UndoName(), "Change Volume");
+	const int32 steps = history.UndoCount();
 	for (const char* refused : {"250", "-5", "loud", ""}) {
 		TypeInto(panel->volume_control, refused);
 		EXPECT_EQ(clip_volume(clip), 150) << refused;
 		EXPECT_STREQ(panel->volume_control->Text(), "150 %") << refused;
 	}
-	EXPECT_EQ(history.UndoCount(), 1);
+	EXPECT_EQ(history.UndoCount(), steps);
 	panel->mute_box->Click();
 	process_gui_events();
 	EXPECT_TRUE(clip->mute);
 	EXPECT_EQ(history.UndoName(), "Mute");
-	history.Undo();
+	document.Undo();
 	EXPECT_FALSE(clip->mute);
-	history.Undo();
+	document.Undo();
 	EXPECT_EQ(clip_volume(clip), 100);
 	// The effect panels have no sound.
 	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
@@ -101,7 +109,7 @@ TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
 TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgainStartsAnother)
 {
 	EventComposant* item = Effect(KIND_FILTER, 2);  // two sliders
-	list.AddItem(item);
+	Place(item);
 	Open(item);
 	auto* slider = dynamic_cast<ParameterSlider*>(inspector->parameter_view->ChildAt(0));
 	ASSERT_NE(slider, nullptr);
@@ -119,11 +127,11 @@ TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgain
 		slider->Parameter()->MaxValue(), slider->Parameter()->ValueStep()), (low + high) / 2);
 	SlideTo(slider, (low + high) / 2);
 	ASSERT_TRUE(process_gui_events_until([&]() { return StoredFloat(item, id) == middle; }));
-	EXPECT_EQ(history.UndoCount(), 1);
+	EXPECT_EQ(history.UndoCount(), 2);  // the drop and the drag
 	EXPECT_EQ(history.UndoName(), "Change Parameters");
-	history.Undo();
+	document.Undo();
 	EXPECT_EQ(item->parameters->CountItems(), 0);  // as before the first value
-	history.Redo();
+	document.Redo();
 	EXPECT_EQ(StoredFloat(item, id), middle);
 
 	// Opened again (as after an undo): the next change is a step of its own.
@@ -132,8 +140,8 @@ TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgain
 	ASSERT_NE(slider, nullptr);
 	SlideTo(slider, low);
 	ASSERT_TRUE(process_gui_events_until([&]() { return StoredFloat(item, id) == slider->Parameter()->MinValue(); }));
-	EXPECT_EQ(history.UndoCount(), 2);
-	history.Undo();
+	EXPECT_EQ(history.UndoCount(), 3);
+	document.Undo();
 	EXPECT_EQ(StoredFloat(item, id), middle);
 }
 
@@ -141,13 +149,29 @@ TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgain
 
 namespace {
 
-TEST_F(InspectorHistoryTest, AnItemOffTheTimelineIsEditedWithoutAStep)
+TEST_F(InspectorHistoryTest, AnItemOffTheTimelineIsLeftAsItWas)
 {
-	EventComposant* clip = Clip(2000000, 0, 5000000);  // not in the list
+	EventComposant* clip = Clip(2000000, 0, 5000000);  // not on the timeline
 	Open(clip);
 	TypeInto(inspector->clip_panel->time_control, "4000000");
-	EXPECT_EQ(clip->start, 4000000);
+	EXPECT_EQ(clip->start, 2000000);
+	EXPECT_STREQ(inspector->clip_panel->time_control->Text(), "2000000");
 	EXPECT_FALSE(history.CanUndo());
+}
+
+// A start whose end would not fit in 64 bits, or lie past what a project
+// file holds, is refused, as any other time that is no time.
+TEST_F(InspectorHistoryTest, AnEndPastSixtyFourBitsIsRefused)
+{
+	EventComposant* clip = Clip(2000000, 0, 5000000);
+	Place(clip);
+	Open(clip);
+	TypeInto(inspector->clip_panel->time_control, "9223372036854775000");
+	EXPECT_EQ(clip->start, 2000000);
+	EXPECT_STREQ(inspector->clip_panel->time_control->Text(), "2000000");
+	EXPECT_EQ(history.UndoName(), "Drop");
+	TypeInto(inspector->clip_panel->time_control, "9007199249740992");  // the latest a project holds
+	EXPECT_EQ(clip->start, kMaxItemTime - 5000000);
 }
 
 }  // namespace

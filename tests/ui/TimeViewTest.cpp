@@ -106,7 +106,7 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	EXPECT_STREQ(scroller->Name(), "Main View");
 	EXPECT_EQ(view->scale, 25);
 	EXPECT_EQ(view->timeline_length, 1000000000);
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 	EXPECT_TRUE(view->IsFocus());
 
 	BScrollBar* h = view->ScrollBar(B_HORIZONTAL);
@@ -288,6 +288,7 @@ TEST_F(TimelineTest, DropsCreateItemsFromTheirMessages)
 		{"clip on the middle band", ClipDrag(clip, 3000000), 70, KIND_VIDEO2, 3000000, 0, nullptr},
 		{"clip below the second track", ClipDrag(clip, 3000000), 130, KIND_VIDEO2, 3000000, 0, nullptr},
 		{"clip on the ruler", ClipDrag(clip, 3000000), 5, KIND_VIDEO1, 3000000, 0, nullptr},
+		// A negative length is refused: nothing is dropped.
 		{"negative 32-bit width", ClipDrag(clip, -5), 45, KIND_VIDEO1, -5, 0, nullptr},
 		{"filter at 100", EffectDrag(MSG_FX_DROP, 7, "Emboss"), 100, KIND_FILTER, 10000000, 7, "Emboss"},
 		{"filter on track 1", EffectDrag(MSG_FX_DROP, 0, "Blur"), 40, KIND_FILTER, 10000000, 0, "Blur"},
@@ -303,8 +304,13 @@ TEST_F(TimelineTest, DropsCreateItemsFromTheirMessages)
 		drop.AddData("_drop_point_", B_POINT_TYPE, xy, sizeof(xy));
 		window->PostMessage(&drop, view);
 		process_gui_events();
-		ASSERT_EQ(view->event_list->CountItems(), 1) << c.what;
-		EventComposant* item = view->event_list->ItemAt(0);
+		if (c.duration < 0) {
+			EXPECT_EQ(view->Items()->CountItems(), 0) << c.what;
+			EXPECT_EQ(view->new_item, nullptr) << c.what;
+			continue;
+		}
+		ASSERT_EQ(view->Items()->CountItems(), 1) << c.what;
+		EventComposant* item = view->Items()->ItemAt(0);
 		EXPECT_EQ(view->new_item, item) << c.what;
 		EXPECT_EQ(item->kind, c.kind) << c.what;
 		EXPECT_EQ(item->start, 4000000) << c.what;  // x 100 at 25 px/s
@@ -350,7 +356,7 @@ TEST_F(TimelineTest, DropsCountTheScrollPositionAndIgnoreWhatIsNotADrop)
 	BMessage other('abcd');
 	EXPECT_TRUE(drop_message(view, BPoint(400, 40), other));
 	process_gui_events();
-	EXPECT_EQ(view->event_list->CountItems(), 2);  // the first and the filter
+	EXPECT_EQ(view->Items()->CountItems(), 2);  // the first and the filter
 }
 
 TEST_F(TimelineTest, AClipUsesItsWholeLengthWhenTheDragCarriesIt)
@@ -364,6 +370,7 @@ TEST_F(TimelineTest, AClipUsesItsWholeLengthWhenTheDragCarriesIt)
 	};
 	const Case cases[] = {
 		{"50 minutes", 3000000000, true, 3000000000},
+		// The old sender's 32 bits make a negative length, which the edit refuses.
 		{"50 minutes, old sender", 3000000000, false, int64(int32(uint32(3000000000u)))},
 		{"one minute", 60000000, true, 60000000},
 		{"one minute, old sender", 60000000, false, 60000000},
@@ -373,6 +380,13 @@ TEST_F(TimelineTest, AClipUsesItsWholeLengthWhenTheDragCarriesIt)
 		BMessage drag = ClipDrag(clip, int32(uint32(uint64(c.length))));
 		if (c.carried)
 			drag.AddInt64("film_length", c.length);
+		if (c.expected < 0) {
+			EXPECT_TRUE(drop_message(view, BPoint(X(1000000), 45), drag)) << c.what;
+			process_gui_events();
+			EXPECT_EQ(view->Items()->CountItems(), 0) << c.what;
+			EXPECT_EQ(view->new_item, nullptr) << c.what;
+			continue;
+		}
 		EventComposant* item = DropAt(drag, 1000000, 45);
 		ASSERT_NE(item, nullptr) << c.what;
 		EXPECT_EQ(item->duration, c.expected) << c.what;
@@ -408,7 +422,7 @@ TEST_F(TimelineTest, MovesAndResizesFollowThePointer)
 		Drag(BPoint(c.from, 45), c.dx, c.steps);
 		EXPECT_EQ(item->start, c.start) << c.what;
 		EXPECT_EQ(item->duration, c.duration) << c.what;
-		EXPECT_FALSE(view->moving || view->resizing || view->hit) << c.what;
+		EXPECT_FALSE(view->Gesturing() || view->hit) << c.what;
 	}
 }
 
@@ -528,12 +542,12 @@ TEST_F(TimelineTest, DeleteRemovesEverySelectedItem)
 	app->codes.clear();
 	key_down(view, "\x7f");  // nothing selected
 	process_gui_events();
-	EXPECT_EQ(view->event_list->CountItems(), 3);
+	EXPECT_EQ(view->Items()->CountItems(), 3);
 	Click(BPoint(X(3000000), 45));
 	Click(BPoint(X(5000000), 45), 1, B_SHIFT_KEY);
 	key_down(view, "a");
 	process_gui_events();
-	EXPECT_EQ(view->event_list->CountItems(), 3);
+	EXPECT_EQ(view->Items()->CountItems(), 3);
 	EXPECT_EQ(app->Count(MSG_EDIT_CHANGED), 0);
 	key_down(view, "\x7f");
 	process_gui_events();
@@ -711,7 +725,7 @@ TEST_F(TimelineTest, DragsOverTheCanvasLightTheBandTheyWouldLandIn)
 		EXPECT_EQ(after.At(x, 70), kWhite) << c.what;
 		EXPECT_EQ(after.At(x, 95), kWhite) << c.what;
 	}
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 }
 
 TEST_F(TimelineTest, ReplacingTheItemsFreesTheOldOnesAndMarksMissingClips)
@@ -719,7 +733,7 @@ TEST_F(TimelineTest, ReplacingTheItemsFreesTheOldOnesAndMarksMissingClips)
 	const std::string present = Clip("present.mov");
 	const std::string absent = (folder / "absent.mov").string();
 	DropAt(EffectDrag(MSG_FX_DROP, 1, "Blur"), 1000000, 70);
-	view->event_list->ItemAt(0)->parameters->AddItem(make_parameter_list_elem(1, "abcd", 4));
+	view->Items()->ItemAt(0)->parameters->AddItem(make_parameter_list_elem(1, "abcd", 4));
 
 	EventList* list = new EventList;
 	auto clip = [](int32 kind, bigtime_t start, const std::string& path) {
@@ -739,7 +753,7 @@ TEST_F(TimelineTest, ReplacingTheItemsFreesTheOldOnesAndMarksMissingClips)
 	list->AddItem(late);
 	view->ReplaceItems(list);
 	process_gui_events();
-	EXPECT_EQ(view->event_list, list);
+	EXPECT_EQ(view->Items(), list);
 	EXPECT_EQ(view->new_item, nullptr);
 	EXPECT_FALSE(view->IsMissing(ok));
 	EXPECT_TRUE(view->IsMissing(gone));
@@ -765,7 +779,7 @@ TEST_F(TimelineTest, ReplacingTheItemsFreesTheOldOnesAndMarksMissingClips)
 	EXPECT_EQ(far.At(end - 2, 35), kClipGrey);
 
 	view->ReplaceItems(nullptr);
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 	EXPECT_EQ(view->timeline_length, 1000000000);
 }
 
@@ -774,8 +788,9 @@ TEST_F(TimelineTest, TheTimelineGrowsWhenAnItemIsDraggedPastItsEnd)
 	const std::string clip = Clip("grow.mov");
 	view->SetSnapping(false);
 	EventComposant* item = DropAt(ClipDrag(clip, 4000000), 2000000, 45);
-	item->start = 999000000;  // as the inspector would set it
-	view->Invalidate();
+	item_state later = capture_item_state(item);
+	later.start = 999000000;  // as the inspector would set it
+	ASSERT_EQ(view->Document().ChangeItem(item, later, "Change Time"), B_OK);
 	process_gui_events();
 	EXPECT_GE(view->timeline_length, item->start + item->duration);
 	float min, max;
@@ -844,7 +859,7 @@ TEST_F(TimelineTest, FilesDroppedFromTheFileManagerArePlacedWhereTheyFall)
 	std::string movie = test_folder() + "/dropped.mkv";
 	ASSERT_EQ(write_solid_clip(movie, 64, 48, 25, 50, 0x4080c0), B_OK);  // 2 s
 	std::string notes = Clip("notes.txt");  // no movie
-	int before = view->event_list->CountItems();
+	int before = view->Items()->CountItems();
 	ASSERT_TRUE(drop_files(view, BPoint(X(3000000), 95), {notes, movie, movie}));
 	process_gui_events();
 	std::vector<EventComposant*> items = Items();

@@ -36,7 +36,7 @@ protected:
 		TimelineTest::SetUp();
 		view->SetSnapping(false);
 	}
-	std::string Picture() const { return picture(view->event_list); }
+	std::string Picture() const { return picture(view->Items()); }
 	EventComposant* FindOther(std::initializer_list<const EventComposant*> known, int32 kind)
 	{
 		for (EventComposant* item : Items()) {
@@ -73,12 +73,12 @@ TEST_F(TimelineEditTest, EachChangeIsOneStepThatCtrlZTakesBackAndCtrlShiftZMakes
 	std::vector<std::string> states{Picture()};
 	for (const Step& step : steps) {
 		step.act();
-		EXPECT_EQ(view->history->UndoName(), step.name);
+		EXPECT_EQ(view->Document().History().UndoName(), step.name);
 		EXPECT_NE(Picture(), states.back()) << step.name;
 		states.push_back(Picture());
 	}
-	ASSERT_EQ(view->history->UndoCount(), int32(std::size(steps)));
-	EXPECT_EQ(view->event_list->CountItems(), 0);
+	ASSERT_EQ(view->Document().History().UndoCount(), int32(std::size(steps)));
+	EXPECT_EQ(view->Items()->CountItems(), 0);
 
 	for (size_t i = states.size() - 1; i > 0; i--) {
 		app->codes.clear();
@@ -86,7 +86,7 @@ TEST_F(TimelineEditTest, EachChangeIsOneStepThatCtrlZTakesBackAndCtrlShiftZMakes
 		EXPECT_EQ(Picture(), states[i - 1]) << "undo " << steps[i - 1].name;
 		EXPECT_EQ(app->Count(MSG_EDIT_CHANGED), 1);
 	}
-	EXPECT_FALSE(view->history->CanUndo());
+	EXPECT_FALSE(view->Document().History().CanUndo());
 	Pixels empty(view);
 	EXPECT_EQ(empty.At(X(3000000), 45), kWhite);
 	Type('z');  // nothing left: nothing happens
@@ -131,12 +131,12 @@ TEST_F(TimelineEditTest, AnUndoDuringAGestureFirstEndsTheGestureAsItsOwnStep)
 	EXPECT_EQ(item->start, 3000000);
 	Type('z');  // takes back the move so far, not the drop
 	EXPECT_EQ(item->start, 2000000);
-	EXPECT_EQ(view->event_list->CountItems(), 1);
+	EXPECT_EQ(view->Items()->CountItems(), 1);
 	mouse_moved(view, BPoint(X(3000000) + 50, 45), true);  // the gesture is over
 	mouse_up(view, BPoint(X(3000000) + 50, 45));
 	process_gui_events();
 	EXPECT_EQ(item->start, 2000000);
-	EXPECT_EQ(view->history->UndoName(), "Drop");
+	EXPECT_EQ(view->Document().History().UndoName(), "Drop");
 }
 
 TEST_F(TimelineEditTest, CopyAndPasteAtThePlayheadKeepBandsSpacingAndParameters)
@@ -147,15 +147,15 @@ TEST_F(TimelineEditTest, CopyAndPasteAtThePlayheadKeepBandsSpacingAndParameters)
 	Click(BPoint(X(2500000), 45));
 	Click(BPoint(X(3500000), 70), 1, B_SHIFT_KEY);
 	Type('c');
-	EXPECT_EQ(view->event_list->CountItems(), 2);
+	EXPECT_EQ(view->Items()->CountItems(), 2);
 
 	// A click on the ruler places the playhead and keeps the selection.
 	Click(BPoint(X(10000000), 15));
 	EXPECT_EQ(view->playhead, timeline::x_to_time(X(10000000), Scale()));
 	EXPECT_TRUE(clip->selected && fx->selected);
 	Type('v');
-	EXPECT_EQ(view->history->UndoName(), "Paste");
-	ASSERT_EQ(view->event_list->CountItems(), 4);
+	EXPECT_EQ(view->Document().History().UndoName(), "Paste");
+	ASSERT_EQ(view->Items()->CountItems(), 4);
 	EventComposant* clipCopy = FindOther({clip}, KIND_VIDEO1);
 	EventComposant* fxCopy = FindOther({fx}, KIND_FILTER);
 	ASSERT_NE(clipCopy, nullptr);
@@ -184,7 +184,7 @@ TEST_F(TimelineEditTest, CutTakesTheSelectionOutAndPasteWithoutAPlayheadPutsItAf
 	Click(BPoint(X(2000000), 70));
 	Type('x');
 	EXPECT_EQ(Items(), std::vector<EventComposant*>{keep});
-	EXPECT_EQ(view->history->UndoName(), "Cut");
+	EXPECT_EQ(view->Document().History().UndoName(), "Cut");
 	EXPECT_FALSE(view->has_playhead);
 	Type('v');
 	EventComposant* pasted = FindOther({keep}, KIND_TRANSITION);
@@ -199,8 +199,8 @@ TEST_F(TimelineEditTest, CutTakesTheSelectionOutAndPasteWithoutAPlayheadPutsItAf
 	// Nothing selected: Cut and Copy leave the clipboard and the list alone.
 	Click(BPoint(X(30000000), 95));
 	Type('x');
-	EXPECT_EQ(view->event_list->CountItems(), 2);
-	EXPECT_EQ(view->history->UndoName(), "Drop");
+	EXPECT_EQ(view->Items()->CountItems(), 2);
+	EXPECT_EQ(view->Document().History().UndoName(), "Drop");
 }
 
 TEST_F(TimelineEditTest, SKeySplitsTheClipsAndEffectsUnderThePlayhead)
@@ -210,12 +210,12 @@ TEST_F(TimelineEditTest, SKeySplitsTheClipsAndEffectsUnderThePlayhead)
 	EventComposant* apart = DropAt(ClipDrag(Clip("apart.mov"), 1000000), 9000000, 95);
 	const std::string before = Picture();
 	Key("s");  // no playhead yet
-	EXPECT_EQ(view->event_list->CountItems(), 3);
+	EXPECT_EQ(view->Items()->CountItems(), 3);
 
 	view->SetPlayhead(4000000);
 	Key("s");
-	EXPECT_EQ(view->history->UndoName(), "Split");
-	ASSERT_EQ(view->event_list->CountItems(), 5);
+	EXPECT_EQ(view->Document().History().UndoName(), "Split");
+	ASSERT_EQ(view->Items()->CountItems(), 5);
 	EXPECT_EQ(clip->duration, 2000000);
 	EXPECT_EQ(fx->duration, 1000000);
 	EXPECT_EQ(apart->duration, 1000000);
@@ -239,7 +239,7 @@ TEST_F(TimelineEditTest, SKeySplitsTheClipsAndEffectsUnderThePlayhead)
 	BMessage split(MSG_SPLIT);  // the Edit menu's "Split"
 	window->PostMessage(&split, view);
 	process_gui_events();
-	EXPECT_EQ(view->event_list->CountItems(), 5);
+	EXPECT_EQ(view->Items()->CountItems(), 5);
 }
 
 TEST_F(TimelineEditTest, ThePlayheadFollowsTheRulerAndTheKeys)
@@ -258,7 +258,7 @@ TEST_F(TimelineEditTest, ThePlayheadFollowsTheRulerAndTheKeys)
 	mouse_up(view, BPoint(X(6000000), 40));
 	process_gui_events();
 	EXPECT_TRUE(a->selected);
-	EXPECT_EQ(view->history->UndoName(), "Drop");  // nothing was moved
+	EXPECT_EQ(view->Document().History().UndoName(), "Drop");  // nothing was moved
 	Pixels line(view);
 	EXPECT_EQ(line.At(X(view->playhead), 120), kPlayheadRed);
 	EXPECT_EQ(line.At(X(view->playhead), 3), kPlayheadRed);
@@ -307,8 +307,8 @@ TEST_F(TimelineEditTest, ANewEditForgetsTheHistoryAndCopiesOfAMissingClipShowAsM
 	list->AddItem(gone);
 	view->SetPlayhead(5000000);
 	view->ReplaceItems(list);
-	EXPECT_FALSE(view->history->CanUndo());
-	EXPECT_EQ(view->history->Version(), 0);
+	EXPECT_FALSE(view->Document().History().CanUndo());
+	EXPECT_EQ(view->Document().History().Version(), 0);
 	EXPECT_FALSE(view->has_playhead);
 	Type('z');
 	EXPECT_EQ(Items(), std::vector<EventComposant*>{gone});
@@ -319,7 +319,7 @@ TEST_F(TimelineEditTest, ANewEditForgetsTheHistoryAndCopiesOfAMissingClipShowAsM
 	Type('c');
 	view->SetPlayhead(20000000);
 	Type('v');
-	ASSERT_EQ(view->event_list->CountItems(), 3);
+	ASSERT_EQ(view->Items()->CountItems(), 3);
 	for (EventComposant* item : Items())
 		EXPECT_TRUE(view->IsMissing(item)) << item->start;
 }

@@ -168,11 +168,11 @@ protected:
 	// A drop at view coordinates, as the platform delivers it.
 	EventComposant* Drop(const BMessage& drag, BPoint where)
 	{
-		int32 before = view->event_list->CountItems();
+		int32 before = view->Items()->CountItems();
 		EXPECT_TRUE(drop_message(view, where, drag));
 		process_gui_events();
-		EXPECT_EQ(view->event_list->CountItems(), before + 1);
-		return view->event_list->CountItems() == before + 1 ? view->new_item : nullptr;
+		EXPECT_EQ(view->Items()->CountItems(), before + 1);
+		return view->Items()->CountItems() == before + 1 ? view->new_item : nullptr;
 	}
 	EventComposant* DropAt(const BMessage& drag, bigtime_t start, float y)
 	{
@@ -204,8 +204,8 @@ protected:
 	std::vector<EventComposant*> Items() const
 	{
 		std::vector<EventComposant*> items;
-		for (int32 i = 0; i < view->event_list->CountItems(); i++)
-			items.push_back(view->event_list->ItemAt(i));
+		for (int32 i = 0; i < view->Items()->CountItems(); i++)
+			items.push_back(view->Items()->ItemAt(i));
 		return items;
 	}
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "model/ProjectFile.h"
 #include "render/RenderChecks.h"
 
@@ -18,7 +19,7 @@ struct Loaded {
 	~Loaded()
 	{
 		for (int32 i = 0; i < list.CountItems(); i++)
-			ProjectFile::DeleteItem(list.ItemAt(i));
+			delete_event_item(list.ItemAt(i));
 	}
 };
 

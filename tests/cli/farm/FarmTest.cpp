@@ -25,6 +25,7 @@ protected:
 	{
 		sFolder = TestFolder("farm");
 		ASSERT_TRUE(WriteProject(sFolder));
+		ASSERT_TRUE(WriteSoundProject(sFolder));
 		std::string text = read_text(sFolder + "/parts.kestrel");
 		size_t clip = text.find("clips/b.mkv");
 		std::ofstream(sFolder + "/broken.kestrel") << text.replace(clip, 11, "clips/gone.mkv");
@@ -81,12 +82,19 @@ TEST_F(Farm, SlurmJoinsTheWholeRender)
 	EXPECT_EQ(FrameSums(out), sWhole);
 	EXPECT_FALSE(fs::exists(out + ".parts"));
 
-	// H.264 in MPEG-4: exact count, a strict decode, one frame between show times.
+	// H.264 and AAC in MPEG-4: exact count, a strict decode, one frame
+	// between show times, the whole render's sound.
+	ProcessResult whole = run_process({KESTREL_RENDER_PATH, sFolder + "/sound.kestrel", "-o",
+		sFolder + "/whole.mp4"});
+	ASSERT_EQ(whole.status, 0) << whole.output;
 	std::string movie = sFolder + "/slurm.mp4";
-	run = RunFarm({sFolder + "/parts.kestrel", "-o", movie, "--parts", "4", "--wait",
-		"--video-codec", "libx264", "--encoder-threads", "2"});
+	run = RunFarm({sFolder + "/sound.kestrel", "-o", movie, "--parts", "4", "--wait",
+		"--encoder-threads", "2"});
 	ASSERT_EQ(run.status, 0) << run.output;
 	EXPECT_EQ(StrictDecodeErrors(movie), "");
+	EXPECT_EQ(FrameSums(movie).size(), 250u);
+	EXPECT_EQ(SoundSum(movie), SoundSum(sFolder + "/whole.mp4"));
+	EXPECT_NE(SoundSum(movie), "");
 	std::vector<long long> times = ShowTimes(movie);
 	ASSERT_EQ(times.size(), 250u);
 	std::sort(times.begin(), times.end());

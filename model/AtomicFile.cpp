@@ -1,5 +1,4 @@
-#include "app/AtomicFile.h"
-#include "app/LeftoverTemporaries.h"
+#include "model/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "model/LeftoverTemporaries.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "app/LeftoverTemporaries.h"
+#include "model/LeftoverTemporaries.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,101 @@
+#include "ui/TimelineDrop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "media/MediaDuration.h"
+#include "model/MessageCodes.h"
+#include "model/parameter_list.h"
+#include "platform/app/Message.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/Path.h"
+#include "ui/TimelineGeometry.h"
+
+namespace {
+
+int32 find_int32(const BMessage& message, const char* name)
+{
+	int32 value = 0;
+	message.FindInt32(name, &value);
+	return value;
+}
+
+}  // namespace
+
+bool drop_point(const BMessage& message, BPoint* point)
+{
+	const void* data = nullptr;
+	ssize_t size = 0;
+	if (message.FindData("_drop_point_", B_POINT_TYPE, &data, &size) != B_OK
+		|| size != 2 * sizeof(float))
+		return false;
+	float xy[2];
+	std::memcpy(xy, data, sizeof(xy));
+	*point = BPoint(xy[0], xy[1]);
+	return true;
+}
+
+EventComposant* item_from_drop(const BMessage& message, BPoint where, double scale)
+{
+	const bool clip = message.what == MSG_RUSH_DROP;
+	if (!clip && message.what != MSG_FX_DROP && message.what != MSG_TRANSITION_DROP)
+		return nullptr;
+	std::string path;
+	const char* name = nullptr;
+	if (clip) {
+		entry_ref ref;
+		BPath resolved;
+		if (message.FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
+			|| resolved.Path() == nullptr)
+			return nullptr;
+		path = resolved.Path();
+	} else if (message.FindString("ref", &name) != B_OK || name == nullptr) {
+		return nullptr;
+	}
+
+	EventComposant* item = new EventComposant;
+	std::memset(static_cast<void*>(item), 0, sizeof(*item));
+	item->start = timeline::x_to_time(where.x, scale);
+	if (clip) {
+		item->kind = timeline::clip_kind_for_drop(where.y);
+		int64 length = 0;
+		if (message.FindInt64("film_length", &length) == B_OK)
+			item->duration = length;
+		else
+			item->duration = int64(find_int32(message, "film_width"));
+		item->path = strdup(path.c_str());
+		return item;
+	}
+	bool filter = message.what == MSG_FX_DROP;
+	item->kind = filter ? KIND_FILTER : KIND_TRANSITION;
+	item->duration = int64(find_int32(message, filter ? "filter_width" : "transition_width"));
+	item->effect_type = find_int32(message, filter ? "filter_type" : "transition_type");
+	item->name = strdup(name);
+	item->parameters = new parameter_list;
+	return item;
+}
+
+std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint where, double scale)
+{
+	std::vector<EventComposant*> placed;
+	bigtime_t start = std::max<bigtime_t>(0, timeline::x_to_time(where.x, scale));
+	entry_ref ref;
+	for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++) {
+		int64 length = 0;
+		BPath resolved;
+		if (BEntry(&ref, true).GetPath(&resolved) != B_OK || resolved.Path() == nullptr
+			|| MediaDuration(ref, &length) != B_OK || length <= 0)
+			continue;
+		EventComposant* item = new EventComposant;
+		std::memset(static_cast<void*>(item), 0, sizeof(*item));
+		item->kind = timeline::clip_kind_for_drop(where.y);
+		item->start = start;
+		item->duration = length;
+		item->path = strdup(resolved.Path());
+		placed.push_back(item);
+		start += length;
+	}
+	return placed;
+}

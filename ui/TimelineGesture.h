@@ -1,0 +1,56 @@
+// What the mouse does to the timeline's items, apart from any window: a
+// press picks the selection and whether the drag moves or resizes, each
+// motion gives the dragged items' new times (snapped together onto the other
+// items' edges and zero), and the release ends the gesture. The view turns
+// the outcome into requests to the edit document.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "model/ItemState.h"
+#include "platform/interface/Point.h"
+
+class EventList;
+
+class TimelineGesture {
+public:
+	struct press {
+		bool hit = false;                        // the press fell on an item
+		std::vector<EventComposant*> selection;  // the selection after it, in list order
+		std::vector<EventComposant*> inspect;    // a double click: the items to show
+	};
+	using item_changes = std::vector<std::pair<EventComposant*, item_state>>;
+
+	// The item a press with `clicks` at `where` picks of those under it, or null.
+	static EventComposant* Pick(const EventList* items, BPoint where, double scale, int32 clicks);
+
+	// A press at `where`: of the items under it one is picked (the top one,
+	// then on each click the next one under it; a double click the one the
+	// first click picked) and joins the selection, which shift keeps and
+	// which is otherwise only that item. A single click on an item starts a
+	// move, or a resize within its end's zone, of the whole selection. A
+	// third click selects nothing.
+	press Press(const EventList* items, BPoint where, double scale, int32 clicks, bool shift);
+	// The pointer moved by `dx` pixels: the dragged items' new states, with
+	// one snapping shift for them all when `snap` is on.
+	item_changes Motion(float dx, bool snap, double scale, const EventList* items);
+	void End();
+
+	bool Active() const { return moving || resizing; }
+	bool Moving() const { return moving; }
+	bool Resizing() const { return resizing; }
+	// The step's name: "Move", "Resize" or "Move and Resize".
+	const char* Name() const;
+
+private:
+	// Each dragged item's times as the pointer has taken them, before snapping.
+	struct dragged {
+		EventComposant* item;
+		bigtime_t start;
+		bigtime_t duration;
+	};
+	std::vector<dragged> items_;
+	bool moving = false;
+	bool resizing = false;
+};

@@ -1,5 +1,5 @@
 // What an edit can change in a timeline item, taken as a value: its band,
-// its times, a clip's in-point and an effect's parameter values. Undo and
+// its times, a clip's in-point and sound and an effect's parameter values. Undo and
 // redo put an item back into a state taken earlier.
 #pragma once
 

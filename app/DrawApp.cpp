@@ -16,9 +16,11 @@
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
+#include "platform/sound/DeviceSoundOutput.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
 #include "platform/storage/Path.h"
+#include "render/PlaybackSound.h"
 #include "ui/Fxwin.h"
 #include "ui/MessageTicker.h"
 #include "ui/PopUpWin.h"
@@ -52,6 +54,8 @@ DrawApp::DrawApp()
 	menu_window = new MenuWindow();
 	menu_window->Show();
 	time_window = new TimeWin(edit);
+	// Playback's sound: the device, or a stand-in when there is none.
+	time_window->time_view->SetSound(std::make_shared<PlaybackSound>(make_sound_output()));
 	time_window->Show();
 	clip_bin = new rushwin();
 	clip_bin->Show();
@@ -403,7 +407,7 @@ void DrawApp::UpdatePreview(bool editChanged)
 	bool streaming = view->IsPlaying() && view->PlaybackSpeed() == 1.0;
 	// A playback clock started again elsewhere (a seek while playing) has
 	// another offset between clock and timeline.
-	bigtime_t now = system_time();
+	bigtime_t now = view->PlaybackReading();
 	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now : 0;
 	time_window->Unlock();
 	preview_window->SetOutputFormat(edit->Output());

@@ -106,7 +106,7 @@ void TimeView::MouseDown(BPoint where)
 	if (where.y < kRulerBottom) {
 		scrubbing = true;
 		hit = true;
-		SetPlayhead(x_to_time(where.x, scale));
+		SeekTo(x_to_time(where.x, scale));
 		return;
 	}
 	last_x = where.x;
@@ -144,7 +144,8 @@ void TimeView::MouseDown(BPoint where)
 void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (scrubbing) {
-		SetPlayhead(x_to_time(where.x, scale));
+		if (x_to_time(where.x, scale) != playhead)
+			SeekTo(x_to_time(where.x, scale));
 		return;
 	}
 	if (gesture.Active() && where.x != last_x) {
@@ -243,7 +244,7 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 	}
 	bigtime_t to;
 	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to)) {
-		SetPlayhead(to);
+		SeekTo(to);
 		ShowPlayhead();
 	}
 }
@@ -260,6 +261,7 @@ void TimeView::DocumentChanged()
 		new_item = nullptr;
 	Invalidate();
 	UpdateLength();
+	player.EditChanged();
 }
 
 void TimeView::StepHistory(bool undo)

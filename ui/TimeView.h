@@ -18,6 +18,7 @@
 #include "ui/TimelineZoom.h"
 
 class BMessage;
+class PlaybackSound;
 
 
 class TimeView : public BView {
@@ -54,6 +55,13 @@ public:
 
 	// Places the playhead (kept within the timeline) and redraws.
 	void SetPlayhead(bigtime_t time);
+	// The user places the playhead: playing, playback goes on from there;
+	// stopped, a burst of the sound there is heard.
+	void SeekTo(bigtime_t time)
+	{
+		SetPlayhead(time);
+		player.Scrubbed();
+	}
 	bool IsMissing(const EventComposant* item) const;
 
 	void SetSnapping(bool on) { snapping = on; }
@@ -87,6 +95,14 @@ public:
 	// when not playing.
 	double PlaybackSpeed() const { return playback.Speed(); }
 	PlaybackClock playback;
+	// The reading of the clock `playback` runs on.
+	bigtime_t PlaybackReading() const { return player.Reading(); }
+	// Where playback's sound goes (null: playback is silent), and what the
+	// clips' sound is read with.
+	void SetSound(std::shared_ptr<PlaybackSound> sound, sound_opener opener = file_sound_opener())
+	{
+		player.Sound().SetOutput(std::move(sound), std::move(opener));
+	}
 
 private:
 	friend class TimelinePlayer;

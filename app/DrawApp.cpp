@@ -10,6 +10,7 @@
 #include "app/MoviePlayer.h"
 #include "app/RenderStart.h"
 #include "app/SplashScreen.h"
+#include "media/PeakCache.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/LeftoverTemporaries.h"
 #include "platform/app/Message.h"
@@ -56,6 +57,7 @@ DrawApp::DrawApp()
 	time_window = new TimeWin(edit);
 	// Playback's sound: the device, or a stand-in when there is none.
 	time_window->time_view->SetSound(std::make_shared<PlaybackSound>(make_sound_output()));
+	time_window->time_view->SetPeakCache(std::make_shared<PeakCache>());
 	time_window->Show();
 	clip_bin = new rushwin();
 	clip_bin->Show();

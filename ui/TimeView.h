@@ -18,7 +18,9 @@
 #include "ui/TimelineZoom.h"
 
 class BMessage;
+class PeakCache;
 class PlaybackSound;
+struct SoundPeaks;
 
 
 class TimeView : public BView {
@@ -95,6 +97,9 @@ public:
 	// when not playing.
 	double PlaybackSpeed() const { return playback.Speed(); }
 	PlaybackClock playback;
+	// Where the clips' waveforms come from (null: none are drawn). Asked
+	// when an item is drawn; the item is drawn again when they arrive.
+	void SetPeakCache(std::shared_ptr<PeakCache> cache);
 	// The reading of the clock `playback` runs on.
 	bigtime_t PlaybackReading() const { return player.Reading(); }
 	// Where playback's sound goes (null: playback is silent), and what the
@@ -133,8 +138,11 @@ private:
 	void Paste();
 	void Split();
 	uint32 CurrentModifiers() const;
+	// The clip's waveform when it is known; else asked of the cache.
+	std::shared_ptr<const SoundPeaks> Peaks(const EventComposant* item);
 
 	std::shared_ptr<EditDocument> document;
+	std::shared_ptr<PeakCache> peak_cache;
 	int32 observer;
 	TimelineGesture gesture;
 	TimelinePlayer player;

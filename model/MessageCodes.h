@@ -71,6 +71,8 @@ enum : uint32 {
 	MSG_ITEM_BEGIN = 'Mbeg',          // begin_control
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
 	MSG_ITEM_OK = 'M_ok',             // ok_button
+	MSG_ITEM_VOLUME = 'Mvol',         // volume_slider: moved ("final" when let go)
+	MSG_ITEM_MUTE = 'Mmut',           // mute_box
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 
 	// The preview window (PreviewWin).

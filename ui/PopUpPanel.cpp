@@ -7,6 +7,8 @@
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
+#include "platform/interface/CheckBox.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/Font.h"
 #include "platform/interface/TextControl.h"
 #include "ui/ItemTime.h"
@@ -92,6 +94,7 @@ void PopUpPanel::ShowTimes(const EventComposant* item)
 	if (begin_control != nullptr)
 		ShowTime(begin_control, item->source_begin);
 	ShowTime(duration_control, item->duration);
+	ShowMore(item);
 }
 
 void PopUpPanel::AttachedToWindow()
@@ -131,12 +134,59 @@ const char* PopUpTransition::TitleText(const EventComposant* item) const
 	return item->name;
 }
 
+namespace {
+
+// The volume slider shows its value as a percentage.
+class VolumeSlider : public BSlider {
+public:
+	VolumeSlider(BRect frame)
+		: BSlider(frame, "volume", "Volume:", new BMessage(MSG_ITEM_VOLUME), 0, kMaxVolume)
+	{
+		BMessage* moved = new BMessage(MSG_ITEM_VOLUME);
+		moved->AddBool("moving", true);
+		SetModificationMessage(moved);
+	}
+	const char* UpdateText() const override
+	{
+		text = std::to_string(Value()) + " %";
+		return text.c_str();
+	}
+
+private:
+	mutable std::string text;
+};
+
+}  // namespace
+
 PopUpVideo::PopUpVideo(BRect frame)
 	: PopUpPanel(frame, "Video: ", {"time", BRect(5, 30, 170, 40)},
 		  {"Begin time", BRect(5, 50, 170, 60)}, {"End time", BRect(5, 70, 170, 80)},
-		  BRect(5, 90, 50, 100))
+		  BRect(5, 90, 50, 100)),
+	  volume_slider(nullptr), mute_box(nullptr)
 {
 	duration_control->SetEnabled(false);
+	// The sound's controls under the times and "OK".
+	const float width = Bounds().Width() - 10;
+	float top = Bounds().bottom + 4;
+	volume_slider = new VolumeSlider(BRect(5, top, 5 + width, top + 30));
+	float w, h;
+	volume_slider->GetPreferredSize(&w, &h);
+	volume_slider->ResizeTo(width, h);
+	volume_slider->SetValue(kDefaultVolume);
+	AddChild(volume_slider);
+	top += h + 4;
+	mute_box = new BCheckBox(BRect(5, top, 5 + width, top + 20), "mute", "Mute",
+		new BMessage(MSG_ITEM_MUTE));
+	mute_box->GetPreferredSize(&w, &h);
+	mute_box->ResizeTo(std::min(w, width), h);
+	AddChild(mute_box);
+	ResizeTo(Bounds().Width(), top + h + 4);
+}
+
+void PopUpVideo::ShowMore(const EventComposant* item)
+{
+	volume_slider->SetValue(clip_volume(item));
+	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 const char* PopUpVideo::TitleText(const EventComposant* item) const

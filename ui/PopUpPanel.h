@@ -11,6 +11,8 @@
 #include "platform/interface/View.h"
 
 class BButton;
+class BCheckBox;
+class BSlider;
 class BTextControl;
 struct EventComposant;
 
@@ -40,6 +42,8 @@ protected:
 		BRect okFrame);
 	// The item's text after the title prefix.
 	virtual const char* TitleText(const EventComposant* item) const = 0;
+	// Shows what else of the item the panel has controls for.
+	virtual void ShowMore(const EventComposant*) {}
 
 private:
 	// Places the fields and the button at their preferred sizes; the panel
@@ -65,10 +69,15 @@ protected:
 	const char* TitleText(const EventComposant* item) const override;
 };
 
+// The clip panel also has the clip's sound: its volume (percent) and mute.
 class PopUpVideo : public PopUpPanel {
 public:
 	explicit PopUpVideo(BRect frame);
 
+	BSlider* volume_slider;
+	BCheckBox* mute_box;
+
 protected:
 	const char* TitleText(const EventComposant* item) const override;
+	void ShowMore(const EventComposant* item) override;
 };

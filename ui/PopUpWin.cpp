@@ -13,6 +13,8 @@
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Application.h"
+#include "platform/interface/CheckBox.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/MediaTheme.h"
 #include "platform/interface/TextControl.h"
 #include "platform/kernel/OS.h"
@@ -91,6 +93,7 @@ void PopUpWin::Adjust(EventComposant* item)
 	ReleaseEffectNode();
 	current_item = item;
 	parameter_series = 0;
+	volume_series = 0;
 	RemoveChild(clip_panel);
 	RemoveChild(transition_panel);
 	RemoveChild(filter_panel);
@@ -241,6 +244,34 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	post_to_app(MSG_ITEM_CHANGED);
 }
 
+void PopUpWin::EditSound(BMessage* message)
+{
+	item_state after = capture_item_state(current_item);
+	const char* stepName;
+	int64 key = 0;
+	if (message->what == MSG_ITEM_VOLUME) {
+		after.volume_change = clip_panel->volume_slider->Value() - kDefaultVolume;
+		stepName = "Change Volume";
+		// The moves of one drag and the letting go make one step.
+		if (volume_series == 0 && document != nullptr)
+			volume_series = document->NewMergeKey();
+		key = volume_series;
+		bool moving = false;
+		if (message->FindBool("moving", &moving) != B_OK || !moving)
+			volume_series = 0;
+	} else {
+		after.mute = clip_panel->mute_box->Value() == B_CONTROL_ON;
+		stepName = after.mute ? "Mute" : "Unmute";
+	}
+	if (after == capture_item_state(current_item))
+		return;
+	if (!Request(after, stepName, key)) {
+		clip_panel->ShowTimes(current_item);
+		return;
+	}
+	post_to_app(MSG_ITEM_CHANGED);
+}
+
 bigtime_t PopUpWin::ClipFileLength() const
 {
 	if (current_item == nullptr || current_item->path == nullptr)
@@ -264,6 +295,11 @@ void PopUpWin::MessageReceived(BMessage* message)
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)
 				EditTime(message, &item_state::duration, true, "Change Duration");
+			break;
+		case MSG_ITEM_VOLUME:
+		case MSG_ITEM_MUTE:
+			if (current_item != nullptr && item_is_clip(current_item))
+				EditSound(message);
 			break;
 		case MSG_ITEM_OK:
 			ReleaseEffectNode();

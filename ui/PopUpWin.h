@@ -59,6 +59,10 @@ private:
 	// Asks the document for the item's new state; false when it refuses.
 	bool Request(const item_state& after, const char* stepName, int64 mergeKey = 0);
 	PopUpPanel* CurrentPanel() const;
+	// The clip panel's volume slider or mute box was changed: a request at
+	// once, so it is heard while playing; a slider drag is one step.
+	void EditSound(BMessage* message);
+	int64 volume_series = 0;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
 	// The values a node announces while one control is dragged make one

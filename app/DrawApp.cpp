@@ -1,5 +1,6 @@
 #include "app/DrawApp.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -406,14 +407,16 @@ void DrawApp::UpdatePreview(bool editChanged)
 		return;
 	TimeView* view = time_window->time_view;
 	bigtime_t time = view->has_playhead ? view->playhead : 0;
-	bool streaming = view->IsPlaying() && view->PlaybackSpeed() == 1.0;
+	// Every speed plays as a stream: 1, the shuttle's 2, 4, 8, and backwards.
+	int32 speed = static_cast<int32>(std::lround(view->PlaybackSpeed()));
+	bool streaming = view->IsPlaying() && speed != 0;
 	// A playback clock started again elsewhere (a seek while playing) has
 	// another offset between clock and timeline.
 	bigtime_t now = view->PlaybackReading();
-	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now : 0;
+	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now * speed : 0;
 	time_window->Unlock();
 	preview_window->SetOutputFormat(edit->Output());
-	preview_window->Follow(*edit, time, streaming, offset, editChanged);
+	preview_window->Follow(*edit, time, streaming, offset, editChanged, speed);
 }
 
 std::vector<std::string> DrawApp::TimelineClipPaths()

@@ -34,10 +34,9 @@ std::string item_state_fault(const item_state& state, int32 effectType, const it
 	if (state.start < -kMaxItemTime || state.start > kMaxItemTime || end > kMaxItemTime)
 		return "out of range";
 	if (item_kind_is_clip(state.kind)) {
-		if (state.source_begin < 0)
-			return "negative in-point";
-		const int32 volume = kDefaultVolume + state.volume_change;
-		return volume < 0 || volume > kMaxVolume ? "volume out of range" : "";
+		if (state.volume_change < -kDefaultVolume || state.volume_change > kMaxVolume - kDefaultVolume)
+			return "volume out of range";
+		return state.source_begin < 0 ? "negative in-point" : "";
 	}
 	const effect_catalogue_entry* entry = effect_entry(state.kind, effectType);
 	if (entry == nullptr)

@@ -1,9 +1,23 @@
 #include "render/FramePacer.h"
 
+#include <cstdlib>
+
 bigtime_t
 FramePacer::DueTime(int64 index) const
 {
-	return fAnchor + (fTiming.FrameTime(index) - fTiming.FrameTime(fFirst));
+	bigtime_t span = fTiming.FrameTime(index) - fTiming.FrameTime(fFirst);
+	if (fStep == 1)
+		return fAnchor + span;
+	// Rounded up: the frame is due once the faster clock has reached its time.
+	bigtime_t step = std::abs(fStep);
+	return fAnchor + (std::llabs(span) + step - 1) / step;
+}
+
+bool
+FramePacer::Shows(int64 index) const
+{
+	int64 offset = index - fFirst;
+	return offset % fStep == 0 && offset / fStep >= 0;
 }
 
 FramePacer::verdict
@@ -11,5 +25,5 @@ FramePacer::Judge(int64 index, bigtime_t now) const
 {
 	if (now < DueTime(index))
 		return WAIT;
-	return now < DueTime(index + 1) ? SHOW : DROP;
+	return now < DueTime(index + fStep) ? SHOW : DROP;
 }

@@ -2,7 +2,9 @@
 // clock reading the pacer is anchored at, every later one at its time on
 // the output's frame grid after that. A frame is shown from its due time
 // until the next one is due; one that is not there by then is dropped, so
-// a slow frame costs that frame, never the timing. Pure arithmetic.
+// a slow frame costs that frame, never the timing. At a shuttle speed the
+// stream shows every `step`-th frame (negative: backwards), and the grid's
+// time runs that many times faster. Pure arithmetic.
 #pragma once
 
 #include "render/OutputTiming.h"
@@ -15,7 +17,10 @@ public:
 		DROP,  // late: the next one is due already
 	};
 
-	FramePacer(const OutputTiming& timing, int64 first) : fTiming(timing), fFirst(first) {}
+	FramePacer(const OutputTiming& timing, int64 first, int32 step = 1)
+		: fTiming(timing), fFirst(first), fStep(step == 0 ? 1 : step)
+	{
+	}
 
 	void Anchor(bigtime_t now)
 	{
@@ -24,6 +29,9 @@ public:
 	}
 	bool Anchored() const { return fAnchored; }
 	int64 First() const { return fFirst; }
+	// The frames shown are `first`, `first` + step, ...
+	int32 Step() const { return fStep; }
+	bool Shows(int64 index) const;
 	const OutputTiming& Timing() const { return fTiming; }
 
 	// The clock reading frame `index` is due at.
@@ -33,6 +41,7 @@ public:
 private:
 	OutputTiming fTiming;
 	int64 fFirst;
+	int32 fStep;
 	bigtime_t fAnchor = 0;
 	bool fAnchored = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "model/EventListCopy.h"
 #include "platform/kernel/OS.h"
@@ -13,14 +14,28 @@
 namespace {
 
 // The pacer of a stream from `from`: its first frame is the one shown
-// there, or the first one for a time before the edit. `end` gets the
-// frames of the whole render, from the same walk.
+// there, or the first one for a time before the edit (backwards: the last
+// one for a time after it). `end` gets the frames of the whole render, from
+// the same walk.
 FramePacer
-make_pacer(const RenderWalk& walk, bigtime_t from, int64* end)
+make_pacer(const RenderWalk& walk, bigtime_t from, int32 speed, int64* end)
 {
 	*end = walk.TotalFrames();
 	const OutputTiming& timing = walk.Timing();
-	return FramePacer(timing, from < timing.Origin() ? 0 : timing.FramesBefore(from + 1) - 1);
+	int64 first = from < timing.Origin() ? 0 : timing.FramesBefore(from + 1) - 1;
+	if (speed < 0 && *end > 0)
+		first = std::min(first, *end - 1);
+	return FramePacer(timing, first, speed);
+}
+
+// Backwards, the frames of one stretch are held until it is made: at most
+// about 48 MiB of them, 4 to 24 frames.
+int64
+stretch_frames(const output_format& format, int32 speed)
+{
+	int64 bytes = std::max<int64>(1, int64(format.width) * format.height * 4);
+	int64 held = std::clamp<int64>((int64(48) << 20) / bytes, 4, 24);
+	return held * std::abs(speed);
 }
 
 }  // namespace
@@ -41,11 +56,13 @@ PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_form
 	fOptions(choice),
 	fRenderFirst(0),
 	fNextIndex(0),
-	fPacer(make_pacer(RenderWalk(items, fFormat.rate), from, &fEnd))
+	fPacer(make_pacer(RenderWalk(items, fFormat.rate), from, choice.speed == 0 ? 1 : choice.speed,
+		&fEnd))
 {
 	fOptions.queue = std::max<int32>(1, fOptions.queue);
 	fRenderFirst = FrameGrabber::FirstFrameFor(items, fPacer.Timing(), fPacer.First());
 	fNextIndex = fRenderFirst;
+	fBackwards = fPacer.Step() < 0;
 	fRenderThread = std::thread([this] { RenderLoop(); });
 	if (fOptions.presenter)
 		fPresenterThread = std::thread([this] { PresenterLoop(); });
@@ -71,16 +88,27 @@ PreviewStream::Cancel()
 	fWake.notify_all();
 }
 
-// On the writer's thread: waits for room in the queue.
+// On the writer's thread: the frames shown are queued (backwards: kept for
+// the stretch), the others only made for them.
 status_t
 PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 {
 	int64 index = fNextIndex++;
-	if (index < fPacer.First())
+	if (index < fKeepFrom || !fPacer.Shows(index))
 		return B_OK;
 	auto frame = std::make_shared<preview_frame>();
 	FrameGrabber::TakePixels(bits, width, height, frame.get());
 	frame->index = index;
+	if (fBackwards) {
+		fStretch.push_back(std::move(frame));
+		return B_OK;
+	}
+	return Queue(std::move(frame));
+}
+
+status_t
+PreviewStream::Queue(std::shared_ptr<const preview_frame> frame)
+{
 	std::unique_lock<std::mutex> lock(fLock);
 	fWake.wait(lock, [this] {
 		return fCanceled || static_cast<int32>(fQueue.size()) < fOptions.queue;
@@ -89,6 +117,59 @@ PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 		return B_CANCELED;
 	fQueue.push_back(std::move(frame));
 	fWake.notify_all();
+	return B_OK;
+}
+
+status_t
+PreviewStream::Render(int64 first, int64 end, int64 keep, const output_settings& settings,
+	std::string* error)
+{
+	VirtualRenderer* renderer = nullptr;
+	status_t status = B_OK;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fCanceled)
+			return B_CANCELED;
+		fNextIndex = first;
+		fKeepFrom = keep;
+		renderer = new VirtualRenderer(fItems, &settings);
+		renderer->SetFrameWindow(first, end);
+		renderer->SetFrameHook([this](const uint32* bits, int32 width, int32 height) {
+			return Take(bits, width, height);
+		});
+		fRenderer = renderer;
+		status = renderer->Start();
+	}
+	if (status == B_OK)
+		status = renderer->WaitForRender();
+	if (status != B_OK)
+		*error = renderer->ErrorText();
+	std::lock_guard<std::mutex> lock(fLock);
+	fRenderer = nullptr;
+	renderer->Lock();
+	renderer->Quit();
+	return status;
+}
+
+status_t
+PreviewStream::RenderBackwards(const output_settings& settings, std::string* error)
+{
+	const int64 span = stretch_frames(fFormat, fPacer.Step());
+	for (int64 end = fPacer.First() + 1; end > 0;) {
+		int64 start = std::max<int64>(0, end - span);
+		fStretch.clear();
+		status_t status = Render(FrameGrabber::FirstFrameFor(fItems, fPacer.Timing(), start), end,
+			start, settings, error);
+		if (status != B_OK)
+			return status;
+		for (auto frame = fStretch.rbegin(); frame != fStretch.rend(); ++frame) {
+			status = Queue(std::move(*frame));
+			if (status != B_OK)
+				return status;
+		}
+		end = start;
+	}
+	fStretch.clear();
 	return B_OK;
 }
 
@@ -105,30 +186,9 @@ PreviewStream::RenderLoop()
 	}
 	output_settings settings;
 	static_cast<output_format&>(settings) = fFormat;
-	VirtualRenderer* renderer = nullptr;
 	if (status == B_OK && fPacer.First() < fEnd) {
-		std::lock_guard<std::mutex> lock(fLock);
-		if (fCanceled) {
-			status = B_CANCELED;
-		} else {
-			renderer = new VirtualRenderer(fItems, &settings);
-			renderer->SetFrameWindow(fRenderFirst, fEnd);
-			renderer->SetFrameHook([this](const uint32* bits, int32 width, int32 height) {
-				return Take(bits, width, height);
-			});
-			fRenderer = renderer;
-			status = renderer->Start();
-		}
-	}
-	if (renderer != nullptr) {
-		if (status == B_OK)
-			status = renderer->WaitForRender();
-		if (status != B_OK)
-			error = renderer->ErrorText();
-		std::lock_guard<std::mutex> lock(fLock);
-		fRenderer = nullptr;
-		renderer->Lock();
-		renderer->Quit();
+		status = fBackwards ? RenderBackwards(settings, &error)
+			: Render(fRenderFirst, fEnd, fPacer.First(), settings, &error);
 	}
 	bool failed = false;
 	{

@@ -4,6 +4,10 @@
 // shows each frame at its time by a real-time clock and drops the frames
 // that come too late (FramePacer). The clock starts when the first frame is
 // there, so start-up costs no frames. Cancel stops everything at once.
+// At a shuttle speed n the stream shows every n-th frame of the output's
+// grid at n times the pace: forwards the one render runs on and hands over
+// only those; backwards the render runs forwards over one stretch at a
+// time, from the end back, and its frames are shown from the last.
 #pragma once
 
 #include <condition_variable>
@@ -13,12 +17,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/OutputFormat.h"
 #include "render/FrameGrabber.h"
 #include "render/FramePacer.h"
 
 class EventList;
+struct output_settings;
 class PreviewChecks;
 class VirtualRenderer;
 
@@ -31,6 +37,9 @@ public:
 		// The presenter's own thread, on the real-time clock; without it the
 		// owner calls Present with its own clock readings.
 		bool presenter = true;
+		// Frames of the grid per frame shown: 1 normal speed, 2, 4, 8
+		// faster, negative backwards.
+		int32 speed = 1;
 	};
 
 	// Plays `items` (taken: a snapshot the stream frees) from timeline time
@@ -58,6 +67,8 @@ public:
 	// The frame to show now (null before the first; black after a failure).
 	std::shared_ptr<const preview_frame> Latest() const;
 	int64 FirstIndex() const { return fPacer.First(); }
+	// Frames of the grid per picture shown (negative: backwards).
+	int32 Speed() const { return fPacer.Step(); }
 	// The timeline time of frame `index`.
 	bigtime_t TimeOf(int64 index) const { return fPacer.Timing().FrameTime(index); }
 	int64 Shown() const;
@@ -76,8 +87,18 @@ public:
 
 private:
 	void RenderLoop();
+	// Renders frames `first` to `end` (exclusive) with frames from `keep`
+	// on taken (queued, or kept for a stretch played backwards).
+	status_t Render(int64 first, int64 end, int64 keep, const output_settings& settings,
+		std::string* error);
+	// Backwards: the stretches from the first frame back to 0, each one
+	// rendered forwards, its frames queued from the last.
+	status_t RenderBackwards(const output_settings& settings, std::string* error);
 	void PresenterLoop();
 	status_t Take(const uint32* bits, int32 width, int32 height);
+	// Waits for room in the queue and queues the frame; B_CANCELED when
+	// the stream stops meanwhile.
+	status_t Queue(std::shared_ptr<const preview_frame> frame);
 
 	EventList* fItems;
 	output_format fFormat;
@@ -87,6 +108,9 @@ private:
 	int64 fEnd = 0;        // frames of the whole render
 	int64 fRenderFirst;    // the render's first frame (earlier for filters that keep frames)
 	int64 fNextIndex;      // of the next frame the writer hands over
+	int64 fKeepFrom = 0;   // frames before it are made for the ones after only
+	bool fBackwards = false;
+	std::vector<std::shared_ptr<const preview_frame>> fStretch;  // backwards: the stretch made
 	FramePacer fPacer;
 
 	mutable std::mutex fLock;

@@ -1,6 +1,7 @@
 #include "ui/PopUpPanel.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/EventComposant.h"
@@ -8,8 +9,8 @@
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
-#include "platform/interface/Slider.h"
 #include "platform/interface/Font.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/TextControl.h"
 #include "ui/ItemTime.h"
 #include "ui/PanelLayout.h"
@@ -18,13 +19,26 @@
 PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin,
 	field duration, BRect okFrame)
 	: BView(frame, "PopUpView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  ok_button(nullptr), begin_control(nullptr), time_control(nullptr),
+	  ok_button(nullptr), begin_control(nullptr), volume_control(nullptr),
+	  volume_slider(nullptr), mute_box(nullptr),
+	  time_control(nullptr),
 	  duration_control(nullptr), fTitlePrefix(titlePrefix)
 {
 	ok_button = new BButton(okFrame, "OK", "OK", new BMessage(MSG_ITEM_OK));
-	if (begin.name != nullptr)
+	if (begin.name != nullptr) {
 		begin_control = new BTextControl(begin.frame, begin.name, "Begin: ", "",
 			new BMessage(MSG_ITEM_BEGIN));
+		// A clip's sound.
+		volume_control = new BTextControl(begin.frame, "Volume", "Volume: ", "",
+			new BMessage(MSG_ITEM_VOLUME));
+		volume_slider = new BSlider(begin.frame, "Volume slider", nullptr,
+			new BMessage(MSG_ITEM_VOLUME_SLID), 0, kMaxVolume);
+		// Every move applies, so the change is heard while playing.
+		BMessage* moving = new BMessage(MSG_ITEM_VOLUME_SLID);
+		moving->AddBool("moving", true);
+		volume_slider->SetModificationMessage(moving);
+		mute_box = new BCheckBox(begin.frame, "Mute", "Mute", new BMessage(MSG_ITEM_MUTE));
+	}
 	time_control = new BTextControl(time.frame, time.name, "Time: ", "", new BMessage(MSG_ITEM_TIME));
 	duration_control = new BTextControl(duration.frame, duration.name, "Duration: ", "",
 		new BMessage(MSG_ITEM_DURATION));
@@ -39,6 +53,11 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		AddChild(begin_control);
 	AddChild(time_control);
 	AddChild(duration_control);
+	if (volume_control != nullptr) {
+		AddChild(volume_control);
+		AddChild(volume_slider);
+		AddChild(mute_box);
+	}
 	LayOut();
 }
 
@@ -49,6 +68,8 @@ void PopUpPanel::LayOut()
 	if (begin_control != nullptr)
 		fields.push_back(begin_control);
 	fields.push_back(duration_control);
+	if (volume_control != nullptr)
+		fields.push_back(volume_control);
 	// The entries line up after the longest label.
 	float divider = 0;
 	for (BTextControl* control : fields)
@@ -63,11 +84,21 @@ void PopUpPanel::LayOut()
 	}
 	float okWidth, okHeight;
 	ok_button->GetPreferredSize(&okWidth, &okHeight);
-	panel_layout::layout layout = panel_layout::lay_out(int32(fields.size()), Bounds().Width(),
+	// The volume slider and the mute box take a row each after the fields.
+	const int32 rows = int32(fields.size()) + (mute_box != nullptr ? 2 : 0);
+	panel_layout::layout layout = panel_layout::lay_out(rows, Bounds().Width(),
 		fieldHeight, okWidth, okHeight);
 	for (size_t i = 0; i < fields.size(); i++) {
 		fields[i]->MoveTo(layout.fields[i].LeftTop());
 		fields[i]->ResizeTo(layout.fields[i].Width(), layout.fields[i].Height());
+	}
+	if (mute_box != nullptr) {
+		const BRect& slid = layout.fields[fields.size()];
+		volume_slider->MoveTo(slid.LeftTop() + BPoint(divider, 0));
+		volume_slider->ResizeTo(slid.Width() - divider, slid.Height());
+		const BRect& row = layout.fields[fields.size() + 1];
+		mute_box->MoveTo(row.LeftTop() + BPoint(divider, 0));
+		mute_box->ResizeTo(row.Width() - divider, row.Height());
 	}
 	ok_button->MoveTo(layout.ok.LeftTop());
 	ok_button->ResizeTo(layout.ok.Width(), layout.ok.Height());
@@ -94,7 +125,16 @@ void PopUpPanel::ShowTimes(const EventComposant* item)
 	if (begin_control != nullptr)
 		ShowTime(begin_control, item->source_begin);
 	ShowTime(duration_control, item->duration);
-	ShowMore(item);
+	ShowSound(item);
+}
+
+void PopUpPanel::ShowSound(const EventComposant* item)
+{
+	if (volume_control == nullptr || item == nullptr)
+		return;
+	volume_control->SetText((std::to_string(clip_volume(item)) + " %").c_str());
+	volume_slider->SetValue(clip_volume(item));
+	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 void PopUpPanel::AttachedToWindow()
@@ -134,59 +174,12 @@ const char* PopUpTransition::TitleText(const EventComposant* item) const
 	return item->name;
 }
 
-namespace {
-
-// The volume slider shows its value as a percentage.
-class VolumeSlider : public BSlider {
-public:
-	VolumeSlider(BRect frame)
-		: BSlider(frame, "volume", "Volume:", new BMessage(MSG_ITEM_VOLUME), 0, kMaxVolume)
-	{
-		BMessage* moved = new BMessage(MSG_ITEM_VOLUME);
-		moved->AddBool("moving", true);
-		SetModificationMessage(moved);
-	}
-	const char* UpdateText() const override
-	{
-		text = std::to_string(Value()) + " %";
-		return text.c_str();
-	}
-
-private:
-	mutable std::string text;
-};
-
-}  // namespace
-
 PopUpVideo::PopUpVideo(BRect frame)
 	: PopUpPanel(frame, "Video: ", {"time", BRect(5, 30, 170, 40)},
 		  {"Begin time", BRect(5, 50, 170, 60)}, {"End time", BRect(5, 70, 170, 80)},
-		  BRect(5, 90, 50, 100)),
-	  volume_slider(nullptr), mute_box(nullptr)
+		  BRect(5, 90, 50, 100))
 {
 	duration_control->SetEnabled(false);
-	// The sound's controls under the times and "OK".
-	const float width = Bounds().Width() - 10;
-	float top = Bounds().bottom + 4;
-	volume_slider = new VolumeSlider(BRect(5, top, 5 + width, top + 30));
-	float w, h;
-	volume_slider->GetPreferredSize(&w, &h);
-	volume_slider->ResizeTo(width, h);
-	volume_slider->SetValue(kDefaultVolume);
-	AddChild(volume_slider);
-	top += h + 4;
-	mute_box = new BCheckBox(BRect(5, top, 5 + width, top + 20), "mute", "Mute",
-		new BMessage(MSG_ITEM_MUTE));
-	mute_box->GetPreferredSize(&w, &h);
-	mute_box->ResizeTo(std::min(w, width), h);
-	AddChild(mute_box);
-	ResizeTo(Bounds().Width(), top + h + 4);
-}
-
-void PopUpVideo::ShowMore(const EventComposant* item)
-{
-	volume_slider->SetValue(clip_volume(item));
-	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 const char* PopUpVideo::TitleText(const EventComposant* item) const

@@ -25,9 +25,14 @@ public:
 	void ShowTimes(const EventComposant* item);
 	// Shows one time in one of the fields.
 	static void ShowTime(BTextControl* control, bigtime_t time);
+	// Shows a clip's volume and mute.
+	void ShowSound(const EventComposant* item);
 
 	BButton* ok_button;
 	BTextControl* begin_control;  // the clip panel only, else null
+	BTextControl* volume_control;  // the clip panel only: its sound's volume in percent
+	BSlider* volume_slider;        // the clip panel only: the same volume, dragged
+	BCheckBox* mute_box;           // the clip panel only
 	BTextControl* time_control;
 	BTextControl* duration_control;
 	menu_info menu_look;
@@ -42,8 +47,6 @@ protected:
 		BRect okFrame);
 	// The item's text after the title prefix.
 	virtual const char* TitleText(const EventComposant* item) const = 0;
-	// Shows what else of the item the panel has controls for.
-	virtual void ShowMore(const EventComposant*) {}
 
 private:
 	// Places the fields and the button at their preferred sizes; the panel
@@ -69,15 +72,10 @@ protected:
 	const char* TitleText(const EventComposant* item) const override;
 };
 
-// The clip panel also has the clip's sound: its volume (percent) and mute.
 class PopUpVideo : public PopUpPanel {
 public:
 	explicit PopUpVideo(BRect frame);
 
-	BSlider* volume_slider;
-	BCheckBox* mute_box;
-
 protected:
 	const char* TitleText(const EventComposant* item) const override;
-	void ShowMore(const EventComposant* item) override;
 };

@@ -8,14 +8,15 @@
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
 #include "model/EventComposant.h"
+#include "model/ItemState.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Application.h"
+#include "platform/interface/MediaTheme.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/Slider.h"
-#include "platform/interface/MediaTheme.h"
 #include "platform/interface/TextControl.h"
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaDefs.h"
@@ -244,32 +245,64 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	post_to_app(MSG_ITEM_CHANGED);
 }
 
-void PopUpWin::EditSound(BMessage* message)
+// "Volume: " takes a whole percent from 0 to 200 ("%" may follow); anything
+// else shows the clip's volume again.
+void PopUpWin::EditVolume()
 {
-	item_state after = capture_item_state(current_item);
-	const char* stepName;
-	int64 key = 0;
-	if (message->what == MSG_ITEM_VOLUME) {
-		after.volume_change = clip_panel->volume_slider->Value() - kDefaultVolume;
-		stepName = "Change Volume";
-		// The moves of one drag and the letting go make one step.
-		if (volume_series == 0 && document != nullptr)
-			volume_series = document->NewMergeKey();
-		key = volume_series;
-		bool moving = false;
-		if (message->FindBool("moving", &moving) != B_OK || !moving)
-			volume_series = 0;
-	} else {
-		after.mute = clip_panel->mute_box->Value() == B_CONTROL_ON;
-		stepName = after.mute ? "Mute" : "Unmute";
-	}
-	if (after == capture_item_state(current_item))
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->volume_control == nullptr
+		|| !item_kind_is_clip(current_item->kind))
 		return;
-	if (!Request(after, stepName, key)) {
-		clip_panel->ShowTimes(current_item);
+	int32 percent = -1;
+	if (!parse_volume(panel->volume_control->Text(), &percent)) {
+		panel->ShowSound(current_item);
 		return;
 	}
-	post_to_app(MSG_ITEM_CHANGED);
+	SetVolume(percent, 0);
+}
+
+void PopUpWin::SlideVolume(BMessage* message)
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->volume_slider == nullptr
+		|| !item_kind_is_clip(current_item->kind))
+		return;
+	if (volume_series == 0 && document != nullptr)
+		volume_series = document->NewMergeKey();
+	const int64 key = volume_series;
+	bool moving = false;
+	if (message->FindBool("moving", &moving) != B_OK || !moving)
+		volume_series = 0;
+	SetVolume(panel->volume_slider->Value(), key);
+}
+
+void PopUpWin::SetVolume(int32 percent, int64 mergeKey)
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (percent != clip_volume(current_item)) {
+		item_state after = capture_item_state(current_item);
+		after.volume_change = percent - kDefaultVolume;
+		if (Request(after, "Change Volume", mergeKey))
+			post_to_app(MSG_ITEM_CHANGED);
+	}
+	panel->ShowSound(current_item);
+}
+
+void PopUpWin::EditMute()
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->mute_box == nullptr
+		|| !item_kind_is_clip(current_item->kind))
+		return;
+	const bool mute = panel->mute_box->Value() == B_CONTROL_ON;
+	if (mute != current_item->mute) {
+		item_state after = capture_item_state(current_item);
+		after.mute = mute;
+		if (Request(after, mute ? "Mute" : "Unmute"))
+			post_to_app(MSG_ITEM_CHANGED);
+		else
+			panel->ShowSound(current_item);
+	}
 }
 
 bigtime_t PopUpWin::ClipFileLength() const
@@ -297,9 +330,13 @@ void PopUpWin::MessageReceived(BMessage* message)
 				EditTime(message, &item_state::duration, true, "Change Duration");
 			break;
 		case MSG_ITEM_VOLUME:
+			EditVolume();
+			break;
+		case MSG_ITEM_VOLUME_SLID:
+			SlideVolume(message);
+			break;
 		case MSG_ITEM_MUTE:
-			if (current_item != nullptr && item_is_clip(current_item))
-				EditSound(message);
+			EditMute();
 			break;
 		case MSG_ITEM_OK:
 			ReleaseEffectNode();

@@ -59,12 +59,15 @@ private:
 	// Asks the document for the item's new state; false when it refuses.
 	bool Request(const item_state& after, const char* stepName, int64 mergeKey = 0);
 	PopUpPanel* CurrentPanel() const;
-	// The clip panel's volume slider or mute box was changed: a request at
-	// once, so it is heard while playing; a slider drag is one step.
-	void EditSound(BMessage* message);
-	int64 volume_series = 0;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
+	// The typed volume, or the slider's (a drag's moves one step).
+	void EditVolume();
+	void SlideVolume(BMessage* message);
+	void SetVolume(int32 percent, int64 mergeKey);
+	void EditMute();
+	// The merge key of the slider drag under way, 0 between drags.
+	int64 volume_series = 0;
 	// The values a node announces while one control is dragged make one
 	// step: a new series (0 until it starts) comes with a new item or after
 	// a pause.

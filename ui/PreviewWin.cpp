@@ -132,9 +132,9 @@ PreviewWin::ShowClip(const std::string& path, bigtime_t length)
 
 void
 PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
-	bigtime_t clockOffset, bool editChanged)
+	bigtime_t clockOffset, bool editChanged, int32 speed)
 {
-	bool restart = streaming && (editChanged || !Streaming()
+	bool restart = streaming && (editChanged || !Streaming() || speed != stream_speed
 		|| std::llabs(clockOffset - clock_offset) > 1000);
 	// Before the first item no movie is made: the preview says where it starts.
 	bigtime_t start = movie_start(edit.Items());
@@ -148,18 +148,21 @@ PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
 		ShowTime(copy_event_list(edit.Items()), time);
 	} else if (restart) {
 		clock_offset = clockOffset;
-		Play(copy_event_list(edit.Items()), time);
+		Play(copy_event_list(edit.Items()), time, speed);
 	}
 	Unlock();
 }
 
 void
-PreviewWin::Play(EventList* items, bigtime_t time)
+PreviewWin::Play(EventList* items, bigtime_t time, int32 speed)
 {
 	stream.reset();
 	stream_frame.reset();
+	PreviewStream::options choice;
+	choice.speed = speed == 0 ? 1 : speed;
+	stream_speed = choice.speed;
 	stream = std::make_unique<PreviewStream>(items, time, grabber->OutputFormat(),
-		&grabber->Checks(), [this] { PostMessage(MSG_PREVIEW_STREAM_FRAME); });
+		&grabber->Checks(), [this] { PostMessage(MSG_PREVIEW_STREAM_FRAME); }, choice);
 	streams_started++;
 }
 

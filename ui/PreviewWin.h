@@ -1,8 +1,9 @@
 // The preview window ("Preview"): the edit's picture at the playhead, as a
 // render writes it. Pictures are made off the window thread by a feed that
 // keeps only the newest request; each one arrives as MSG_PREVIEW_FRAME.
-// Playback at normal speed is one continuous stream instead, whose frames
-// arrive at their times as MSG_PREVIEW_STREAM_FRAME.
+// Playback, at normal speed or shuttled faster or backwards, is one
+// continuous stream instead, whose frames arrive at their times as
+// MSG_PREVIEW_STREAM_FRAME.
 #pragma once
 
 #include <memory>
@@ -47,19 +48,21 @@ public:
 	// The output's size and rate: the pictures are those a render makes. Any thread.
 	void SetOutputFormat(const output_format& format);
 	// Plays `items` (a snapshot, taken and freed) from timeline time `time`
-	// at normal speed, in place of any stream under way. Window thread.
-	void Play(EventList* items, bigtime_t time);
+	// at `speed` (1 normal, 2, 4, 8 faster, negative backwards), in place of
+	// any stream under way. Window thread.
+	void Play(EventList* items, bigtime_t time, int32 speed = 1);
 	// Ends the stream at once; its last picture stays. Window thread.
 	void StopPlaying();
 	// A clip of the clip bin alone, from its first picture (`length` µs
 	// long, a second when not known), as the preview shows an edit.
 	void ShowClip(const std::string& path, bigtime_t length);
-	// Shows `edit` at the playhead `time`; while it plays at normal speed
-	// (`streaming`), plays it as one stream, started again when the edit
-	// changed or the playback clock was set elsewhere (its timeline time
-	// less clock reading, `clockOffset`, moved). Window thread.
+	// Shows `edit` at the playhead `time`; while it plays (`streaming`, at
+	// `speed`), plays it as one stream, started again when the edit changed,
+	// the speed changed or the playback clock was set elsewhere (its
+	// timeline time less clock reading times speed, `clockOffset`, moved).
+	// Window thread.
 	void Follow(const EditDocument& edit, bigtime_t time, bool streaming, bigtime_t clockOffset,
-		bool editChanged);
+		bool editChanged, int32 speed = 1);
 	bool Streaming() const { return stream != nullptr; }
 	PreviewStream* Stream() const { return stream.get(); }
 	// Streams started so far.
@@ -79,6 +82,7 @@ public:
 private:
 	// The clock offset of the stream under way.
 	bigtime_t clock_offset = 0;
+	int32 stream_speed = 1;
 	std::unique_ptr<FrameGrabber> grabber;
 	std::unique_ptr<PreviewFeed> feed;
 	std::unique_ptr<PreviewStream> stream;

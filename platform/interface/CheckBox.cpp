@@ -7,15 +7,13 @@
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 	uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags), fBox(nullptr), fSetting(false)
+	: BControl(frame, name, label, message, resizingMode, flags), fBox(nullptr)
 {
 	fBox = new QCheckBox(QString::fromUtf8(Label()));
-	QObject::connect(fBox, &QCheckBox::toggled, fBox, [this](bool checked) {
-		if (fSetting)
-			return;
+	QObject::connect(fBox, &QCheckBox::clicked, fBox, [this](bool checked) {
 		if (Window() != nullptr)
 			Window()->Lock();
-		BControl::SetValue(checked ? B_CONTROL_ON : B_CONTROL_OFF);
+		SetValueNoUpdate(checked ? B_CONTROL_ON : B_CONTROL_OFF);
 		Invoke();
 		if (Window() != nullptr)
 			Window()->Unlock();
@@ -34,9 +32,7 @@ void BCheckBox::SetLabel(const char* label)
 void BCheckBox::SetValue(int32 value)
 {
 	BControl::SetValue(value != B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
-	fSetting = true;
 	fBox->setChecked(Value() == B_CONTROL_ON);
-	fSetting = false;
 }
 
 void BCheckBox::GetPreferredSize(float* width, float* height)

@@ -1,5 +1,5 @@
-// A check box: its value is B_CONTROL_ON when checked. The message is sent
-// whenever the user checks or clears it.
+// A check box: its value is B_CONTROL_ON or B_CONTROL_OFF, and a click
+// turns it over and sends its message.
 #pragma once
 
 #include "platform/interface/Control.h"
@@ -14,11 +14,10 @@ public:
 	~BCheckBox() override;
 
 	void SetLabel(const char* label) override;
-	// Checks or clears it without sending the message.
 	void SetValue(int32 value) override;
 	void GetPreferredSize(float* width, float* height) override;
 
-	// Checks or clears it as a click would (the message is sent).
+	// Clicks the box as the user would.
 	void Click();
 
 protected:
@@ -26,5 +25,4 @@ protected:
 
 private:
 	QCheckBox* fBox;
-	bool fSetting;
 };

@@ -211,3 +211,62 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 	EXPECT_EQ(shownTime, stoppedAt);
 	EXPECT_EQ(shown, Expected(stoppedAt, S / 2));
 }
+
+// The shuttle keys play as streams too: each new speed (L L: 2, L L L: 4,
+// J: backwards at normal speed) starts one at the playhead at that speed,
+// the playhead's ticks at one speed do not; K stops it.
+TEST_F(PreviewRoutingTest, EveryShuttleSpeedIsOneStreamAtThatSpeed)
+{
+	std::string clip = numbered_clip();
+	EventList* items = new EventList;
+	items->BList::AddItem(new_clip(KIND_VIDEO1, 0, 5 * S, 0, clip));
+	app->ReplaceTimeline(items);
+	process_gui_events();
+	TimeView* view = app->time_window->time_view;
+	PreviewWin* preview = app->preview_window;
+	auto speed = [&] {
+		preview->Lock();
+		PreviewStream* current = preview->Stream();
+		int32 step = current != nullptr ? current->Speed() : 0;
+		preview->Unlock();
+		return step;
+	};
+	auto started = [&] {
+		preview->Lock();
+		int64 count = preview->StreamsStarted();
+		preview->Unlock();
+		return count;
+	};
+	auto press = [&](int direction) {
+		app->time_window->Lock();
+		view->Shuttle(direction);
+		app->time_window->Unlock();
+		process_gui_events();
+	};
+	app->time_window->Lock();
+	view->SetPlayhead(S);
+	app->time_window->Unlock();
+	const int64 before = started();
+	struct Step {
+		int direction;
+		int32 speed;  // of the stream after the key, 0: none
+	};
+	const Step steps[] = {{+1, 1}, {+1, 2}, {+1, 4}, {-1, -1}, {-1, -2}, {0, 0}};
+	int64 streams = 0;
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.speed);
+		press(step.direction);
+		ASSERT_TRUE(process_gui_events_until([&] { return speed() == step.speed; }, 5 * S));
+		if (step.speed != 0)
+			streams++;
+		EXPECT_EQ(started(), before + streams);
+	}
+	// Ticks while shuttling start no stream of their own.
+	press(+1);
+	press(+1);
+	ASSERT_TRUE(process_gui_events_until([&] { return speed() == 2; }, 5 * S));
+	const int64 shuttling = started();
+	process_gui_events_until([] { return false; }, S / 4);
+	EXPECT_EQ(started(), shuttling);
+	press(0);
+}

@@ -1,9 +1,12 @@
-// Playback at normal speed: the pacer's verdicts on the frame grid, the
-// stream's frames against a lossless render's, which frame shows at which
-// clock reading and what is dropped when late, and cancels that never hang.
+// Playback at normal and shuttle speeds: the pacer's verdicts on the frame
+// grid, the stream's frames against a lossless render's, which frame shows
+// at which clock reading and what is dropped when late, and cancels that
+// never hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -51,6 +54,38 @@ TEST(FramePacer, ShowsEachFrameFromItsDueTimeUntilTheNextOnesAndDropsItAfter)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(pacer.Judge(c.index, c.now), c.verdict) << c.index << " at " << c.now;
+}
+
+// Shuttled, every step-th frame shows, the grid's time running step times
+// faster: 30 pictures take about a second at every speed, either way.
+TEST(FramePacer, AtAShuttleSpeedEveryStepthFrameIsDueOnTheFasterClock)
+{
+	struct Case {
+		int32 step;
+		int64 shown, skipped;  // a frame shown and one left out
+	};
+	const Case cases[] = {{2, 302, 301}, {4, 304, 298}, {8, 308, 304}, {-1, 299, 301},
+		{-2, 298, 302}, {-4, 296, 298}, {-8, 292, 296}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.step);
+		FramePacer pacer(OutputTiming(), 300, c.step);
+		pacer.Anchor(1000);
+		EXPECT_TRUE(pacer.Shows(300));
+		EXPECT_TRUE(pacer.Shows(c.shown));
+		EXPECT_FALSE(pacer.Shows(c.skipped));
+		EXPECT_FALSE(pacer.Shows(300 - c.step));  // the way back from the first
+		EXPECT_EQ(pacer.DueTime(300), 1000);
+		EXPECT_EQ(pacer.DueTime(300 + 30 * c.step), 1000 + 1001001);
+		// Due once the faster clock has reached the frame's time, never before.
+		const int64 next = 300 + c.step;
+		bigtime_t span = std::llabs(OutputTiming().FrameTime(next) - OutputTiming().FrameTime(300));
+		EXPECT_GE((pacer.DueTime(next) - 1000) * std::abs(c.step), span);
+		EXPECT_LT((pacer.DueTime(next) - 1001) * std::abs(c.step), span);
+		EXPECT_EQ(pacer.Judge(300, pacer.DueTime(next) - 1), FramePacer::SHOW);
+		EXPECT_EQ(pacer.Judge(300, pacer.DueTime(next)), FramePacer::DROP);
+		EXPECT_EQ(pacer.Judge(next, pacer.DueTime(next) - 1), FramePacer::WAIT);
+		EXPECT_EQ(pacer.Judge(next, pacer.DueTime(next)), FramePacer::SHOW);
+	}
 }
 
 class PreviewStreams : public ::testing::Test {
@@ -125,6 +160,53 @@ TEST_F(PreviewStreams, FramesEqualALosslessRendersFrames)
 		ASSERT_TRUE(stream.WaitFinished(20 * S));
 		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
 		EXPECT_EQ(stream.Shown(), result.total_frames - expected);
+		EXPECT_EQ(stream.Dropped(), 0);
+	}
+}
+
+// Shuttled forwards and backwards, each picture shown at its due time is
+// the render's frame at that time: across the cut and the Cross Fader, and
+// backwards across stretches that start inside a filter that keeps frames.
+TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
+{
+	TestTimeline t;
+	TwoTracks(&t);
+	std::string out = sFolder + "/shuttled.mkv";
+	RenderResult result = render_timeline(t.List(), lossless_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames movie = read_movie(out);
+	ASSERT_EQ(movie.status, B_OK);
+
+	struct Case {
+		int32 speed;
+		double from;
+	};
+	for (const Case& c : {Case{2, 0.0}, Case{8, 0.5}, Case{-1, 1.5}, Case{-2, 3.0}, Case{-4, 3.9},
+			 Case{-8, 9.0}}) {
+		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
+		PreviewStream::options choice = manual();
+		choice.speed = c.speed;
+		PreviewStream stream(copy_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
+			output_format(), nullptr, nullptr, choice);
+		// Backwards from after the end: from the last frame.
+		int64 first = std::min(result.total_frames - 1,
+			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
+		ASSERT_EQ(stream.FirstIndex(), first);
+		FramePacer due(OutputTiming(), first, c.speed);
+		due.Anchor(1000);
+		int64 count = 0;
+		for (int64 index = first; index >= 0 && index < result.total_frames; index += c.speed) {
+			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
+			stream.Present(due.DueTime(index));
+			std::shared_ptr<const preview_frame> frame = stream.Latest();
+			ASSERT_NE(frame, nullptr);
+			ASSERT_EQ(frame->index, index);
+			EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
+			count++;
+		}
+		ASSERT_TRUE(stream.WaitFinished(20 * S));
+		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
+		EXPECT_EQ(stream.Shown(), count);
 		EXPECT_EQ(stream.Dropped(), 0);
 	}
 }
@@ -234,28 +316,40 @@ TEST_F(PreviewStreams, CancelUnderLoadNeverHangs)
 	EXPECT_EQ(checks.ClipChecksRun(), 1);
 }
 
-// On the real-time clock a short edit plays to its end: every frame is
-// shown or dropped, in order, and the stream finishes by itself.
+// On the real-time clock a short edit plays to its end (backwards: to its
+// start): every picture is shown or dropped, in order, and the stream
+// finishes by itself, at every speed.
 TEST_F(PreviewStreams, PlaysToTheEndOnTheRealTimeClock)
 {
 	TestTimeline t;
 	t.Clip(1, 0, S / 2, 0, Clip("count25").c_str());
 	t.Filter(S / 4, S / 4, kNegatif);
-	std::atomic<int> ready{0};
-	PreviewStream stream(copy_event_list(t.List()), 0, output_format(), nullptr, [&] { ready++; });
-	bigtime_t began = system_time();
-	ASSERT_TRUE(stream.WaitFinished(20 * S));
-	bigtime_t took = system_time() - began;
-	int64 frames = OutputTiming().FramesBefore(S / 2);
-	EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
-	EXPECT_EQ(stream.Shown() + stream.Dropped(), frames);
-	EXPECT_GE(stream.Shown(), 1);
-	for (int i = 0; i < 500 && ready < stream.Shown(); i++)
-		snooze(10000);  // the last ready call follows the last frame taken
-	EXPECT_EQ(ready, stream.Shown());
-	EXPECT_EQ(stream.Latest()->index, frames - 1);
-	// Real time: the frames after the first take their time on the grid.
-	EXPECT_GE(took, OutputTiming().FrameTime(frames - 1));
+	const int64 frames = OutputTiming().FramesBefore(S / 2);
+	for (int32 speed : {1, 4, -1, -2}) {
+		SCOPED_TRACE(speed);
+		PreviewStream::options choice;
+		choice.speed = speed;
+		std::atomic<int> ready{0};
+		bigtime_t from = speed > 0 ? 0 : S / 2;
+		PreviewStream stream(copy_event_list(t.List()), from, output_format(), nullptr,
+			[&] { ready++; }, choice);
+		bigtime_t began = system_time();
+		ASSERT_TRUE(stream.WaitFinished(20 * S));
+		bigtime_t took = system_time() - began;
+		const int64 first = speed > 0 ? 0 : frames - 1;
+		const int64 last = speed > 0 ? (frames - 1) / speed * speed : first % -speed;
+		const int64 pictures = std::llabs(last - first) / std::abs(speed) + 1;
+		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
+		EXPECT_EQ(stream.Shown() + stream.Dropped(), pictures);
+		EXPECT_GE(stream.Shown(), 1);
+		for (int i = 0; i < 500 && ready < stream.Shown(); i++)
+			snooze(10000);  // the last ready call follows the last frame taken
+		EXPECT_EQ(ready, stream.Shown());
+		EXPECT_EQ(stream.Latest()->index, last);
+		// Real time: the pictures after the first take their time on the faster grid.
+		FramePacer pacer(OutputTiming(), first, speed);
+		EXPECT_GE(took, pacer.DueTime(last));
+	}
 }
 
 // A clip that cannot be opened: an error line naming it, a black frame, and

@@ -12,12 +12,33 @@ elseif(KESTREL_SANITIZER)
   message(FATAL_ERROR "KESTREL_SANITIZER must be empty, address or thread")
 endif()
 
+# Targets are named after their folders: a library is "kestrel_" and its
+# folder's path with "_" for "/" (platform/media: kestrel_platform_media), a
+# test program the path under tests/ and "_tests" (tests/platform/media:
+# platform_media_tests). kestrel_check_name(NAME KIND) stops the
+# configuration when NAME is not the name of the current folder's KIND
+# ("library" or "test").
+function(kestrel_check_name name kind)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(kind STREQUAL "test")
+    string(REGEX REPLACE "^tests/" "" folder "${folder}")
+    string(REPLACE "/" "_" expected "${folder}_tests")
+  else()
+    string(REPLACE "/" "_" expected "kestrel_${folder}")
+  endif()
+  if(NOT name STREQUAL expected)
+    message(FATAL_ERROR "${kind} ${name} in ${CMAKE_CURRENT_SOURCE_DIR}: "
+      "a ${kind} is named after its folder, here ${expected}")
+  endif()
+endfunction()
+
 # kestrel_library(NAME [DEPS lib...] [PRIVATE_DEPS lib...]) builds every .cpp
 # of the current folder into a static library; the repository root is the
 # include root. PRIVATE_DEPS (Qt, FFmpeg) are linked but their headers stay
 # inside the library.
 function(kestrel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  kestrel_check_name(${name} library)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder that holds only headers so far.
@@ -65,6 +86,7 @@ endforeach()
 # to the options the caller's environment gives, not in their place.
 function(kestrel_test name)
   cmake_parse_arguments(ARG "QT" "TIMEOUT" "LIBS;LABELS;ENV;THREADLESS" ${ARGN})
+  kestrel_check_name(${name} test)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/main/TestMain.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -116,6 +138,34 @@ function(kestrel_test name)
       add_custom_target(kestrel_threaded_tests)
     endif()
     add_dependencies(kestrel_threaded_tests ${name})
+  endif()
+endfunction()
+
+# Stops the configuration when a target links a kestrel_ name that is no
+# target (one that was renamed, say), which would otherwise only show as a
+# missing library when linking.
+function(kestrel_check_links)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(unknown "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(links ${target} LINK_LIBRARIES)
+      get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(link ${links} ${interface_links})
+        if(link MATCHES "^kestrel" AND NOT TARGET ${link})
+          list(APPEND unknown "${target} -> ${link}")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  if(unknown)
+    list(REMOVE_DUPLICATES unknown)
+    string(JOIN "\n  " text ${unknown})
+    message(FATAL_ERROR "links to no target (targets are named after their folders):\n  ${text}")
   endif()
 endfunction()
 

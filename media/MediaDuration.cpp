@@ -29,3 +29,16 @@ status_t MediaDuration(const entry_ref& ref, int64* duration)
 	*duration = longest;
 	return B_OK;
 }
+
+bool MediaHasSound(const entry_ref& ref)
+{
+	BMediaFile file(&ref);
+	for (int32 i = 0; file.InitCheck() == B_OK && i < file.CountTracks(); i++) {
+		BMediaTrack* track = file.TrackAt(i);
+		media_format format;
+		if (track != nullptr && track->EncodedFormat(&format) == B_OK
+			&& format.type == B_MEDIA_ENCODED_AUDIO)
+			return true;
+	}
+	return false;
+}

@@ -8,3 +8,5 @@
 // non-zero status (the duration is then 0).
 status_t MediaDuration(const entry_ref& ref, int64* duration);
 
+// Whether the file has a sound track (false also when it cannot be read).
+bool MediaHasSound(const entry_ref& ref);

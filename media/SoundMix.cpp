@@ -25,10 +25,12 @@ public:
 	SoundReader& Reader() { return fReader; }
 	void Seek(bigtime_t time) override { fReader.Seek(time); }
 	void Read(float* const* planes, int32 count) override { fReader.Read(planes, count); }
-	int64 Damaged() const override { return fReader.DamagedPackets(); }
+	int64 Damaged() const override { return fReader.DamagedPackets() - fCounted; }
+	void ResetDamage() override { fCounted = fReader.DamagedPackets(); }
 
 private:
 	SoundReader fReader;
+	int64 fCounted = 0;
 };
 
 }  // namespace
@@ -95,6 +97,9 @@ sound_opener file_sound_opener()
 	};
 }
 
+// Sources kept open for later pieces of their files.
+constexpr size_t kIdleSources = 4;
+
 struct SoundMixer::Playing {
 	size_t piece;
 	std::unique_ptr<SoundSource> source;
@@ -119,8 +124,17 @@ void SoundMixer::Open(size_t index)
 		return;
 	bool hasSound = false;
 	std::string error;
-	std::unique_ptr<SoundSource> source = fOpener(piece.path, fPlan.rate, fPlan.channels,
-		&hasSound, &error);
+	std::unique_ptr<SoundSource> source;
+	for (auto idle = fIdle.begin(); idle != fIdle.end(); ++idle) {
+		if (idle->first == piece.path) {
+			source = std::move(idle->second);
+			fIdle.erase(idle);
+			hasSound = true;
+			break;
+		}
+	}
+	if (source == nullptr)
+		source = fOpener(piece.path, fPlan.rate, fPlan.channels, &hasSound, &error);
 	if (source == nullptr) {
 		const std::string line = "the sound of " + piece.path + " cannot be read (" + error
 			+ "): its picture plays without it";
@@ -166,8 +180,14 @@ int32 SoundMixer::Mix(float* planes, int32 count)
 			}
 		}
 		if (piece.end <= end) {
+			// Kept for a later piece of the file (the damage it counted so
+			// far is counted now; the source counts on from there).
 			if (playing.source->Damaged() > 0)
 				fDamage.emplace_back(piece.path, playing.source->Damaged());
+			playing.source->ResetDamage();
+			fIdle.emplace_back(piece.path, std::move(playing.source));
+			if (fIdle.size() > kIdleSources)
+				fIdle.erase(fIdle.begin());
 			it = fPlaying.erase(it);
 		} else {
 			++it;

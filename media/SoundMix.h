@@ -62,8 +62,9 @@ public:
 	virtual void Seek(bigtime_t time) = 0;
 	// `count` samples of each channel into `planes`.
 	virtual void Read(float* const* planes, int32 count) = 0;
-	// Packets that could not be decoded so far.
+	// Packets that could not be decoded since the last ResetDamage.
 	virtual int64 Damaged() const { return 0; }
+	virtual void ResetDamage() {}
 };
 // Opens a clip's sound: null and `error` set when it cannot be opened;
 // `hasSound` false for a file without sound.
@@ -96,6 +97,9 @@ private:
 	size_t fNext = 0;  // pieces (by first sample) not opened yet
 	std::vector<size_t> fOrder;
 	std::vector<std::unique_ptr<Playing>> fPlaying;
+	// Sources whose piece ended, kept for a later piece of their file: a
+	// cut back to a clip reads on instead of opening it again.
+	std::vector<std::pair<std::string, std::unique_ptr<SoundSource>>> fIdle;
 	std::vector<std::string> fUnopened;
 	std::vector<std::pair<std::string, int64>> fDamage;  // path, packets
 	std::vector<float> fScratch;

@@ -33,8 +33,11 @@ std::string item_state_fault(const item_state& state, int32 effectType, const it
 		return "the end does not fit in 64 bits";
 	if (state.start < -kMaxItemTime || state.start > kMaxItemTime || end > kMaxItemTime)
 		return "out of range";
-	if (item_kind_is_clip(state.kind))
+	if (item_kind_is_clip(state.kind)) {
+		if (state.volume_change < -kDefaultVolume || state.volume_change > kMaxVolume - kDefaultVolume)
+			return "volume out of range";
 		return state.source_begin < 0 ? "negative in-point" : "";
+	}
 	const effect_catalogue_entry* entry = effect_entry(state.kind, effectType);
 	if (entry == nullptr)
 		return "unknown effect";

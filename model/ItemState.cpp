@@ -12,6 +12,8 @@ item_state capture_item_state(const EventComposant* item)
 	state.duration = item->duration;
 	if (item_kind_is_clip(item->kind)) {
 		state.source_begin = item->source_begin;
+		state.volume_change = item->volume_change;
+		state.mute = item->mute;
 		return state;
 	}
 	const parameter_list* list = item->parameters;
@@ -75,8 +77,10 @@ void apply_item_state(EventComposant* item, const item_state& state)
 		item->kind = state.kind;
 	item->start = state.start;
 	item->duration = state.duration;
-	if (clip)
+	if (clip) {
 		item->source_begin = state.source_begin;
-	else
+		item->volume_change = state.volume_change;
+		item->mute = state.mute;
+	} else
 		apply_parameters(item, state.parameters);
 }

@@ -1,5 +1,5 @@
 // What an edit can change in a timeline item, taken as a value: its band,
-// its times, a clip's in-point and an effect's parameter values. Undo and
+// its times, a clip's in-point and sound and an effect's parameter values. Undo and
 // redo put an item back into a state taken earlier.
 #pragma once
 
@@ -19,6 +19,8 @@ struct item_state {
 	bigtime_t start = 0;
 	bigtime_t duration = 0;
 	bigtime_t source_begin = 0;               // clips only
+	int32 volume_change = 0;                  // clips only: as EventComposant's
+	bool mute = false;                        // clips only
 	std::vector<parameter_bytes> parameters;  // effects only, in list order
 
 	bool operator==(const item_state&) const = default;

@@ -69,6 +69,8 @@ enum : uint32 {
 	MSG_ITEM_TIME = 'Mtim',           // time_control
 	MSG_ITEM_BEGIN = 'Mbeg',          // begin_control
 	MSG_ITEM_DURATION = 'Mend',       // duration_control
+	MSG_ITEM_VOLUME = 'Mvol',         // volume_control (clips)
+	MSG_ITEM_MUTE = 'Mmut',           // mute_box (clips)
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 

@@ -228,23 +228,43 @@ ChainEditor::StartClip(const EventComposant* clip)
 	return B_OK;
 }
 
+bool
+ChainEditor::TakeOut(chain_node* slot, bool* active, Place* place)
+{
+	if (*slot == kNoChainNode)
+		return false;
+	const bool wasIn = *active;
+	if (wasIn) {
+		const Node& node = fNodes[*slot];
+		for (int32 i = 0; i < node.inputs && i < 2; i++)
+			place->feeder[i] = FeederOf(*slot, i);
+		place->target = node.target;
+		place->target_input = node.target_input;
+	}
+	Drop(*slot);
+	*slot = kNoChainNode;
+	*active = false;
+	return wasIn;
+}
+
+void
+ChainEditor::PutIn(chain_node node, const Place& place, bool fill)
+{
+	for (int32 i = 0; i < fNodes[node].inputs && i < 2; i++) {
+		if (place.feeder[i] != kNoChainNode)
+			Link(place.feeder[i], node, i);
+	}
+	if (fill)
+		FillInputs(node);
+	if (place.target != kNoChainNode)
+		Link(node, place.target, place.target_input);
+}
+
 status_t
 ChainEditor::StartFilter(const EventComposant* item)
 {
-	bool replaced = false;
-	chain_node feeder = kNoChainNode, dest = kNoChainNode;
-	int32 destInput = -1;
-	if (fFilter != kNoChainNode) {
-		if (fFilterActive) {
-			replaced = true;
-			feeder = FeederOf(fFilter, 0);
-			dest = fNodes[fFilter].target;
-			destInput = fNodes[fFilter].target_input;
-		}
-		Drop(fFilter);
-		fFilter = kNoChainNode;
-		fFilterActive = false;
-	}
+	Place place;
+	const bool replaced = TakeOut(&fFilter, &fFilterActive, &place);
 
 	chain_node filter = fBackend->CreateFilter(item);
 	if (filter == kNoChainNode)
@@ -256,10 +276,7 @@ ChainEditor::StartFilter(const EventComposant* item)
 		ShowTopClip();
 
 	if (replaced) {
-		if (feeder != kNoChainNode)
-			Link(feeder, filter, 0);
-		if (dest != kNoChainNode)
-			Link(filter, dest, destInput);
+		PutIn(filter, place, false);
 		fFilterActive = true;
 	} else if (fTransitionActive) {
 		Unlink(fTransition, fWriter);
@@ -280,22 +297,8 @@ ChainEditor::StartFilter(const EventComposant* item)
 status_t
 ChainEditor::StartTransition(const EventComposant* item)
 {
-	bool replaced = false;
-	chain_node source[2] = {kNoChainNode, kNoChainNode};
-	chain_node dest = kNoChainNode;
-	int32 destInput = -1;
-	if (fTransition != kNoChainNode) {
-		if (fTransitionActive) {
-			replaced = true;
-			source[0] = FeederOf(fTransition, 0);
-			source[1] = FeederOf(fTransition, 1);
-			dest = fNodes[fTransition].target;
-			destInput = fNodes[fTransition].target_input;
-		}
-		Drop(fTransition);
-		fTransition = kNoChainNode;
-		fTransitionActive = false;
-	}
+	Place place;
+	const bool replaced = TakeOut(&fTransition, &fTransitionActive, &place);
 
 	chain_node transition = fBackend->CreateTransition(item);
 	if (transition == kNoChainNode)
@@ -309,13 +312,8 @@ ChainEditor::StartTransition(const EventComposant* item)
 	Track& otherTrack = fTracks[2 - fMain];
 	bool applied = false;
 	if (replaced) {
-		for (int32 i = 0; i < 2; i++) {
-			if (source[i] != kNoChainNode)
-				Link(source[i], transition, i);
-		}
-		FillInputs(transition);
-		if (dest != kNoChainNode)
-			Link(transition, dest, destInput);
+		// Both inputs are fed before the output is connected.
+		PutIn(transition, place, true);
 		applied = true;
 	} else if (fFilterActive || ShownReader() != kNoChainNode) {
 		chain_node next = fFilterActive ? fFilter : fWriter;

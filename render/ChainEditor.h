@@ -87,6 +87,20 @@ private:
 	std::string DescribeFeed(chain_node node, int32 input) const;
 	void CollectUpstream(chain_node node, std::vector<chain_node>* nodes) const;
 
+	// Where an effect node stood: what fed its inputs, what its output fed.
+	struct Place {
+		chain_node feeder[2] = {kNoChainNode, kNoChainNode};
+		chain_node target = kNoChainNode;
+		int32 target_input = -1;
+	};
+	// Drops the effect node in `*slot` (the filter or the transition), if
+	// any, and clears `*active`; true, with where it stood, when it was in
+	// the chain.
+	bool TakeOut(chain_node* slot, bool* active, Place* place);
+	// Links `node` where a dropped one stood: its feeders, then (with black
+	// on its free inputs first when `fill`) its output.
+	void PutIn(chain_node node, const Place& place, bool fill);
+
 	void EndClip(int track);
 	void EndFilter();
 	void EndTransition();

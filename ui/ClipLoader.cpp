@@ -56,8 +56,10 @@ void ClipLoader::Work()
 		clip_load_result result;
 		result.id = next.id;
 		result.status = make_clip_thumbnail(&next.ref, &result.thumbnail);
-		if (result.status == B_OK)
+		if (result.status == B_OK) {
 			result.length_status = MediaDuration(next.ref, &result.length);
+			result.has_sound = MediaHasSound(next.ref);
+		}
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			if (fQuit) {

@@ -21,6 +21,7 @@ struct clip_load_result {
 	BBitmap* thumbnail = nullptr;  // set when accepted; the taker owns it
 	status_t length_status = B_ERROR;
 	int64 length = 0;
+	bool has_sound = false;
 };
 
 class ClipLoader {

@@ -1,5 +1,7 @@
 #include "ui/ItemTime.h"
 
+#include "model/EventComposant.h"
+
 #include <algorithm>
 
 #include <cctype>
@@ -177,4 +179,27 @@ bool clip_length_after_begin(bigtime_t begin, bigtime_t length, bigtime_t fileLe
 bool clip_length_fits(bigtime_t begin, bigtime_t length, bigtime_t fileLength)
 {
 	return fileLength <= 0 || begin + length <= fileLength;
+}
+
+bool parse_volume(const std::string& text, int32* percent)
+{
+	size_t at = 0;
+	while (at < text.size() && text[at] == ' ')
+		at++;
+	int64 value = 0;
+	size_t digits = 0;
+	while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
+		value = value * 10 + (text[at++] - '0');
+		digits++;
+	}
+	while (at < text.size() && text[at] == ' ')
+		at++;
+	if (at < text.size() && text[at] == '%')
+		at++;
+	while (at < text.size() && text[at] == ' ')
+		at++;
+	if (digits == 0 || at != text.size() || value > kMaxVolume)
+		return false;
+	*percent = int32(value);
+	return true;
 }

@@ -28,3 +28,7 @@ bool clip_length_fits(bigtime_t begin, bigtime_t length, bigtime_t fileLength);
 std::string format_item_time(bigtime_t time);
 // As minutes and seconds, "1:02.5", "-0:00.000001", "75:00".
 std::string format_minutes_seconds(bigtime_t time);
+
+// A clip's volume as the inspector takes it: a whole percent from 0 to 200,
+// "%" and spaces allowed around it.
+bool parse_volume(const std::string& text, int32* percent);

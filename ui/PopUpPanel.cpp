@@ -1,12 +1,14 @@
 #include "ui/PopUpPanel.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/EventComposant.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
+#include "platform/interface/CheckBox.h"
 #include "platform/interface/Font.h"
 #include "platform/interface/TextControl.h"
 #include "ui/ItemTime.h"
@@ -16,13 +18,19 @@
 PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin,
 	field duration, BRect okFrame)
 	: BView(frame, "PopUpView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  ok_button(nullptr), begin_control(nullptr), time_control(nullptr),
+	  ok_button(nullptr), begin_control(nullptr), volume_control(nullptr), mute_box(nullptr),
+	  time_control(nullptr),
 	  duration_control(nullptr), fTitlePrefix(titlePrefix)
 {
 	ok_button = new BButton(okFrame, "OK", "OK", new BMessage(MSG_ITEM_OK));
-	if (begin.name != nullptr)
+	if (begin.name != nullptr) {
 		begin_control = new BTextControl(begin.frame, begin.name, "Begin: ", "",
 			new BMessage(MSG_ITEM_BEGIN));
+		// A clip's sound.
+		volume_control = new BTextControl(begin.frame, "Volume", "Volume: ", "",
+			new BMessage(MSG_ITEM_VOLUME));
+		mute_box = new BCheckBox(begin.frame, "Mute", "Mute", new BMessage(MSG_ITEM_MUTE));
+	}
 	time_control = new BTextControl(time.frame, time.name, "Time: ", "", new BMessage(MSG_ITEM_TIME));
 	duration_control = new BTextControl(duration.frame, duration.name, "Duration: ", "",
 		new BMessage(MSG_ITEM_DURATION));
@@ -37,6 +45,10 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		AddChild(begin_control);
 	AddChild(time_control);
 	AddChild(duration_control);
+	if (volume_control != nullptr) {
+		AddChild(volume_control);
+		AddChild(mute_box);
+	}
 	LayOut();
 }
 
@@ -47,6 +59,8 @@ void PopUpPanel::LayOut()
 	if (begin_control != nullptr)
 		fields.push_back(begin_control);
 	fields.push_back(duration_control);
+	if (volume_control != nullptr)
+		fields.push_back(volume_control);
 	// The entries line up after the longest label.
 	float divider = 0;
 	for (BTextControl* control : fields)
@@ -61,11 +75,18 @@ void PopUpPanel::LayOut()
 	}
 	float okWidth, okHeight;
 	ok_button->GetPreferredSize(&okWidth, &okHeight);
-	panel_layout::layout layout = panel_layout::lay_out(int32(fields.size()), Bounds().Width(),
+	// The mute box takes a row of its own after the fields.
+	const int32 rows = int32(fields.size()) + (mute_box != nullptr ? 1 : 0);
+	panel_layout::layout layout = panel_layout::lay_out(rows, Bounds().Width(),
 		fieldHeight, okWidth, okHeight);
 	for (size_t i = 0; i < fields.size(); i++) {
 		fields[i]->MoveTo(layout.fields[i].LeftTop());
 		fields[i]->ResizeTo(layout.fields[i].Width(), layout.fields[i].Height());
+	}
+	if (mute_box != nullptr) {
+		const BRect& row = layout.fields[fields.size()];
+		mute_box->MoveTo(row.LeftTop() + BPoint(divider, 0));
+		mute_box->ResizeTo(row.Width() - divider, row.Height());
 	}
 	ok_button->MoveTo(layout.ok.LeftTop());
 	ok_button->ResizeTo(layout.ok.Width(), layout.ok.Height());
@@ -92,6 +113,15 @@ void PopUpPanel::ShowTimes(const EventComposant* item)
 	if (begin_control != nullptr)
 		ShowTime(begin_control, item->source_begin);
 	ShowTime(duration_control, item->duration);
+	ShowSound(item);
+}
+
+void PopUpPanel::ShowSound(const EventComposant* item)
+{
+	if (volume_control == nullptr || item == nullptr)
+		return;
+	volume_control->SetText((std::to_string(clip_volume(item)) + " %").c_str());
+	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 void PopUpPanel::AttachedToWindow()

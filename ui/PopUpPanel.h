@@ -11,6 +11,7 @@
 #include "platform/interface/View.h"
 
 class BButton;
+class BCheckBox;
 class BTextControl;
 struct EventComposant;
 
@@ -23,9 +24,13 @@ public:
 	void ShowTimes(const EventComposant* item);
 	// Shows one time in one of the fields.
 	static void ShowTime(BTextControl* control, bigtime_t time);
+	// Shows a clip's volume and mute.
+	void ShowSound(const EventComposant* item);
 
 	BButton* ok_button;
 	BTextControl* begin_control;  // the clip panel only, else null
+	BTextControl* volume_control;  // the clip panel only: its sound's volume in percent
+	BCheckBox* mute_box;           // the clip panel only
 	BTextControl* time_control;
 	BTextControl* duration_control;
 	menu_info menu_look;

@@ -8,12 +8,14 @@
 #include "model/EffectCatalogue.h"
 #include "model/EventList.h"
 #include "model/EventComposant.h"
+#include "model/ItemState.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Application.h"
 #include "platform/interface/MediaTheme.h"
+#include "platform/interface/CheckBox.h"
 #include "platform/interface/TextControl.h"
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaDefs.h"
@@ -241,6 +243,45 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	post_to_app(MSG_ITEM_CHANGED);
 }
 
+// "Volume: " takes a whole percent from 0 to 200 ("%" may follow); anything
+// else shows the clip's volume again.
+void PopUpWin::EditVolume()
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->volume_control == nullptr
+		|| !item_kind_is_clip(current_item->kind))
+		return;
+	int32 percent = -1;
+	if (!parse_volume(panel->volume_control->Text(), &percent)) {
+		panel->ShowSound(current_item);
+		return;
+	}
+	if (percent != clip_volume(current_item)) {
+		item_state after = capture_item_state(current_item);
+		after.volume_change = percent - kDefaultVolume;
+		if (Request(after, "Change Volume"))
+			post_to_app(MSG_ITEM_CHANGED);
+	}
+	panel->ShowSound(current_item);
+}
+
+void PopUpWin::EditMute()
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->mute_box == nullptr
+		|| !item_kind_is_clip(current_item->kind))
+		return;
+	const bool mute = panel->mute_box->Value() == B_CONTROL_ON;
+	if (mute != current_item->mute) {
+		item_state after = capture_item_state(current_item);
+		after.mute = mute;
+		if (Request(after, mute ? "Mute" : "Unmute"))
+			post_to_app(MSG_ITEM_CHANGED);
+		else
+			panel->ShowSound(current_item);
+	}
+}
+
 bigtime_t PopUpWin::ClipFileLength() const
 {
 	if (current_item == nullptr || current_item->path == nullptr)
@@ -264,6 +305,12 @@ void PopUpWin::MessageReceived(BMessage* message)
 		case MSG_ITEM_DURATION:
 			if (current_item != nullptr)
 				EditTime(message, &item_state::duration, true, "Change Duration");
+			break;
+		case MSG_ITEM_VOLUME:
+			EditVolume();
+			break;
+		case MSG_ITEM_MUTE:
+			EditMute();
 			break;
 		case MSG_ITEM_OK:
 			ReleaseEffectNode();

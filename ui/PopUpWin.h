@@ -61,6 +61,8 @@ private:
 	PopUpPanel* CurrentPanel() const;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
+	void EditVolume();
+	void EditMute();
 	// The values a node announces while one control is dragged make one
 	// step: a new series (0 until it starts) comes with a new item or after
 	// a pause.

@@ -22,6 +22,8 @@ const rgb_color kSelectedFill = {215, 215, 255, 255};
 const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kPlaceholder = {190, 190, 190, 255};
 const rgb_color kLengthColour = {70, 70, 70, 255};
+// After the length of a clip with sound.
+const char* const kSoundMark = "\u266A sound";
 
 // Large pictures are kept small: the entry only ever shows a small one.
 BBitmap* reduced(BBitmap* picture)
@@ -150,6 +152,10 @@ void RushListItem::DrawItem(BView* owner, BRect frame, bool complete)
 		owner->SetFont(&small);
 		owner->SetHighColor(kLengthColour);
 		owner->DrawString(clip_length_text(length).c_str(), BPoint(frame.left + kClipTextLeft, middle + 12));
+		if (has_sound) {
+			const float after = owner->StringWidth(clip_length_text(length).c_str());
+			owner->DrawString(kSoundMark, BPoint(frame.left + kClipTextLeft + after + 6, middle + 12));
+		}
 		owner->SetFont(&font);
 		owner->SetHighColor(kBlack);
 	}

@@ -33,6 +33,9 @@ public:
 	void SetMissing();
 	bool IsMissing() const { return missing; }
 	bool HasLength() const { return has_length; }
+	// Whether the file has sound: marked after its length.
+	void SetSound(bool sound) { has_sound = sound; }
+	bool HasSound() const { return has_sound; }
 	int64 Length() const { return length; }
 
 	entry_ref* ref;
@@ -44,4 +47,5 @@ private:
 	bool missing = false;
 	bool has_length;
 	int64 length;
+	bool has_sound = false;
 };

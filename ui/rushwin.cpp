@@ -155,6 +155,7 @@ void rushwin::ClipsLoaded()
 			item->SetThumbnail(result.thumbnail);
 			if (result.length_status == B_OK)
 				item->SetLength(result.length);
+			item->SetSound(result.has_sound);
 			list_view->InvalidateItem(index);
 		} else {
 			delete result.thumbnail;  // deleted while it was read

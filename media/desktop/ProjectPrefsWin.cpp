@@ -70,6 +70,9 @@ BMessage* picture_message(int32 width, int32 height, const frame_rate* rate)
 	return message;
 }
 
+// The audio menu's entry for a movie without sound.
+const char* const kNoSound = "None";
+
 media_format raw_audio_input()
 {
 	media_format format;
@@ -314,6 +317,9 @@ void ProjectPrefsWin::FillEncoderMenu(BMenuField* field, const media_format& inp
 			menu->AddItem(new CodecMenuItem(&codec, what));
 	}
 	if (menu->CountItems() > 0) {
+		// Sound can be left out of the movie.
+		if (field == audio_field)
+			menu->AddItem(new BMenuItem(kNoSound, new BMessage(what)));
 		field->SetEnabled(enabled);
 		menu->ItemAt(0)->SetMarked(true);
 		menu->ItemAt(0)->Invoke();
@@ -331,9 +337,11 @@ void ProjectPrefsWin::GetSelectedFormatInfo(media_file_format* format, media_cod
 	if (auto* item = dynamic_cast<FileFormatMenuItem*>(format_field->Menu()->FindMarked());
 		item != nullptr && format != nullptr)
 		*format = item->format;
-	if (auto* item = dynamic_cast<CodecMenuItem*>(audio_field->Menu()->FindMarked());
-		item != nullptr && audio != nullptr)
+	BMenuItem* marked = audio_field->Menu()->FindMarked();
+	if (auto* item = dynamic_cast<CodecMenuItem*>(marked); item != nullptr && audio != nullptr)
 		*audio = item->codec;
+	else if (marked != nullptr && audio != nullptr && strcmp(marked->Label(), kNoSound) == 0)
+		*audio = media_codec_info();
 	if (auto* item = dynamic_cast<CodecMenuItem*>(video_field->Menu()->FindMarked());
 		item != nullptr && video != nullptr)
 		*video = item->codec;
@@ -376,7 +384,15 @@ void ProjectPrefsWin::SetSelections(const output_settings& settings)
 		}
 	}
 	MarkPicture(settings);
-	mark_codec(audio_field->Menu(), settings.audio_codec.short_name);
+	// No audio encoder beside a video one is a choice of no sound; with
+	// neither (nothing chosen yet) the format's usual ones stay marked.
+	if (settings.audio_codec.short_name[0] == '\0' && settings.video_codec.short_name[0] != '\0') {
+		if (BMenuItem* none = audio_field->Menu()->FindItem(kNoSound))
+			none->SetMarked(true);
+	} else if (!mark_codec(audio_field->Menu(), settings.audio_codec.short_name)
+		&& settings.audio_codec.short_name[0] == '\0' && audio_field->Menu()->CountItems() > 0) {
+		audio_field->Menu()->ItemAt(0)->SetMarked(true);
+	}
 	mark_codec(video_field->Menu(), settings.video_codec.short_name);
 	output_ref = settings.output_ref;
 	file_name->SetText(settings.output_ref.path().c_str());

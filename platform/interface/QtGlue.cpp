@@ -129,6 +129,18 @@ uint32 qt_to_modifiers(Qt::KeyboardModifiers mods)
 	return result;
 }
 
+uint32 qt_to_buttons(Qt::MouseButtons buttons)
+{
+	uint32 result = 0;
+	if (buttons & Qt::LeftButton)
+		result |= B_PRIMARY_MOUSE_BUTTON;
+	if (buttons & Qt::RightButton)
+		result |= B_SECONDARY_MOUSE_BUTTON;
+	if (buttons & Qt::MiddleButton)
+		result |= B_TERTIARY_MOUSE_BUTTON;
+	return result;
+}
+
 bool message_from_mime(const QMimeData* data, BMessage* message)
 {
 	if (data == nullptr)

@@ -50,6 +50,8 @@ inline BRect to_brect(const QRect& r) { return BRect(r.left(), r.top(), r.right(
 void add_point(BMessage* message, const char* name, BPoint point);
 status_t find_point(const BMessage* message, const char* name, BPoint* point);
 uint32 qt_to_modifiers(Qt::KeyboardModifiers mods);
+// The mouse buttons as B_PRIMARY_MOUSE_BUTTON and the others.
+uint32 qt_to_buttons(Qt::MouseButtons buttons);
 
 // The MIME type that carries a flattened message in a drag.
 extern const char* const kMessageMimeType;

@@ -762,17 +762,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool)
 {
 	if (location != nullptr)
 		*location = ConvertFromScreen(BPoint(float(QCursor::pos().x()), float(QCursor::pos().y())));
-	if (buttons != nullptr) {
-		Qt::MouseButtons b = QGuiApplication::mouseButtons();
-		uint32 result = 0;
-		if (b & Qt::LeftButton)
-			result |= B_PRIMARY_MOUSE_BUTTON;
-		if (b & Qt::RightButton)
-			result |= B_SECONDARY_MOUSE_BUTTON;
-		if (b & Qt::MiddleButton)
-			result |= B_TERTIARY_MOUSE_BUTTON;
-		*buttons = result;
-	}
+	if (buttons != nullptr)
+		*buttons = qt_to_buttons(QGuiApplication::mouseButtons());
 }
 
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)

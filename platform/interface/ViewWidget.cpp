@@ -34,18 +34,6 @@ struct ClickCounter {
 };
 ClickCounter sClicks;
 
-uint32 qt_buttons(Qt::MouseButtons b)
-{
-	uint32 result = 0;
-	if (b & Qt::LeftButton)
-		result |= B_PRIMARY_MOUSE_BUTTON;
-	if (b & Qt::RightButton)
-		result |= B_SECONDARY_MOUSE_BUTTON;
-	if (b & Qt::MiddleButton)
-		result |= B_TERTIARY_MOUSE_BUTTON;
-	return result;
-}
-
 // The key bytes for keys without a character of their own.
 int special_key_byte(int key)
 {
@@ -165,7 +153,7 @@ void ViewWidget::PostMouse(uint32 what, QPointF local, Qt::MouseButtons buttons,
 		float(std::floor(local.y())) + origin.y));
 	QPointF global = mapToGlobal(local);
 	add_point(&message, "screen_where", BPoint(float(global.x()), float(global.y())));
-	message.AddInt32("buttons", int32(qt_buttons(buttons)));
+	message.AddInt32("buttons", int32(qt_to_buttons(buttons)));
 	message.AddInt32("modifiers", int32(qt_to_modifiers(mods)));
 	if (what == B_MOUSE_DOWN)
 		message.AddInt32("clicks", clicks);

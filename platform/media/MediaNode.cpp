@@ -16,8 +16,9 @@ BMediaNode::BMediaNode(const char* name, media_node_id id, uint32 kinds)
 	: fName(name != nullptr ? name : ""), fID(id), fKinds(kinds), fRunMode(B_INCREASE_LATENCY),
 	  fTimeSource(nullptr), fPort(std::make_shared<NodePort>(this))
 {
-	if (fName.size() >= B_MEDIA_NAME_LENGTH)
-		fName.resize(B_MEDIA_NAME_LENGTH - 1);
+	// The whole name is kept (a file reader is named after its file's path,
+	// which its video window's title comes from); the fixed-size copies in
+	// node infos and outputs are cut to B_MEDIA_NAME_LENGTH - 1.
 }
 
 BMediaNode::~BMediaNode()

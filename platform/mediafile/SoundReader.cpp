@@ -21,6 +21,9 @@ constexpr bigtime_t kSeekLead = 200000;
 // Timestamps of consecutive packets may be this far off their contiguous
 // place (rounded by the container) and still count as contiguous.
 constexpr int64 kJitterMicros = 2000;
+// How far ahead (s) a seek only reads on: decoding that much sound costs
+// less than a seek and the decoder's run-in.
+constexpr int64 kReadOn = 1;
 // Samples the resampler is given and asked for at a time.
 constexpr int32 kChunk = 4096;
 
@@ -371,7 +374,7 @@ status_t SoundReader::Seek(bigtime_t time)
 	// file not read yet: read on. (Reading from the start keeps what the
 	// container says of the first packets, such as the priming to drop.)
 	const int64 queuedEnd = d.queuedPos + int64(d.Queued());
-	if (d.anchored && d.readPos >= d.queuedPos && d.readPos <= queuedEnd + d.rate / 10)
+	if (d.anchored && d.readPos >= d.queuedPos && d.readPos <= queuedEnd + kReadOn * d.rate)
 		return B_OK;
 	if (time < kSeekLead && d.started) {
 		// Back to the start: opened afresh, since a seek there would skip

@@ -43,7 +43,9 @@ class PlaybackTest : public AppTest {};
 TEST_F(PlaybackTest, AMovieFilePlaysInAVideoWindowUntilTheWindowIsClosed)
 {
 	const char* base = std::getenv("KESTREL_TEST_TMP");
-	fs::path folder = fs::path(base ? base : "/tmp") / "app-play";
+	// A path longer than a node info's name: the window is still named after the file.
+	fs::path folder = fs::path(base ? base : "/tmp") / "app-play"
+		/ "a folder whose name alone is longer than the sixty-four bytes of the name of a node";
 	fs::create_directories(folder);
 	fs::path clip = folder / "blue.mkv";
 	fs::remove(clip);

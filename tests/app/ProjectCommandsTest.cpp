@@ -30,6 +30,7 @@
 #include "render/VirtualRenderer.h"
 #include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
+#include "tests/support/SoundCheck.h"
 #include "ui/PreviewFeed.h"
 #include "ui/PreviewWin.h"
 #include "ui/RushListItem.h"
@@ -626,8 +627,8 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 }
 
 // The editor and kestrel-render share one render path: the same saved
-// project gives the same frames from both, at the default picture and at
-// another size and rate.
+// project gives the same frames and the same sound from both, at the
+// default picture and at another size and rate.
 TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 {
 	const struct {
@@ -642,8 +643,8 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		SCOPED_TRACE(picture.name);
 		std::string folder = folder_for(std::string("same-frames-") + picture.name);
 		std::string red = folder + "/red.mkv", blue = folder + "/blue.mkv";
-		ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020), B_OK);
-		ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0), B_OK);
+		ASSERT_EQ(write_solid_clip(red, 160, 120, 25, 50, 0xc03020, 44100), B_OK);
+		ASSERT_EQ(write_solid_clip(blue, 320, 240, 30, 60, 0x2040c0, 48000), B_OK);
 		ProjectApp* app = launch();
 		EditDocument* items = app->edit.get();
 		items->Drop(new_clip(KIND_VIDEO1, 0, 2 * S, S / 5, red));
@@ -657,6 +658,7 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		post(app, MSG_EDIT_CHANGED);
 		std::string editorMovie = folder + "/editor.mkv";
 		output_settings chosen = lossless_output(editorMovie);
+		get_encoder_by_name("flac", &chosen.audio_codec);
 		static_cast<output_format&>(chosen) = picture.picture;
 		app->edit->LoadOutput(chosen);
 
@@ -698,6 +700,16 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		ASSERT_EQ(a.frames.size(), b.frames.size());
 		for (size_t i = 0; i < a.frames.size(); i++)
 			EXPECT_EQ(a.frames[i], b.frames[i]) << "frame " << i;
+		// The same sound, sample for sample: the red clip's beeps (its 0.5 s
+		// at 0.3 s, its 1 s at 0.8 s), the blue one's under the wipe.
+		const std::vector<float> soundA = testsupport::read_sound(editorMovie, 48000, 0, 2 * S);
+		const std::vector<float> soundB = testsupport::read_sound(folder + "/cli.mkv", 48000, 0, 2 * S);
+		ASSERT_EQ(soundA.size(), 96000u);
+		EXPECT_TRUE(soundA == soundB);
+		const std::vector<int64> onsets = testsupport::find_onsets(soundA);
+		ASSERT_GE(onsets.size(), 2u);
+		EXPECT_NEAR(double(onsets[0]), 0.3 * 48000, 2.0);
+		EXPECT_NEAR(double(onsets[1]), 0.8 * 48000, 2.0);
 		// The filter brightens the red clip while it runs (0.25 to 0.75 s).
 		size_t during = size_t(std::ceil(0.4 * rate)), after = size_t(std::ceil(0.84 * rate));
 		EXPECT_FALSE(colour_near(a.Centre(during), 0xc03020, 2)) << colour_text(a.Centre(during));

@@ -8,7 +8,7 @@ namespace {
 struct NoArguments {
 	NoArguments()
 	{
-		static char name[] = "shell_tests";
+		static char name[] = "app_tests";
 		char* argv[] = {name};
 		BApplication::SetArguments(1, argv);
 		SplashScreen::SetShowingTime(0);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +62,7 @@ lossless_output(const std::string& path)
 
 status_t
 write_solid_clip(const std::string& path, int32 width, int32 height, double fps, int64 frames,
-	uint32 rgb)
+	uint32 rgb, int32 soundRate)
 {
 	output_settings settings = lossless_output(path);
 	entry_ref ref(path.c_str());
@@ -72,10 +73,36 @@ write_solid_clip(const std::string& path, int32 width, int32 height, double fps,
 	BMediaTrack* track = file.CreateTrack(&format, &settings.video_codec);
 	if (track == nullptr)
 		return B_ERROR;
+	BMediaTrack* sound = nullptr;
+	ClipSpec tone;
+	if (soundRate > 0) {
+		media_codec_info flac;
+		get_encoder_by_name("flac", &flac);
+		media_format audio = sound_query_format(soundRate, 2);
+		sound = file.CreateTrack(&audio, &flac);
+		if (sound == nullptr)
+			return B_ERROR;
+		tone.sample_rate = soundRate;
+		tone.tone_level = 0.2f;
+		for (bigtime_t t = 500000; t < bigtime_t(frames * 1e6 / fps); t += 500000)
+			tone.beeps.push_back(t);
+	}
 	status_t status = file.CommitHeader();
 	std::vector<uint32> pixels(static_cast<size_t>(width) * height, 0xff000000u | rgb);
-	for (int64 i = 0; i < frames && status == B_OK; i++)
+	int64 written = 0;
+	std::vector<float> planes;
+	for (int64 i = 0; i < frames && status == B_OK; i++) {
 		status = track->WriteFrames(pixels.data(), 1);
+		const int64 upTo = int64(std::llround((i + 1) * soundRate / fps));
+		if (sound != nullptr && status == B_OK && upTo > written) {
+			const int32 n = int32(upTo - written);
+			planes.resize(size_t(n) * 2);
+			for (int32 k = 0; k < n; k++)
+				planes[size_t(k)] = planes[size_t(n + k)] = test_sound_sample(tone, written + k);
+			status = sound->WriteFrames(planes.data(), n);
+			written = upTo;
+		}
+	}
 	status_t closed = file.CloseFile();
 	return status != B_OK ? status : closed;
 }

@@ -15,8 +15,10 @@ std::string test_folder();
 
 // Writes `frames` frames of one colour (0xRRGGBB) at width x height and
 // `fps` in a lossless codec. Returns B_OK or the first error.
+// With `soundRate` (Hz), a FLAC sound track of the picture's length too: a
+// 440 Hz tone at 0.2 and a beep at 0.5 every 0.5 s of the clip.
 status_t write_solid_clip(const std::string& path, int32 width, int32 height, double fps,
-	int64 frames, uint32 rgb);
+	int64 frames, uint32 rgb, int32 soundRate = 0);
 
 // The preview tests' numbered lossless clips in `folder`: count25.mkv
 // (320x240, 25 fps, 150 frames) and count30.mkv (160x120, 30 fps,

@@ -432,3 +432,32 @@ TEST(SoundRender, SoundOnlyClipsPlayWithTheOtherTrackShowing)
 }
 
 }  // namespace
+
+namespace {
+
+// A clip of variable frame rate (30 frames a second, then 15; made by the
+// ffmpeg CLI, which our writer does not make): its sound plays at its own
+// timestamps, not stretched to any frame rate, also from an in-point.
+TEST(SoundRender, VariableRateClipKeepsItsSoundInPlace)
+{
+	const std::string folder = test_folder();
+	const std::string clip = scratch_path("vfr.mkv");
+	ASSERT_EQ(run_quiet("ffmpeg -v error -y -f lavfi -i testsrc=r=30:d=3:s=64x48 -f lavfi -i "
+		"\"aevalsrc='(between(t,0.5,0.52)+between(t,2.0,2.02))*0.5*cos(2*PI*1000*t)':s=44100:d=3\" "
+		"-vf \"setpts='if(lt(N,30),N/30,1+(N-30)/15)/TB'\" -fps_mode vfr -c:v ffv1 -c:a flac '"
+		+ clip + "'"), 0);
+	OwnedTimeline timeline;
+	timeline.Clip(KIND_VIDEO1, 0, 3000000, 0, clip);
+	timeline.Clip(KIND_VIDEO1, 3000000, 1000000, 1800000, clip);
+	const std::string out = folder + "/vfr-out.mkv";
+	RenderResult result = render_timeline(&timeline.list, sound_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	const std::vector<int64> onsets = find_onsets(read_sound(out, kRate, 0, 4000000));
+	ASSERT_EQ(onsets.size(), 3u);
+	EXPECT_NEAR(double(onsets[0]), 0.5 * kRate, 48.0);
+	EXPECT_NEAR(double(onsets[1]), 2.0 * kRate, 48.0);
+	EXPECT_NEAR(double(onsets[2]), 3.2 * kRate, 48.0);
+	EXPECT_EQ(probe_video(out).frames, 120);  // 4 s at 29.97
+}
+
+}  // namespace

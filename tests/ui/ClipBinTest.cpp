@@ -37,11 +37,16 @@ std::string folder()
 }
 
 // Lossless clips, so that the thumbnail can be compared with the picture.
-std::string make_clip(const char* name, int32 width, int32 height, double fps, int64 frames)
+std::string make_clip(const char* name, int32 width, int32 height, double fps, int64 frames,
+	int32 soundRate = 0, bool picture = true)
 {
 	std::string path = folder() + "/" + name;
 	if (!fs::exists(path)) {
 		ClipSpec recipe;
+		recipe.sample_rate = soundRate;
+		recipe.audio_codec = "flac";
+		recipe.tone_level = 0.2f;
+		recipe.no_picture = !picture;
 		recipe.width = width;
 		recipe.height = height;
 		recipe.fps = fps;
@@ -261,6 +266,37 @@ TEST_F(ClipBinTest, LargeClipsAreKeptAsSmallThumbnailsAndTheLengthIsShown)
 		for (int y = int(middle) + 4; y <= int(middle) + 12; y++)
 			dark += (view_pixel(list, x, y) & 0xff) < 128;
 	EXPECT_GT(dark, 5);
+}
+
+// Clips with sound are marked after their length; a sound-only file is
+// taken and measured, with the sound icon.
+TEST_F(ClipBinTest, ClipsWithSoundAreMarked)
+{
+	std::string silent = make_clip("silent.mkv", 64, 48, 25, 10);
+	std::string loud = make_clip("loud.mkv", 64, 48, 25, 10, 48000);
+	std::string music = make_clip("music.mka", 64, 48, 25, 50, 44100, false);
+	ImportNow({silent, loud, music});
+	ASSERT_TRUE(WaitForLoading());
+	process_gui_events();
+	ASSERT_EQ(list->CountItems(), 3);
+	EXPECT_FALSE(Item(0)->HasSound());
+	EXPECT_TRUE(Item(1)->HasSound());
+	EXPECT_TRUE(Item(2)->HasSound());
+	ASSERT_TRUE(Item(2)->HasLength());
+	EXPECT_NEAR(double(Item(2)->Length()), 2000000.0, 30000.0);
+	EXPECT_NE(Item(2)->thumbnail, nullptr);
+	// The mark: dark pixels after the length, in the length's row.
+	auto dark_after_length = [&](int32 index) {
+		BRect frame = list->ItemFrame(index);
+		float middle = (frame.top + frame.bottom) / 2;
+		int dark = 0;
+		for (int x = int(frame.left) + 110; x < int(frame.left) + 150; x++)
+			for (int y = int(middle) + 4; y <= int(middle) + 12; y++)
+				dark += (view_pixel(list, x, y) & 0xff) < 128;
+		return dark;
+	};
+	// The same length (0.4 s) is written for both; the mark only after one.
+	EXPECT_GT(dark_after_length(1), dark_after_length(0) + 5);
 }
 
 // The 32-bit field carries the low bits as before; "film_length" the whole length.

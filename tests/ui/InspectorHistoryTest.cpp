@@ -5,6 +5,7 @@
 
 #include "model/EditDocument.h"
 #include "model/ProjectFile.h"
+#include "platform/interface/CheckBox.h"
 #include "platform/interface/TextControl.h"
 
 namespace {
@@ -68,6 +69,39 @@ TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 	EXPECT_EQ(history.UndoName(), "Change Duration");
 	document.Undo();
 	EXPECT_EQ(fx->duration, 4000000);
+}
+
+// A clip's volume and mute are edits like its times: shown, typed or
+// clicked, one step each; a volume that is no percent from 0 to 200 is none.
+TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
+{
+	EventComposant* clip = Clip(0, 0, 5000000);
+	Place(clip);
+	Open(clip);
+	PopUpPanel* panel = inspector->clip_panel;
+	ASSERT_NE(panel->volume_control, nullptr);
+	EXPECT_STREQ(panel->volume_control->Text(), "100 %");
+	EXPECT_EQ(panel->mute_box->Value(), B_CONTROL_OFF);
+	TypeInto(panel->volume_control, "150 %");
+	EXPECT_EQ(clip_volume(clip), 150);
+	EXPECT_EQ(history.UndoName(), "Change Volume");
+	const int32 steps = history.UndoCount();
+	for (const char* refused : {"250", "-5", "loud", ""}) {
+		TypeInto(panel->volume_control, refused);
+		EXPECT_EQ(clip_volume(clip), 150) << refused;
+		EXPECT_STREQ(panel->volume_control->Text(), "150 %") << refused;
+	}
+	EXPECT_EQ(history.UndoCount(), steps);
+	panel->mute_box->Click();
+	process_gui_events();
+	EXPECT_TRUE(clip->mute);
+	EXPECT_EQ(history.UndoName(), "Mute");
+	document.Undo();
+	EXPECT_FALSE(clip->mute);
+	document.Undo();
+	EXPECT_EQ(clip_volume(clip), 100);
+	// The effect panels have no sound.
+	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
 }
 
 // The node announces a value each time one is set (a thumb let go, a key

@@ -264,7 +264,11 @@ TEST_F(ProjectPrefsWinTest, MenusFollowTheMovieFileListsBestFirst)
 			std::vector<media_codec_info> listed = listed_encoders(item->format, m.input);
 			ASSERT_FALSE(listed.empty());
 			BMenu* menu = m.field->Menu();
-			EXPECT_EQ(labels(menu), pretty_names(listed));
+			std::vector<std::string> expected = pretty_names(listed);
+			// The sound can be left out.
+			if (m.input == B_MEDIA_RAW_AUDIO)
+				expected.push_back("None");
+			EXPECT_EQ(labels(menu), expected);
 			EXPECT_EQ(menu->FindMarked(), menu->ItemAt(0));
 			EXPECT_TRUE(m.field->IsEnabled());
 			auto* first = dynamic_cast<CodecMenuItem*>(menu->ItemAt(0));
@@ -305,7 +309,7 @@ TEST_F(ProjectPrefsWinTest, AMenuWithoutEncodersShowsNoneAvailableAndKeepsItsDes
 	const Case cases[] = {
 		{"both lists",
 			{{"sound only", B_KNOWS_ENCODED_AUDIO, {"a1"}, {"v1"}}, {"movie", kVideo, {"a1", "a2"}, {"v1"}}},
-			{"movie"}, {"a1", "a2"}, {"v1"}, true, true, "movie", "a1", "v1"},
+			{"movie"}, {"a1", "a2", "None"}, {"v1"}, true, true, "movie", "a1", "v1"},
 		{"no audio encoder",
 			{{"silent", B_KNOWS_ENCODED_VIDEO, {}, {"v1", "v2"}}},
 			{"silent"}, {"None available"}, {"v1", "v2"}, false, true, "silent", nullptr, "v1"},
@@ -624,6 +628,17 @@ TEST_F(ProjectPrefsWinTest, SetSelectionsShowsALoadedChoiceBeforeTheWindowIsShow
 	EXPECT_STREQ(got.file_format.short_name, format.short_name);
 	EXPECT_STREQ(got.audio_codec.short_name, audio.back().short_name);
 	EXPECT_STREQ(got.video_codec.short_name, video.back().short_name);
+
+	// A choice without sound shows "None" and gives no audio encoder back;
+	// a choice of nothing yet keeps the format's usual sound.
+	loaded.audio_codec = media_codec_info();
+	window->SetSelections(loaded);
+	EXPECT_STREQ(window->audio_field->FieldText(), "None");
+	strcpy(got.audio_codec.short_name, "before");
+	window->GetSelectedFormatInfo(nullptr, &got.audio_codec, nullptr);
+	EXPECT_STREQ(got.audio_codec.short_name, "");
+	window->SetSelections(output_settings());
+	EXPECT_STRNE(window->audio_field->FieldText(), "None");
 
 	// A format the lists do not have leaves the marks as they are.
 	output_settings unknown = loaded;

@@ -1,9 +1,10 @@
 // The main of every test program. Each process gets a scratch folder of its
 // own, named in KESTREL_TEST_TMP, with the user's configuration
-// (XDG_CONFIG_HOME), its cache (XDG_CACHE_HOME), the runtime folder and TMPDIR inside it, so that the
-// cases of one program run in parallel without meeting on disk. A test
-// program started by a test (a child) keeps its parent's folder. The folder
-// goes when every case passed and stays for a look when one failed.
+// (XDG_CONFIG_HOME), cache (XDG_CACHE_HOME), runtime folder and TMPDIR
+// inside it, so that the cases of one program run in parallel without
+// meeting on disk. A test program started by a test (a child) keeps its
+// parent's folder. The folder goes when every case passed and stays for a
+// look when one failed.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

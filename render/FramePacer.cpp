@@ -27,3 +27,19 @@ FramePacer::Judge(int64 index, bigtime_t now) const
 		return WAIT;
 	return now < DueTime(index + fStep) ? SHOW : DROP;
 }
+
+int64
+FramePacer::DueAt(bigtime_t now) const
+{
+	if (now <= fAnchor)
+		return fFirst;
+	// Estimated from the mean time between pictures, put right by the due times.
+	constexpr int64 kFar = int64(1) << 20;
+	double picture = double(DueTime(fFirst + kFar * fStep) - fAnchor) / double(kFar);
+	int64 k = static_cast<int64>(double(now - fAnchor) / picture);
+	while (k > 0 && DueTime(fFirst + k * fStep) > now)
+		k--;
+	while (DueTime(fFirst + (k + 1) * fStep) <= now)
+		k++;
+	return fFirst + k * fStep;
+}

@@ -37,6 +37,9 @@ public:
 	// The clock reading frame `index` is due at.
 	bigtime_t DueTime(int64 index) const;
 	verdict Judge(int64 index, bigtime_t now) const;
+	// The frame shown at clock reading `now`: the last one due by then
+	// (`first` before the anchor).
+	int64 DueAt(bigtime_t now) const;
 
 private:
 	OutputTiming fTiming;

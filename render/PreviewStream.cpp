@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 #include "model/EventListCopy.h"
@@ -29,14 +30,24 @@ make_pacer(const RenderWalk& walk, bigtime_t from, int32 speed, int64* end)
 }
 
 // Backwards, the frames of one stretch are held until it is made: at most
-// about 48 MiB of them, 4 to 24 frames.
+// about 48 MiB of them, 4 to 48 pictures. Each stretch costs a render's
+// start and a seek, so they grow from 8 pictures (a quick first picture)
+// to the most held while they are made in time (`late`: the last one was
+// not, and they keep their size).
 int64
-stretch_frames(const output_format& format, int32 speed)
+stretch_pictures(const output_format& format, int64 made, bool late)
 {
 	int64 bytes = std::max<int64>(1, int64(format.width) * format.height * 4);
-	int64 held = std::clamp<int64>((int64(48) << 20) / bytes, 4, 24);
-	return held * std::abs(speed);
+	int64 most = std::clamp<int64>((int64(48) << 20) / bytes, 4, 48);
+	if (made == 0)
+		return std::min<int64>(most, 8);
+	return std::clamp<int64>(late ? made : made * 2, 4, most);
 }
+
+// A render this late for a frame to show (µs of the clock) goes on further on.
+constexpr bigtime_t kBehind = 300000;
+// What a new render takes to its first frame, until one has been measured.
+constexpr bigtime_t kFirstLead = 300000;
 
 }  // namespace
 
@@ -56,6 +67,7 @@ PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_form
 	fOptions(choice),
 	fRenderFirst(0),
 	fNextIndex(0),
+	fLead(kFirstLead),
 	fPacer(make_pacer(RenderWalk(items, fFormat.rate), from, choice.speed == 0 ? 1 : choice.speed,
 		&fEnd))
 {
@@ -88,6 +100,39 @@ PreviewStream::Cancel()
 	fWake.notify_all();
 }
 
+bigtime_t
+PreviewStream::Reading() const
+{
+	return fOptions.presenter ? system_time() : fReading;
+}
+
+// A clock the owner gives runs on its own time: renders take none of it.
+bigtime_t
+PreviewStream::Lead() const
+{
+	return fOptions.presenter ? fLead : 0;
+}
+
+int64
+PreviewStream::CatchUp(int64 index, bigtime_t late) const
+{
+	if (!fPacer.Anchored())
+		return -1;
+	bigtime_t now = Reading();
+	if (now - fPacer.DueTime(index) < late)
+		return -1;
+	int64 target = fPacer.DueAt(now + Lead());
+	return (target - index) * fPacer.Step() > 0 ? target : -1;
+}
+
+int64
+PreviewStream::PicturesBefore(int64 index, int64 stop) const
+{
+	int64 step = std::abs(fPacer.Step());
+	int64 span = std::max<int64>(0, fBackwards ? index - stop : stop - index);
+	return (span + step - 1) / step;
+}
+
 // On the writer's thread: the frames shown are queued (backwards: kept for
 // the stretch), the others only made for them.
 status_t
@@ -96,6 +141,19 @@ PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 	int64 index = fNextIndex++;
 	if (index < fKeepFrom || !fPacer.Shows(index))
 		return B_OK;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!fTookOne && !fBackwards) {
+			fTookOne = true;
+			fLead = std::clamp<bigtime_t>((system_time() - fRenderStarted) * 3 / 2, 50000, 2000000);
+		}
+		int64 target = fBackwards ? -1 : CatchUp(index, kBehind);
+		if (target >= 0) {
+			fDropped += PicturesBefore(index, std::min(target, fEnd));
+			fSkipTo = target;
+			return B_CANCELED;
+		}
+	}
 	auto frame = std::make_shared<preview_frame>();
 	FrameGrabber::TakePixels(bits, width, height, frame.get());
 	frame->index = index;
@@ -103,15 +161,15 @@ PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 		fStretch.push_back(std::move(frame));
 		return B_OK;
 	}
-	return Queue(std::move(frame));
+	return Queue(std::move(frame), fOptions.queue);
 }
 
 status_t
-PreviewStream::Queue(std::shared_ptr<const preview_frame> frame)
+PreviewStream::Queue(std::shared_ptr<const preview_frame> frame, int32 room)
 {
 	std::unique_lock<std::mutex> lock(fLock);
-	fWake.wait(lock, [this] {
-		return fCanceled || static_cast<int32>(fQueue.size()) < fOptions.queue;
+	fWake.wait(lock, [&] {
+		return fCanceled || static_cast<int32>(fQueue.size()) < room;
 	});
 	if (fCanceled)
 		return B_CANCELED;
@@ -132,6 +190,8 @@ PreviewStream::Render(int64 first, int64 end, int64 keep, const output_settings&
 			return B_CANCELED;
 		fNextIndex = first;
 		fKeepFrom = keep;
+		fRenderStarted = system_time();
+		fTookOne = false;
 		renderer = new VirtualRenderer(fItems, &settings);
 		renderer->SetFrameWindow(first, end);
 		renderer->SetFrameHook([this](const uint32* bits, int32 width, int32 height) {
@@ -152,18 +212,60 @@ PreviewStream::Render(int64 first, int64 end, int64 keep, const output_settings&
 }
 
 status_t
+PreviewStream::RenderForwards(const output_settings& settings, std::string* error)
+{
+	for (int64 from = fPacer.First(); from < fEnd;) {
+		status_t status = Render(FrameGrabber::FirstFrameFor(fItems, fPacer.Timing(), from), fEnd,
+			from, settings, error);
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fSkipTo < 0 || fCanceled)
+			return status;
+		from = fSkipTo;
+		fSkipTo = -1;
+		error->clear();
+	}
+	return B_OK;
+}
+
+status_t
 PreviewStream::RenderBackwards(const output_settings& settings, std::string* error)
 {
-	const int64 span = stretch_frames(fFormat, fPacer.Step());
+	const int64 step = -fPacer.Step();
+	// Room for the stretch shown while the next one is made.
+	const int32 room = static_cast<int32>(stretch_pictures(fFormat, INT32_MAX, false)) + fOptions.queue;
+	int64 pictures = 0;
+	bool late = false;
 	for (int64 end = fPacer.First() + 1; end > 0;) {
+		pictures = stretch_pictures(fFormat, pictures, late);
+		const int64 span = pictures * step;
+		late = false;
+		{
+			// Behind the clock: the stretch starts at the picture due once it is made.
+			std::lock_guard<std::mutex> lock(fLock);
+			int64 top = fPacer.First() - (fPacer.First() - (end - 1) + step - 1) / step * step;
+			int64 due = fPacer.Anchored() ? fPacer.DueAt(Reading() + Lead()) : top;
+			if (due < top) {
+				int64 stop = std::max<int64>(due, -1);
+				fDropped += PicturesBefore(top, stop);
+				end = stop + 1;
+				late = true;
+			}
+		}
+		if (end <= 0)
+			break;
 		int64 start = std::max<int64>(0, end - span);
 		fStretch.clear();
+		bigtime_t began = system_time();
 		status_t status = Render(FrameGrabber::FirstFrameFor(fItems, fPacer.Timing(), start), end,
 			start, settings, error);
 		if (status != B_OK)
 			return status;
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fLead = std::clamp<bigtime_t>((system_time() - began) * 3 / 2, 50000, 4000000);
+		}
 		for (auto frame = fStretch.rbegin(); frame != fStretch.rend(); ++frame) {
-			status = Queue(std::move(*frame));
+			status = Queue(std::move(*frame), room);
 			if (status != B_OK)
 				return status;
 		}
@@ -187,8 +289,7 @@ PreviewStream::RenderLoop()
 	output_settings settings;
 	static_cast<output_format&>(settings) = fFormat;
 	if (status == B_OK && fPacer.First() < fEnd) {
-		status = fBackwards ? RenderBackwards(settings, &error)
-			: Render(fRenderFirst, fEnd, fPacer.First(), settings, &error);
+		status = fBackwards ? RenderBackwards(settings, &error) : RenderForwards(settings, &error);
 	}
 	bool failed = false;
 	{
@@ -219,6 +320,7 @@ PreviewStream::Present(bigtime_t now)
 	bigtime_t next = B_INFINITE_TIMEOUT;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
+		fReading = now;
 		if (!fPacer.Anchored() && !fQueue.empty())
 			fPacer.Anchor(now);
 		while (!fQueue.empty() && !fCanceled) {

@@ -7,7 +7,9 @@
 // At a shuttle speed n the stream shows every n-th frame of the output's
 // grid at n times the pace: forwards the one render runs on and hands over
 // only those; backwards the render runs forwards over one stretch at a
-// time, from the end back, and its frames are shown from the last.
+// time, from the end back, and its frames are shown from the last. A
+// render that falls behind the clock goes on at the frame due once it can
+// be there, instead of making frames that would all come too late.
 #pragma once
 
 #include <condition_variable>
@@ -91,14 +93,26 @@ private:
 	// on taken (queued, or kept for a stretch played backwards).
 	status_t Render(int64 first, int64 end, int64 keep, const output_settings& settings,
 		std::string* error);
+	// Forwards: one render, started again further on when it falls behind.
+	status_t RenderForwards(const output_settings& settings, std::string* error);
 	// Backwards: the stretches from the first frame back to 0, each one
 	// rendered forwards, its frames queued from the last.
 	status_t RenderBackwards(const output_settings& settings, std::string* error);
 	void PresenterLoop();
 	status_t Take(const uint32* bits, int32 width, int32 height);
-	// Waits for room in the queue and queues the frame; B_CANCELED when
-	// the stream stops meanwhile.
-	status_t Queue(std::shared_ptr<const preview_frame> frame);
+	// Waits for room in the queue (`room` frames) and queues the frame;
+	// B_CANCELED when the stream stops meanwhile.
+	status_t Queue(std::shared_ptr<const preview_frame> frame, int32 room);
+	// The presenter's clock now. With the lock held.
+	bigtime_t Reading() const;
+	// The time a new render takes to its first picture shown. With the lock held.
+	bigtime_t Lead() const;
+	// Where a render behind the clock goes on (-1: not behind): the frame
+	// due once a new render can make it. With the lock held.
+	int64 CatchUp(int64 index, bigtime_t late) const;
+	// The frames shown from `index` on before `stop` (either way), counted
+	// as dropped when the render leaves them out.
+	int64 PicturesBefore(int64 index, int64 stop) const;
 
 	EventList* fItems;
 	output_format fFormat;
@@ -110,6 +124,11 @@ private:
 	int64 fNextIndex;      // of the next frame the writer hands over
 	int64 fKeepFrom = 0;   // frames before it are made for the ones after only
 	bool fBackwards = false;
+	bigtime_t fRenderStarted = 0;  // when the render under way started
+	bool fTookOne = false;         // it has taken a frame to show
+	bigtime_t fLead;               // the time a new render takes to its first frame
+	int64 fSkipTo = -1;            // the frame a render behind the clock goes on at
+	bigtime_t fReading = 0;        // the last clock reading presented
 	std::vector<std::shared_ptr<const preview_frame>> fStretch;  // backwards: the stretch made
 	FramePacer fPacer;
 

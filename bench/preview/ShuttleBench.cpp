@@ -3,7 +3,8 @@
 // of the real-time clock through the preview's stream. Pictures shown a
 // second at each speed; beside, in the same run, the same speeds as one
 // picture made per clock reading, each one a fresh seek (the preview's
-// single pictures).
+// single pictures), and ffmpeg decoding the clip: shuttling at n times
+// speed needs n times 29.97 decoded pictures a second.
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +140,14 @@ int main()
 			}
 		}
 	}
+	char decode[1024];
+	snprintf(decode, sizeof(decode), "ffmpeg -v error -i '%s' -map 0:v -f null -", clip.c_str());
+	bigtime_t began = system_time();
+	if (std::system(decode) != 0)
+		failed++;
+	double wall = (system_time() - began) / 1e6;
+	printf("    %-40s %6.0f pictures a second (8x needs 240)\n", "reference: ffmpeg decoding the clip",
+		wall > 0 ? seconds * 30000 / 1001 / wall : 0);
 	free(item->path);
 	delete item;
 	std::error_code ignored;

@@ -85,6 +85,12 @@ TEST(FramePacer, AtAShuttleSpeedEveryStepthFrameIsDueOnTheFasterClock)
 		EXPECT_EQ(pacer.Judge(300, pacer.DueTime(next)), FramePacer::DROP);
 		EXPECT_EQ(pacer.Judge(next, pacer.DueTime(next) - 1), FramePacer::WAIT);
 		EXPECT_EQ(pacer.Judge(next, pacer.DueTime(next)), FramePacer::SHOW);
+		// The frame due at a reading: where a render behind the clock goes on.
+		EXPECT_EQ(pacer.DueAt(0), 300);
+		EXPECT_EQ(pacer.DueAt(pacer.DueTime(next) - 1), 300);
+		EXPECT_EQ(pacer.DueAt(pacer.DueTime(next)), next);
+		EXPECT_EQ(pacer.DueAt(1000 + 1001001), 300 + 30 * c.step);
+		EXPECT_EQ(pacer.DueAt(1000 + 1001000), 300 + 29 * c.step);
 	}
 }
 

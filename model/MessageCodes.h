@@ -74,6 +74,8 @@ enum : uint32 {
 	MSG_ITEM_VOLUME = 'Mvol',         // volume_control (clips)
 	MSG_ITEM_VOLUME_SLID = 'Mvsl',    // volume_slider: moved ("moving") or let go
 	MSG_ITEM_MUTE = 'Mmut',           // mute_box (clips)
+	MSG_ITEM_FADE_IN = 'Mfin',        // fade_in_control (sounds of the audio track)
+	MSG_ITEM_FADE_OUT = 'Mfou',       // fade_out_control (sounds of the audio track)
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 

@@ -213,7 +213,8 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	if (panel == nullptr || source == nullptr)
 		return;
 	BTextControl* control = nullptr;
-	for (BTextControl* candidate : {panel->time_control, panel->begin_control, panel->duration_control}) {
+	for (BTextControl* candidate : {panel->time_control, panel->begin_control, panel->duration_control,
+			 panel->fade_in_control, panel->fade_out_control}) {
 		if (candidate != nullptr && static_cast<BView*>(candidate) == source)
 			control = candidate;
 	}
@@ -335,6 +336,12 @@ void PopUpWin::MessageReceived(BMessage* message)
 			break;
 		case MSG_ITEM_VOLUME_SLID:
 			SlideVolume(message);
+			break;
+		case MSG_ITEM_FADE_IN:
+		case MSG_ITEM_FADE_OUT:
+			if (current_item != nullptr && current_item->kind == KIND_AUDIO)
+				EditTime(message, message->what == MSG_ITEM_FADE_IN ? &item_state::fade_in
+					: &item_state::fade_out, true, "Change Fade");
 			break;
 		case MSG_ITEM_MUTE:
 			EditMute();

@@ -110,6 +110,39 @@ TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
 	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
 }
 
+// A sound's fades are typed like its times, one "Change Fade" each, not
+// negative; a clip has none to type.
+TEST_F(InspectorHistoryTest, FadesAreStepsOfASound)
+{
+	EventComposant* clip = Clip(0, 0, 5000000);
+	Place(clip);
+	Open(clip);
+	PopUpPanel* panel = inspector->clip_panel;
+	ASSERT_NE(panel->fade_in_control, nullptr);
+	EXPECT_FALSE(panel->fade_in_control->IsEnabled());
+	EXPECT_FALSE(panel->fade_out_control->IsEnabled());
+
+	EventComposant* sound = Clip(6000000, 0, 4000000, "/music/theme.wav");
+	sound->kind = KIND_AUDIO;
+	Place(sound);
+	Open(sound);
+	EXPECT_TRUE(panel->fade_in_control->IsEnabled());
+	TypeInto(panel->fade_out_control, "1500000");
+	EXPECT_EQ(sound->fade_out, 1500000);
+	EXPECT_EQ(history.UndoName(), "Change Fade");
+	TypeInto(panel->fade_in_control, "250000");
+	EXPECT_EQ(sound->fade_in, 250000);
+	const int32 steps = history.UndoCount();
+	TypeInto(panel->fade_in_control, "-5");
+	EXPECT_EQ(sound->fade_in, 250000);
+	EXPECT_EQ(history.UndoCount(), steps);
+	document.Undo();
+	EXPECT_EQ(sound->fade_in, 0);
+	EXPECT_EQ(sound->fade_out, 1500000);
+	EXPECT_EQ(sound->start, 6000000);
+	EXPECT_EQ(sound->duration, 4000000);
+}
+
 // The node announces a value each time one is set (a thumb let go, a key
 // on the slider): values in quick succession on one item make one step.
 TEST_F(InspectorHistoryTest, ValuesSetInQuickSuccessionAreOneStepAndOpeningAgainStartsAnother)

@@ -11,15 +11,18 @@
 #include "app/MoviePlayer.h"
 #include "app/RenderStart.h"
 #include "app/SplashScreen.h"
+#include "media/PeakCache.h"
 #include "media/desktop/ProjectPrefsWin.h"
 #include "model/LeftoverTemporaries.h"
 #include "platform/app/Message.h"
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaRoster.h"
 #include "platform/media/TimeSource.h"
+#include "platform/sound/DeviceSoundOutput.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
 #include "platform/storage/Path.h"
+#include "render/PlaybackSound.h"
 #include "ui/Fxwin.h"
 #include "ui/MessageTicker.h"
 #include "ui/PopUpWin.h"
@@ -53,6 +56,9 @@ DrawApp::DrawApp()
 	menu_window = new MenuWindow();
 	menu_window->Show();
 	time_window = new TimeWin(edit);
+	// Playback's sound: the device, or a stand-in when there is none.
+	time_window->time_view->SetSound(std::make_shared<PlaybackSound>(make_sound_output()));
+	time_window->time_view->SetPeakCache(std::make_shared<PeakCache>());
 	time_window->Show();
 	clip_bin = new rushwin();
 	clip_bin->Show();
@@ -406,7 +412,7 @@ void DrawApp::UpdatePreview(bool editChanged)
 	bool streaming = view->IsPlaying() && speed != 0;
 	// A playback clock started again elsewhere (a seek while playing) has
 	// another offset between clock and timeline.
-	bigtime_t now = system_time();
+	bigtime_t now = view->PlaybackReading();
 	bigtime_t offset = streaming ? view->playback.TimeAt(now) - now * speed : 0;
 	time_window->Unlock();
 	preview_window->SetOutputFormat(edit->Output());

@@ -10,6 +10,7 @@
 #include "platform/interface/Button.h"
 #include "platform/interface/CheckBox.h"
 #include "platform/interface/Font.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/TextControl.h"
 #include "ui/ItemTime.h"
 #include "ui/PanelLayout.h"
@@ -18,7 +19,8 @@
 PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field begin,
 	field duration, BRect okFrame)
 	: BView(frame, "PopUpView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  ok_button(nullptr), begin_control(nullptr), volume_control(nullptr), mute_box(nullptr),
+	  ok_button(nullptr), begin_control(nullptr), volume_control(nullptr),
+	  volume_slider(nullptr), mute_box(nullptr),
 	  time_control(nullptr),
 	  duration_control(nullptr), fTitlePrefix(titlePrefix)
 {
@@ -29,6 +31,12 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		// A clip's sound.
 		volume_control = new BTextControl(begin.frame, "Volume", "Volume: ", "",
 			new BMessage(MSG_ITEM_VOLUME));
+		volume_slider = new BSlider(begin.frame, "Volume slider", nullptr,
+			new BMessage(MSG_ITEM_VOLUME_SLID), 0, kMaxVolume);
+		// Every move applies, so the change is heard while playing.
+		BMessage* moving = new BMessage(MSG_ITEM_VOLUME_SLID);
+		moving->AddBool("moving", true);
+		volume_slider->SetModificationMessage(moving);
 		mute_box = new BCheckBox(begin.frame, "Mute", "Mute", new BMessage(MSG_ITEM_MUTE));
 	}
 	time_control = new BTextControl(time.frame, time.name, "Time: ", "", new BMessage(MSG_ITEM_TIME));
@@ -47,6 +55,7 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 	AddChild(duration_control);
 	if (volume_control != nullptr) {
 		AddChild(volume_control);
+		AddChild(volume_slider);
 		AddChild(mute_box);
 	}
 	LayOut();
@@ -75,8 +84,8 @@ void PopUpPanel::LayOut()
 	}
 	float okWidth, okHeight;
 	ok_button->GetPreferredSize(&okWidth, &okHeight);
-	// The mute box takes a row of its own after the fields.
-	const int32 rows = int32(fields.size()) + (mute_box != nullptr ? 1 : 0);
+	// The volume slider and the mute box take a row each after the fields.
+	const int32 rows = int32(fields.size()) + (mute_box != nullptr ? 2 : 0);
 	panel_layout::layout layout = panel_layout::lay_out(rows, Bounds().Width(),
 		fieldHeight, okWidth, okHeight);
 	for (size_t i = 0; i < fields.size(); i++) {
@@ -84,7 +93,10 @@ void PopUpPanel::LayOut()
 		fields[i]->ResizeTo(layout.fields[i].Width(), layout.fields[i].Height());
 	}
 	if (mute_box != nullptr) {
-		const BRect& row = layout.fields[fields.size()];
+		const BRect& slid = layout.fields[fields.size()];
+		volume_slider->MoveTo(slid.LeftTop() + BPoint(divider, 0));
+		volume_slider->ResizeTo(slid.Width() - divider, slid.Height());
+		const BRect& row = layout.fields[fields.size() + 1];
 		mute_box->MoveTo(row.LeftTop() + BPoint(divider, 0));
 		mute_box->ResizeTo(row.Width() - divider, row.Height());
 	}
@@ -121,6 +133,7 @@ void PopUpPanel::ShowSound(const EventComposant* item)
 	if (volume_control == nullptr || item == nullptr)
 		return;
 	volume_control->SetText((std::to_string(clip_volume(item)) + " %").c_str());
+	volume_slider->SetValue(clip_volume(item));
 	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 

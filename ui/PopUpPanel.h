@@ -12,6 +12,7 @@
 
 class BButton;
 class BCheckBox;
+class BSlider;
 class BTextControl;
 struct EventComposant;
 
@@ -30,6 +31,7 @@ public:
 	BButton* ok_button;
 	BTextControl* begin_control;  // the clip panel only, else null
 	BTextControl* volume_control;  // the clip panel only: its sound's volume in percent
+	BSlider* volume_slider;        // the clip panel only: the same volume, dragged
 	BCheckBox* mute_box;           // the clip panel only
 	BTextControl* time_control;
 	BTextControl* duration_control;

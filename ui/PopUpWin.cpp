@@ -16,6 +16,7 @@
 #include "platform/interface/Application.h"
 #include "platform/interface/MediaTheme.h"
 #include "platform/interface/CheckBox.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/TextControl.h"
 #include "platform/kernel/OS.h"
 #include "platform/media/MediaDefs.h"
@@ -93,6 +94,7 @@ void PopUpWin::Adjust(EventComposant* item)
 	ReleaseEffectNode();
 	current_item = item;
 	parameter_series = 0;
+	volume_series = 0;
 	RemoveChild(clip_panel);
 	RemoveChild(transition_panel);
 	RemoveChild(filter_panel);
@@ -256,10 +258,31 @@ void PopUpWin::EditVolume()
 		panel->ShowSound(current_item);
 		return;
 	}
+	SetVolume(percent, 0);
+}
+
+void PopUpWin::SlideVolume(BMessage* message)
+{
+	PopUpPanel* panel = CurrentPanel();
+	if (current_item == nullptr || panel == nullptr || panel->volume_slider == nullptr
+		|| !item_kind_is_clip(current_item->kind))
+		return;
+	if (volume_series == 0 && document != nullptr)
+		volume_series = document->NewMergeKey();
+	const int64 key = volume_series;
+	bool moving = false;
+	if (message->FindBool("moving", &moving) != B_OK || !moving)
+		volume_series = 0;
+	SetVolume(panel->volume_slider->Value(), key);
+}
+
+void PopUpWin::SetVolume(int32 percent, int64 mergeKey)
+{
+	PopUpPanel* panel = CurrentPanel();
 	if (percent != clip_volume(current_item)) {
 		item_state after = capture_item_state(current_item);
 		after.volume_change = percent - kDefaultVolume;
-		if (Request(after, "Change Volume"))
+		if (Request(after, "Change Volume", mergeKey))
 			post_to_app(MSG_ITEM_CHANGED);
 	}
 	panel->ShowSound(current_item);
@@ -308,6 +331,9 @@ void PopUpWin::MessageReceived(BMessage* message)
 			break;
 		case MSG_ITEM_VOLUME:
 			EditVolume();
+			break;
+		case MSG_ITEM_VOLUME_SLID:
+			SlideVolume(message);
 			break;
 		case MSG_ITEM_MUTE:
 			EditMute();

@@ -61,8 +61,13 @@ private:
 	PopUpPanel* CurrentPanel() const;
 	// How long the current clip's file plays (0 when it cannot be read).
 	bigtime_t ClipFileLength() const;
+	// The typed volume, or the slider's (a drag's moves one step).
 	void EditVolume();
+	void SlideVolume(BMessage* message);
+	void SetVolume(int32 percent, int64 mergeKey);
 	void EditMute();
+	// The merge key of the slider drag under way, 0 between drags.
+	int64 volume_series = 0;
 	// The values a node announces while one control is dragged make one
 	// step: a new series (0 until it starts) comes with a new item or after
 	// a pause.

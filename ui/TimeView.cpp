@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "model/EditOperations.h"
+#include "media/PeakCache.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
 #include "platform/interface/Application.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/ScrollBar.h"
@@ -68,7 +70,8 @@ void TimeView::Draw(BRect updateRect)
 {
 	painter.Ruler(updateRect, scale, movie_start(Items()));
 	painter.Items(Items(), updateRect, scale,
-		[this](const EventComposant* item) { return IsMissing(item); });
+		[this](const EventComposant* item) { return IsMissing(item); },
+		[this](const EventComposant* item) { return Peaks(item); });
 	if (has_playhead && PlayheadArea().Intersects(updateRect))
 		painter.Playhead(float(time_to_x(playhead, scale)), PlayheadBottom(), PlaybackSpeed());
 
@@ -76,6 +79,31 @@ void TimeView::Draw(BRect updateRect)
 		BMessage grow(MSG_TIMELINE_GROW);
 		Window()->PostMessage(&grow, this);
 	}
+}
+
+void TimeView::SetPeakCache(std::shared_ptr<PeakCache> cache)
+{
+	peak_cache = std::move(cache);
+	Invalidate();
+}
+
+std::shared_ptr<const SoundPeaks> TimeView::Peaks(const EventComposant* item)
+{
+	if (peak_cache == nullptr || item->path == nullptr)
+		return nullptr;
+	// The worker never touches the view: it tells the window, which draws
+	// again. A clip without sound or unreadable has nothing to draw.
+	BMessenger self(this);
+	std::shared_ptr<const SoundPeaks> peaks = peak_cache->Request(item->path,
+		[self](const std::string&, std::shared_ptr<const SoundPeaks> made) {
+			if (made == nullptr || made->Empty())
+				return;
+			// Never waits on the window: a notice that does not fit is lost,
+			// and the next redraw shows the waveform anyway.
+			BMessage ready(MSG_PEAKS_READY);
+			self.SendMessage(&ready, nullptr, 0);
+		});
+	return peaks != nullptr && !peaks->Empty() ? peaks : nullptr;
 }
 
 float TimeView::PlayheadBottom() const
@@ -106,7 +134,7 @@ void TimeView::MouseDown(BPoint where)
 	if (where.y < kRulerBottom) {
 		scrubbing = true;
 		hit = true;
-		SetPlayhead(x_to_time(where.x, scale));
+		SeekTo(x_to_time(where.x, scale));
 		return;
 	}
 	last_x = where.x;
@@ -144,7 +172,8 @@ void TimeView::MouseDown(BPoint where)
 void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (scrubbing) {
-		SetPlayhead(x_to_time(where.x, scale));
+		if (x_to_time(where.x, scale) != playhead)
+			SeekTo(x_to_time(where.x, scale));
 		return;
 	}
 	if (gesture.Active() && where.x != last_x) {
@@ -243,7 +272,7 @@ void TimeView::KeyDown(const char* bytes, int32 numBytes)
 	}
 	bigtime_t to;
 	if (playhead_for_key(key, (mods & B_SHIFT_KEY) != 0, playhead, Items(), &to)) {
-		SetPlayhead(to);
+		SeekTo(to);
 		ShowPlayhead();
 	}
 }
@@ -260,6 +289,7 @@ void TimeView::DocumentChanged()
 		new_item = nullptr;
 	Invalidate();
 	UpdateLength();
+	player.EditChanged();
 }
 
 void TimeView::StepHistory(bool undo)
@@ -314,6 +344,9 @@ void TimeView::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_PLAYBACK_TICK:
 			player.Tick();
+			return;
+		case MSG_PEAKS_READY:
+			Invalidate();
 			return;
 		case MSG_RUSH_DROP:
 		case MSG_FX_DROP:

@@ -18,6 +18,9 @@
 #include "ui/TimelineZoom.h"
 
 class BMessage;
+class PeakCache;
+class PlaybackSound;
+struct SoundPeaks;
 
 
 class TimeView : public BView {
@@ -54,6 +57,13 @@ public:
 
 	// Places the playhead (kept within the timeline) and redraws.
 	void SetPlayhead(bigtime_t time);
+	// The user places the playhead: playing, playback goes on from there;
+	// stopped, a burst of the sound there is heard.
+	void SeekTo(bigtime_t time)
+	{
+		SetPlayhead(time);
+		player.Scrubbed();
+	}
 	bool IsMissing(const EventComposant* item) const;
 
 	void SetSnapping(bool on) { snapping = on; }
@@ -87,6 +97,17 @@ public:
 	// when not playing.
 	double PlaybackSpeed() const { return playback.Speed(); }
 	PlaybackClock playback;
+	// Where the clips' waveforms come from (null: none are drawn). Asked
+	// when an item is drawn; the item is drawn again when they arrive.
+	void SetPeakCache(std::shared_ptr<PeakCache> cache);
+	// The reading of the clock `playback` runs on.
+	bigtime_t PlaybackReading() const { return player.Reading(); }
+	// Where playback's sound goes (null: playback is silent), and what the
+	// clips' sound is read with.
+	void SetSound(std::shared_ptr<PlaybackSound> sound, sound_opener opener = file_sound_opener())
+	{
+		player.Sound().SetOutput(std::move(sound), std::move(opener));
+	}
 
 private:
 	friend class TimelinePlayer;
@@ -117,8 +138,11 @@ private:
 	void Paste();
 	void Split();
 	uint32 CurrentModifiers() const;
+	// The clip's waveform when it is known; else asked of the cache.
+	std::shared_ptr<const SoundPeaks> Peaks(const EventComposant* item);
 
 	std::shared_ptr<EditDocument> document;
+	std::shared_ptr<PeakCache> peak_cache;
 	int32 observer;
 	TimelineGesture gesture;
 	TimelinePlayer player;

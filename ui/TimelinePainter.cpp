@@ -7,6 +7,7 @@
 #include "platform/interface/View.h"
 #include "ui/Playhead.h"
 #include "ui/TimelineGeometry.h"
+#include "ui/WaveformGeometry.h"
 
 using namespace timeline;
 
@@ -23,6 +24,7 @@ constexpr rgb_color kMissingLabel = {255, 0, 0, 255};
 constexpr rgb_color kBeforeMovie = {200, 200, 200, 255};
 constexpr rgb_color kPlayhead = {220, 30, 30, 255};
 constexpr rgb_color kWhite = {255, 255, 255, 255};
+constexpr rgb_color kWaveform = {70, 70, 70, 255};
 constexpr size_t kLabelWidthsKept = 20000;
 
 BFont speed_tag_font()
@@ -83,7 +85,7 @@ void TimelinePainter::Ruler(BRect update, double scale, bigtime_t movieStart)
 }
 
 void TimelinePainter::Items(const EventList* items, BRect update, double scale,
-	const std::function<bool(const EventComposant*)>& missing)
+	const std::function<bool(const EventComposant*)>& missing, const peaks_function& peaks)
 {
 	if (items->CountItems() == 0)
 		return;
@@ -104,7 +106,7 @@ void TimelinePainter::Items(const EventList* items, BRect update, double scale,
 		bool gone = missing(item);
 		std::string label = gone ? "missing: " + item_label(*item) : item_label(*item);
 		if (NeedsDrawing(*item, label, update, scale)) {
-			Item(*item, scale, label, gone);
+			Item(*item, scale, label, gone, update, peaks);
 			view.SetHighColor(high);
 		}
 	}
@@ -147,13 +149,21 @@ float TimelinePainter::LabelWidth(const std::string& label) const
 }
 
 void TimelinePainter::Item(const EventComposant& item, double scale, const std::string& label,
-	bool missing)
+	bool missing, BRect update, const peaks_function& peaks)
 {
 	BRect rect = item_rect(item, scale);
 	view.SetHighColor(item.selected ? kSelectedFill : fill_of_kind(item.kind));
 	view.FillRect(rect);
 	view.SetHighColor(kBlack);
 	view.StrokeRect(rect);
+	if (peaks && item_kind_is_clip(item.kind) && !missing) {
+		if (std::shared_ptr<const SoundPeaks> known = peaks(&item)) {
+			view.SetHighColor(kWaveform);
+			for (const auto& line : waveform_lines(*known, rect, item.source_begin, scale,
+					 update.left, update.right))
+				view.StrokeLine(BPoint(line.x, line.top), BPoint(line.x, line.bottom));
+		}
+	}
 
 	float width = LabelWidth(label);
 	float center = (rect.left + rect.right) / 2;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 
 class BView;
 class EventList;
+struct SoundPeaks;
 
 class TimelinePainter {
 public:
@@ -20,10 +22,15 @@ public:
 	// The ruler and the lines between the bands within `update`, and the
 	// time before `movieStart` (the first item), where nothing is rendered, shaded.
 	void Ruler(BRect update, double scale, bigtime_t movieStart);
+	// What a clip's waveform is drawn from: null while it is not known.
+	using peaks_function =
+		std::function<std::shared_ptr<const SoundPeaks>(const EventComposant*)>;
 	// The items that paint anything within `update`; `missing` tells the
-	// clips whose file is gone, labelled so in red.
+	// clips whose file is gone, labelled so in red; `peaks` (may be empty)
+	// gives the clips' waveforms, drawn under their labels.
 	void Items(const EventList* items, BRect update, double scale,
-		const std::function<bool(const EventComposant*)>& missing);
+		const std::function<bool(const EventComposant*)>& missing,
+		const peaks_function& peaks = {});
 	// The playhead at `x` (and, at a `speed` other than 0, its speed tag).
 	void Playhead(float x, float bottom, double speed);
 	// What the playhead covers at `x`.
@@ -32,7 +39,8 @@ public:
 	void DropBand(BRect band, bool clip);
 
 private:
-	void Item(const EventComposant& item, double scale, const std::string& label, bool missing);
+	void Item(const EventComposant& item, double scale, const std::string& label, bool missing,
+		BRect update, const peaks_function& peaks);
 	// Does the item paint anything within the update rectangle?
 	bool NeedsDrawing(const EventComposant& item, const std::string& label, BRect update,
 		double scale) const;

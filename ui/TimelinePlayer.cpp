@@ -10,7 +10,7 @@
 #include "ui/TimeView.h"
 #include "ui/TimelineGeometry.h"
 
-TimelinePlayer::TimelinePlayer(TimeView& view) : view(view) {}
+TimelinePlayer::TimelinePlayer(TimeView& view) : view(view), sound(view.Document()) {}
 
 TimelinePlayer::~TimelinePlayer() = default;
 
@@ -33,7 +33,7 @@ void TimelinePlayer::Play(double speed)
 	PlaybackClock& clock = view.playback;
 	if (view.IsPlaying()) {
 		view.Invalidate(view.PlayheadArea());
-		clock.SetSpeed(speed, system_time());
+		StartClock(clock.TimeAt(Reading()), edit_end(view.Items()), speed);
 		view.Invalidate(view.PlayheadArea());
 		view.AnnouncePlayhead();
 		return;
@@ -50,7 +50,7 @@ void TimelinePlayer::Play(double speed)
 		// Backwards from the start: nothing to play.
 		return;
 	}
-	clock.Start(from, end, system_time(), speed);
+	StartClock(from, end, speed);
 	bool stays = view.has_playhead && view.playhead == from;
 	if (view.has_playhead)
 		view.Invalidate(view.PlayheadArea());
@@ -67,6 +67,8 @@ void TimelinePlayer::Stop()
 		return;
 	view.Invalidate(view.PlayheadArea());
 	view.playback.Stop();
+	sound.Stop();
+	sound_clocked = false;
 	ticker.reset();
 	if (view.has_playhead)
 		view.AnnouncePlayhead();
@@ -76,11 +78,46 @@ void TimelinePlayer::Tick()
 {
 	if (!view.playback.Playing())
 		return;
-	bigtime_t now = system_time();
+	bigtime_t now = Reading();
 	view.SetPlayhead(view.playback.TimeAt(now));
 	Follow();
 	if (view.playback.Ended(now))
 		Stop();
+}
+
+void TimelinePlayer::StartClock(bigtime_t from, bigtime_t end, double speed)
+{
+	// Sound plays at normal speed forwards only: faster or backwards it
+	// would be noise, so it is muted there.
+	sound_clocked = speed == 1.0 && sound.Play(from);
+	if (!sound_clocked)
+		sound.Stop();
+	view.playback.Start(from, end, sound_clocked ? 0 : system_time(), speed);
+}
+
+bigtime_t TimelinePlayer::Reading() const
+{
+	return sound_clocked ? sound.Elapsed() : system_time();
+}
+
+void TimelinePlayer::Scrubbed()
+{
+	if (!view.has_playhead)
+		return;
+	if (view.IsPlaying())
+		StartClock(view.playhead, edit_end(view.Items()), view.playback.Speed());
+	else
+		sound.Burst(view.playhead);
+}
+
+void TimelinePlayer::EditChanged()
+{
+	if (!view.IsPlaying() || !sound_clocked)
+		return;
+	// The new plan goes on from the time heard now; the queue of the old
+	// one is dropped, so a change of volume is heard within a block.
+	PlaybackClock& clock = view.playback;
+	StartClock(clock.TimeAt(Reading()), edit_end(view.Items()), 1.0);
 }
 
 void TimelinePlayer::Follow()

@@ -179,8 +179,7 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 	EXPECT_EQ(started(), before + 1);
 
 	app->time_window->Lock();
-	view->playback.Start(2 * S, 5 * S, system_time());
-	view->SetPlayhead(2 * S);
+	view->SeekTo(2 * S);
 	app->time_window->Unlock();
 	process_gui_events();
 	EXPECT_EQ(started(), before + 2);

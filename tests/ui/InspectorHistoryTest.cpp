@@ -6,6 +6,7 @@
 #include "model/EditDocument.h"
 #include "model/ProjectFile.h"
 #include "platform/interface/CheckBox.h"
+#include "platform/interface/Slider.h"
 #include "platform/interface/TextControl.h"
 
 namespace {
@@ -172,6 +173,57 @@ TEST_F(InspectorHistoryTest, AnEndPastSixtyFourBitsIsRefused)
 	EXPECT_EQ(history.UndoName(), "Drop");
 	TypeInto(inspector->clip_panel->time_control, "9007199249740992");  // the latest a project holds
 	EXPECT_EQ(clip->start, kMaxItemTime - 5000000);
+}
+
+}  // namespace
+
+namespace {
+
+// The volume slider applies on every move (so it is heard while playing)
+// and a drag is one step; the typed field follows it; undo shows the
+// values again.
+TEST_F(InspectorHistoryTest, TheVolumeSliderAppliesAtOnceAndADragIsOneStep)
+{
+	EventComposant* clip = Clip(0, 0, 5000000);
+	Place(clip);
+	Open(clip);
+	BSlider* slider = inspector->clip_panel->volume_slider;
+	BCheckBox* mute = inspector->clip_panel->mute_box;
+	EXPECT_EQ(slider->Value(), 100);
+	EXPECT_EQ(mute->Value(), B_CONTROL_OFF);
+	const int32 steps = history.UndoCount();
+	std::vector<int64> versions;
+	for (int32 value : {90, 70, 40}) {
+		slider->DragThumbTo(value);
+		process_gui_events();
+		EXPECT_EQ(clip_volume(clip), value) << "applied while dragging";
+		versions.push_back(document.Version());
+	}
+	EXPECT_NE(versions.front(), versions.back());
+	slider->ReleaseThumb();
+	process_gui_events();
+	EXPECT_EQ(clip_volume(clip), 40);
+	EXPECT_STREQ(inspector->clip_panel->volume_control->Text(), "40 %");
+	EXPECT_EQ(history.UndoCount(), steps + 1);
+	EXPECT_EQ(history.UndoName(), "Change Volume");
+
+	mute->Click();
+	process_gui_events();
+	EXPECT_TRUE(clip->mute);
+	EXPECT_EQ(history.UndoName(), "Mute");
+	EXPECT_EQ(history.UndoCount(), steps + 2);
+
+	// Undo walks back through both, and the inspector shows each state.
+	document.Undo();
+	inspector->FollowEdit(true);
+	process_gui_events();
+	EXPECT_FALSE(clip->mute);
+	EXPECT_EQ(mute->Value(), B_CONTROL_OFF);
+	document.Undo();
+	inspector->FollowEdit(true);
+	process_gui_events();
+	EXPECT_EQ(clip_volume(clip), 100);
+	EXPECT_EQ(slider->Value(), 100);
 }
 
 }  // namespace

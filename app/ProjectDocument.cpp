@@ -56,6 +56,7 @@ status_t ProjectDocument::Open(const char* file, EventList* items, project_outpu
 		return status;
 	for (int32 i = 0; i < loaded.CountItems(); i++)
 		items->BList::AddItem(loaded.ItemAt(i), items->CountItems());
+	items->SetMutedTracks(loaded.MutedTracks());
 	*output = loadedOutput;
 	if (missing != nullptr)
 		*missing = missing_clips(&loaded);
@@ -75,7 +76,7 @@ std::vector<std::string> missing_clips(const EventList* items)
 	std::error_code code;
 	for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (!item_is_clip(item) || item->path == nullptr || !seen.insert(item->path).second)
+		if (!item_has_file(item) || item->path == nullptr || !seen.insert(item->path).second)
 			continue;
 		if (!fs::is_regular_file(item->path, code))
 			missing.push_back(item->path);

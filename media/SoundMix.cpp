@@ -58,12 +58,23 @@ int64 sound_samples_for_frames(int64 frame, const frame_rate& fps, int32 rate)
 	return mul_div_floor(frame, int64(rate) * fps.den, fps.num);
 }
 
+float sound_ramp::At(int64 s) const
+{
+	if (end <= first)
+		return 1.0f;
+	const float p = std::clamp(float(double(s - first) / double(end - first)), 0.0f, 1.0f);
+	return falls ? 1.0f - p : p;
+}
+
 float sound_piece_gain(const sound_plan& plan, const sound_piece& piece, int64 s)
 {
 	if (s < piece.first || s >= piece.end)
 		return 0.0f;
-	float gain = piece.volume;
+	float gain = piece.volume * piece.fade_in.At(s) * piece.fade_out.At(s);
 	for (const sound_fade& fade : plan.fades) {
+		// The audio track's sound takes no part in the video tracks' cross-fades.
+		if (piece.track != 1 && piece.track != 2)
+			continue;
 		if (s < fade.first || s >= fade.end)
 			continue;
 		const int64 span = fade.full - fade.zero;

@@ -23,16 +23,27 @@ bigtime_t sound_time_of(int64 samples, int32 rate);
 // a render of n frames has sound_samples_for_frames(n) samples.
 int64 sound_samples_for_frames(int64 frame, const frame_rate& fps, int32 rate);
 
-// One clip's sound in the render.
+// A linear rise of the level from 0 at `first` to 1 at `end` (a fall when
+// `falls`); none when `end` is not after `first`.
+struct sound_ramp {
+	int64 first = 0, end = 0;
+	bool falls = false;
+
+	// The ramp's factor at sample `s` (1 before a rise's end or a fall's start).
+	float At(int64 s) const;
+};
+
+// One clip's or sound's sound in the render.
 struct sound_piece {
 	std::string path;
-	int track = 1;             // 1 or 2
+	int track = 1;             // 1 or 2 for the video tracks, 3 for the audio track
 	int64 first = 0, end = 0;  // output samples [first, end)
 	bigtime_t source_begin = 0;  // the file's time at `first` (µs)
 	float volume = 1.0f;       // 0 to 2; 0 when muted
+	sound_ramp fade_in, fade_out;  // the audio track's fades
 };
 
-// Where the two tracks' sound is cross-faded over [first, end): the main
+// Where the two video tracks' sound is cross-faded over [first, end): the main
 // track from full to silent, the other from silent to full, linearly from
 // `zero` to `full` (the samples of the transition's first and last picture,
 // where its progress is 0 and 100 %).
@@ -51,7 +62,7 @@ struct sound_plan {
 };
 
 // The level of `piece` at output sample `s`: its volume, the cross-fade of
-// any fade over it, and the ramps at its edges (at most kSoundRampTime,
+// any fade over it (video tracks only), its fade in and out, and the ramps at its edges (at most kSoundRampTime,
 // at most half the piece).
 float sound_piece_gain(const sound_plan& plan, const sound_piece& piece, int64 s);
 

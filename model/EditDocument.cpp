@@ -19,11 +19,17 @@ const effect_catalogue_entry* effect_entry(int32 kind, int32 effectType)
 		: kind == KIND_TRANSITION ? transition_entry(effectType) : nullptr;
 }
 
+// The effect type item_state_fault reads (none for items played from a file).
+int32 effect_type_for_check(const EventComposant* item)
+{
+	return item_has_file(item) ? 0 : item->effect_type;
+}
+
 }  // namespace
 
 std::string item_state_fault(const item_state& state, int32 effectType, const item_state* was)
 {
-	if (state.kind < KIND_VIDEO1 || state.kind > KIND_TRANSITION)
+	if (state.kind < KIND_VIDEO1 || state.kind > kLastItemKind)
 		return "unknown kind";
 	if (state.duration < 0)
 		return "negative length";
@@ -33,10 +39,17 @@ std::string item_state_fault(const item_state& state, int32 effectType, const it
 		return "the end does not fit in 64 bits";
 	if (state.start < -kMaxItemTime || state.start > kMaxItemTime || end > kMaxItemTime)
 		return "out of range";
-	if (item_kind_is_clip(state.kind)) {
+	if (item_kind_has_file(state.kind)) {
+		if (state.source_begin < 0)
+			return "negative in-point";
 		if (state.volume_change < -kDefaultVolume || state.volume_change > kMaxVolume - kDefaultVolume)
 			return "volume out of range";
-		return state.source_begin < 0 ? "negative in-point" : "";
+		// Fades longer than the item are played as long as it is.
+		if (state.fade_in < 0 || state.fade_out < 0)
+			return "negative fade";
+		if (state.fade_in > kMaxItemTime || state.fade_out > kMaxItemTime)
+			return "fade out of range";
+		return "";
 	}
 	const effect_catalogue_entry* entry = effect_entry(state.kind, effectType);
 	if (entry == nullptr)
@@ -128,12 +141,12 @@ std::string EditDocument::NewItemFault(const EventComposant* item) const
 		return "no item";
 	if (HasItem(item))
 		return "already on the timeline";
-	if (item->kind < KIND_VIDEO1 || item->kind > KIND_TRANSITION)
+	if (item->kind < KIND_VIDEO1 || item->kind > kLastItemKind)
 		return "unknown kind";
-	if (item_is_clip(item) ? item->path == nullptr
-						   : item->name == nullptr || item->parameters == nullptr)
+	if (item_has_file(item) ? item->path == nullptr
+						    : item->name == nullptr || item->parameters == nullptr)
 		return "incomplete item";
-	return item_state_fault(capture_item_state(item), item_is_clip(item) ? 0 : item->effect_type);
+	return item_state_fault(capture_item_state(item), effect_type_for_check(item));
 }
 
 status_t EditDocument::Drop(EventComposant* item)
@@ -168,12 +181,12 @@ status_t EditDocument::ChangeItems(
 	for (const auto& [item, after] : changes) {
 		if (!HasItem(item))
 			return B_ENTRY_NOT_FOUND;
-		// A clip stays a clip and an effect an effect: the other fields are read by kind.
-		if (item_kind_is_clip(after.kind) != item_is_clip(item)
-			|| (!item_is_clip(item) && after.kind != item->kind))
+		// A clip stays a clip, a sound a sound and an effect an effect: the
+		// other fields are read by kind.
+		if (!same_item_family(item->kind, after.kind))
 			return B_BAD_VALUE;
 		item_state before = capture_item_state(item);
-		if (!item_state_fault(after, item_is_clip(item) ? 0 : item->effect_type, &before).empty())
+		if (!item_state_fault(after, effect_type_for_check(item), &before).empty())
 			return B_BAD_VALUE;
 		for (const ChangeItemsCommand::change& earlier : steps)
 			if (earlier.item == item)
@@ -225,7 +238,7 @@ status_t EditDocument::PasteAt(bigtime_t at)
 		bigtime_t offset;
 		if (__builtin_sub_overflow(item->start, first, &offset)
 			|| __builtin_add_overflow(at, offset, &placed.start)
-			|| !item_state_fault(placed, item_is_clip(item) ? 0 : item->effect_type, &placed).empty())
+			|| !item_state_fault(placed, effect_type_for_check(item), &placed).empty())
 			return B_BAD_VALUE;
 	}
 	ClearSelection();
@@ -278,7 +291,7 @@ void EditDocument::Replace(EventList* newItems)
 	std::error_code code;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item != nullptr && item_is_clip(item) && item->path != nullptr
+		if (item != nullptr && item_has_file(item) && item->path != nullptr
 			&& !std::filesystem::exists(item->path, code))
 			missing.insert(item->path);
 	}
@@ -289,7 +302,7 @@ void EditDocument::Replace(EventList* newItems)
 
 bool EditDocument::IsMissing(const EventComposant* item) const
 {
-	if (item == nullptr || !item_is_clip(item))
+	if (item == nullptr || !item_has_file(item))
 		return false;
 	return item->path == nullptr || missing.count(item->path) != 0;
 }
@@ -299,11 +312,25 @@ std::vector<std::string> EditDocument::ClipPaths() const
 	std::vector<std::string> paths;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item_is_clip(item) && item->path != nullptr
+		if (item_has_file(item) && item->path != nullptr
 			&& std::find(paths.begin(), paths.end(), item->path) == paths.end())
 			paths.push_back(item->path);
 	}
 	return paths;
+}
+
+bool EditDocument::TrackMuted(int32 track) const
+{
+	return items->TrackMuted(track);
+}
+
+void EditDocument::SetTrackMuted(int32 track, bool muted)
+{
+	if (track < 1 || track > kSoundTrackCount || items->TrackMuted(track) == muted)
+		return;
+	items->SetTrackMuted(track, muted);
+	history.MarkChanged();
+	Announce(false);
 }
 
 void EditDocument::SetOutput(const output_settings& settings)

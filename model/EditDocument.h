@@ -96,6 +96,12 @@ public:
 	// The clip files of the edit, in list order, once each.
 	std::vector<std::string> ClipPaths() const;
 
+	// A track's mute (a sound_track) is saved with the project and goes with
+	// the snapshots, not undone with the items. A change gives the present
+	// state a new version.
+	bool TrackMuted(int32 track) const;
+	void SetTrackMuted(int32 track, bool muted);
+
 	// The output choice is saved with the project, not undone with the items.
 	const output_settings& Output() const { return output; }
 	// A new choice gives the present state a new version, so that it

@@ -86,8 +86,10 @@ EventComposant* split_second_part(const EventComposant* item, bigtime_t time)
 	const bigtime_t cut = time - item->start;
 	second->start = time;
 	second->duration = end_of(item) - time;
-	if (item_kind_is_clip(item->kind))
+	if (item_kind_has_file(item->kind))
 		second->source_begin = item->source_begin + cut;
+	// The sound goes on across the cut: no fade there.
+	second->fade_in = 0;
 	return second;
 }
 
@@ -123,6 +125,7 @@ std::unique_ptr<EditCommand> make_split(const EventList* list, bigtime_t time)
 		item_state before = capture_item_state(item);
 		item_state after = before;
 		after.duration = time - item->start;
+		after.fade_out = 0;
 		firsts.push_back({item, std::move(before), std::move(after)});
 		seconds.push_back(second);
 	}

@@ -17,4 +17,22 @@ public:
 	virtual bool AddItem(EventComposant* item);
 	// The item at `index`, or null when the index is out of range.
 	virtual EventComposant* ItemAt(int32 index) const;
+
+	// Whether a sound track (a sound_track) is muted: everything on it is
+	// silent, its pictures unchanged.
+	bool TrackMuted(int32 track) const
+	{
+		return track >= 1 && track <= kSoundTrackCount && (muted_tracks & (1u << track)) != 0;
+	}
+	void SetTrackMuted(int32 track, bool muted)
+	{
+		if (track < 1 || track > kSoundTrackCount)
+			return;
+		muted_tracks = muted ? muted_tracks | (1u << track) : muted_tracks & ~(1u << track);
+	}
+	uint32 MutedTracks() const { return muted_tracks; }
+	void SetMutedTracks(uint32 bits) { muted_tracks = bits; }
+
+private:
+	uint32 muted_tracks = 0;
 };

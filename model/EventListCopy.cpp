@@ -35,7 +35,7 @@ EventComposant* copy_event_item(const EventComposant* item)
 	copy->name = copy_text(item->name);
 	copy->start_done = false;
 	copy->end_done = false;
-	if (item_is_clip(item))
+	if (item_has_file(item))
 		copy->path = copy_text(item->path);
 	else
 		copy->parameters = copy_parameters(item->parameters);
@@ -47,7 +47,7 @@ void delete_event_item(EventComposant* item)
 	if (item == nullptr)
 		return;
 	free(item->name);
-	if (item_is_clip(item)) {
+	if (item_has_file(item)) {
 		free(item->path);
 	} else if (item->parameters != nullptr) {
 		for (int32 i = 0; i < item->parameters->CountItems(); i++)
@@ -60,6 +60,8 @@ void delete_event_item(EventComposant* item)
 EventList* copy_event_list(const EventList* list)
 {
 	EventList* copy = new EventList;
+	if (list != nullptr)
+		copy->SetMutedTracks(list->MutedTracks());
 	for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
 		// Appended, not sorted in: the copy keeps the list's own order.
 		copy->BList::AddItem(copy_event_item(list->ItemAt(i)), copy->CountItems());

@@ -10,10 +10,14 @@ item_state capture_item_state(const EventComposant* item)
 	state.kind = item->kind;
 	state.start = item->start;
 	state.duration = item->duration;
-	if (item_kind_is_clip(item->kind)) {
+	if (item_kind_has_file(item->kind)) {
 		state.source_begin = item->source_begin;
 		state.volume_change = item->volume_change;
 		state.mute = item->mute;
+		if (item->kind == KIND_AUDIO) {
+			state.fade_in = item->fade_in;
+			state.fade_out = item->fade_out;
+		}
 		return state;
 	}
 	const parameter_list* list = item->parameters;
@@ -72,15 +76,18 @@ void apply_parameters(EventComposant* item, const std::vector<parameter_bytes>& 
 
 void apply_item_state(EventComposant* item, const item_state& state)
 {
-	const bool clip = item_kind_is_clip(item->kind);
-	if (item_kind_is_clip(state.kind) == clip)
+	if (same_item_family(item->kind, state.kind))
 		item->kind = state.kind;
 	item->start = state.start;
 	item->duration = state.duration;
-	if (clip) {
+	if (item_has_file(item)) {
 		item->source_begin = state.source_begin;
 		item->volume_change = state.volume_change;
 		item->mute = state.mute;
+		if (item->kind == KIND_AUDIO) {
+			item->fade_in = state.fade_in;
+			item->fade_out = state.fade_out;
+		}
 	} else
 		apply_parameters(item, state.parameters);
 }

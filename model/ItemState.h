@@ -18,9 +18,11 @@ struct item_state {
 	int32 kind = KIND_VIDEO1;
 	bigtime_t start = 0;
 	bigtime_t duration = 0;
-	bigtime_t source_begin = 0;               // clips only
-	int32 volume_change = 0;                  // clips only: as EventComposant's
-	bool mute = false;                        // clips only
+	bigtime_t source_begin = 0;               // clips and sounds only
+	int32 volume_change = 0;                  // clips and sounds: see EventComposant
+	bool mute = false;                        // clips and sounds
+	bigtime_t fade_in = 0;                    // sounds only
+	bigtime_t fade_out = 0;                   // sounds only
 	std::vector<parameter_bytes> parameters;  // effects only, in list order
 
 	bool operator==(const item_state&) const = default;
@@ -28,8 +30,13 @@ struct item_state {
 
 item_state capture_item_state(const EventComposant* item);
 // Gives `item` the state. The kind changes only within its family (one
-// video track to the other, filter to transition is refused): the other
+// video track to the other; a clip to a sound, filter to transition is refused): the other
 // fields are read by kind. The parameter list ends up holding exactly the
 // state's values, in its order; elements whose id and size match keep their
 // buffers.
+// Kinds whose items can take each other's states.
+inline bool same_item_family(int32 a, int32 b)
+{
+	return a == b || (item_kind_is_clip(a) && item_kind_is_clip(b));
+}
 void apply_item_state(EventComposant* item, const item_state& state);

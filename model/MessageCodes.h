@@ -63,6 +63,7 @@ enum : uint32 {
 	                                  // speed ("time", int64; "speed", double, 0 when stopped)
 	MSG_TOGGLE_PLAYBACK = 'PbSp',     // Space in any editor window -> DrawApp -> TimeView: play or stop
 	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
+	MSG_TRACK_MUTE = 'TrMu',          // a track's mute button -> TimeWin: "track" a sound_track
 	MSG_PEAKS_READY = 'PkRd',         // the peak worker -> TimeView: a clip's waveform is known
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 
@@ -73,6 +74,8 @@ enum : uint32 {
 	MSG_ITEM_VOLUME = 'Mvol',         // volume_control (clips)
 	MSG_ITEM_VOLUME_SLID = 'Mvsl',    // volume_slider: moved ("moving") or let go
 	MSG_ITEM_MUTE = 'Mmut',           // mute_box (clips)
+	MSG_ITEM_FADE_IN = 'Mfin',        // fade_in_control (sounds of the audio track)
+	MSG_ITEM_FADE_OUT = 'Mfou',       // fade_out_control (sounds of the audio track)
 	MSG_ITEM_OK = 'M_ok',             // ok_button
 	MSG_ITEM_CHANGED = 'PopD',        // PopUpWin -> DrawApp: redraw the TimeView
 

@@ -32,9 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVersion = 1;
+// Version 2 adds the audio track (items of kind "audio") and track mutes.
+// A project without them is written as version 1, as before, so that an
+// older build still opens it; one with them is version 2, which an older
+// build refuses instead of dropping its sound.
+constexpr int kVersion = 2;
+constexpr int kFirstVersion = 1;
 
-const char* const kKindNames[] = {"video1", "video2", "filter", "transition"};
+const char* const kKindNames[] = {"video1", "video2", "filter", "transition", "audio"};
+constexpr int32 kKindCount = 5;
+// The sound tracks by their names in the file (sound_track order).
+const char* const kTrackNames[] = {"video1", "video2", "audio"};
 
 // The item fields, in one place.
 
@@ -263,6 +271,46 @@ public:
 		return true;
 	}
 
+	// A sound's "fade_in" and "fade_out" (µs, not negative); absent: none.
+	bool Fades(const json& item, const std::string& where, EventComposant* sound)
+	{
+		for (auto [key, field] : {std::pair{"fade_in", &EventComposant::fade_in},
+				 std::pair{"fade_out", &EventComposant::fade_out}}) {
+			int64 length = 0;
+			if (!Int64(item, key, where, false, &length))
+				return false;
+			if (length < 0 || length > kMaxItemTime)
+				return Fail(where + "." + key, std::to_string(length)
+					+ " is not a length from 0 to " + std::to_string(kMaxItemTime) + " µs");
+			sound->*field = length;
+		}
+		return true;
+	}
+
+	// "muted_tracks": the names of the muted tracks; absent: none.
+	bool MutedTracks(const json& root, uint32* bits)
+	{
+		*bits = 0;
+		const json* value = Member(root, "muted_tracks");
+		if (value == nullptr)
+			return true;
+		if (!value->is_array())
+			return Fail("muted_tracks", "expected an array of track names");
+		for (size_t i = 0; i < value->size(); i++) {
+			const json& name = (*value)[i];
+			const std::string where = "muted_tracks[" + std::to_string(i) + "]";
+			int32 track = 0;
+			for (int32 t = 0; t < kSoundTrackCount && name.is_string(); t++)
+				if (name.get<std::string>() == kTrackNames[t])
+					track = t + 1;
+			if (track == 0)
+				return Fail(where, (name.is_string() ? "unknown track \"" + echo_text(name.get<std::string>()) + "\""
+					: std::string("expected a track name")) + " (expected video1, video2 or audio)");
+			*bits |= 1u << track;
+		}
+		return true;
+	}
+
 	bool Output(const json& root, project_output* output)
 	{
 		const json* value = Member(root, "output");
@@ -364,13 +412,13 @@ public:
 		if (!String(item, "kind", where, true, &kindName))
 			return nullptr;
 		int32 kind = -1;
-		for (int32 k = 0; k < 4; k++) {
+		for (int32 k = 0; k < kKindCount; k++) {
 			if (kindName == kKindNames[k])
 				kind = k;
 		}
 		if (kind < 0) {
 			Fail(where + ".kind", "unknown kind \"" + echo_text(kindName)
-				+ "\" (expected video1, video2, filter or transition)");
+				+ "\" (expected video1, video2, filter, transition or audio)");
 			return nullptr;
 		}
 
@@ -402,7 +450,7 @@ public:
 		EventComposant* e = made.get();
 		e->start = start;
 		e->duration = duration;
-		if (item_kind_is_clip(kind)) {
+		if (item_kind_has_file(kind)) {
 			std::string path;
 			int64 begin = 0;
 			if (!Path(item, "path", where, true, &path)
@@ -417,7 +465,7 @@ public:
 				return nullptr;
 			}
 			set_clip_fields(e, Resolve(path).c_str(), begin);
-			if (!Sound(item, where, e))
+			if (!Sound(item, where, e) || (kind == KIND_AUDIO && !Fades(item, where, e)))
 				return nullptr;
 		} else {
 			int32 type = 0;
@@ -504,15 +552,17 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
-	if (version != kVersion) {
+	if (version < kFirstVersion || version > kVersion) {
 		reader.Fail("kestrel_project", "version " + std::to_string(version)
-			+ " is not supported (this program reads version " + std::to_string(kVersion) + ")");
+			+ " is not supported (this program reads versions " + std::to_string(kFirstVersion)
+			+ " to " + std::to_string(kVersion) + ")");
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
 
 	project_output out;
-	if (!reader.Output(root, &out)) {
+	uint32 mutedTracks = 0;
+	if (!reader.Output(root, &out) || !reader.MutedTracks(root, &mutedTracks)) {
 		*error = reader.Error();
 		return B_BAD_DATA;
 	}
@@ -552,6 +602,7 @@ parse_project(Reader& reader, const std::string& text, EventList* list, project_
 	for (EventComposant* item : made.items)
 		append_item(list, item);
 	made.items.clear();
+	list->SetMutedTracks(list->MutedTracks() | mutedTracks);
 	*output = out;
 	return B_OK;
 }
@@ -657,7 +708,6 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 {
 	fs::path base = folder != nullptr ? fs::path(folder) : fs::path();
 	json root = json::object();
-	root["kestrel_project"] = kVersion;
 	json out = json::object();
 	if (!output.path.empty())
 		out["path"] = relative_to(output.path, base);
@@ -683,17 +733,19 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		out["frame_rate"] = frame_rate_text(picture.rate);
 	root["output"] = out;
 
+	bool newer = list->MutedTracks() != 0;
 	json items = json::array();
 	for (int32 i = 0; i < list->CountItems(); i++) {
 		const EventComposant* item = list->ItemAt(i);
 		json e = json::object();
 		int32 kind = item->kind;
-		if (kind < 0 || kind > 3)
+		if (kind < 0 || kind >= kKindCount)
 			continue;
+		newer = newer || kind == KIND_AUDIO;
 		e["kind"] = kKindNames[kind];
 		e["start"] = item->start;
 		e["duration"] = item->duration;
-		if (item_kind_is_clip(kind)) {
+		if (item_kind_has_file(kind)) {
 			e["path"] = relative_to(clip_path(item), base);
 			e["source_begin"] = clip_source_begin(item);
 			// The defaults are left out, as files without them read.
@@ -701,6 +753,10 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 				e["volume"] = clip_volume(item);
 			if (item->mute)
 				e["mute"] = true;
+			if (kind == KIND_AUDIO && item->fade_in != 0)
+				e["fade_in"] = item->fade_in;
+			if (kind == KIND_AUDIO && item->fade_out != 0)
+				e["fade_out"] = item->fade_out;
 		} else {
 			int32 type = effect_type_of(item);
 			e["effect_type"] = type;
@@ -736,6 +792,14 @@ ProjectFile::Format(const EventList* list, const project_output& output, const c
 		items.push_back(e);
 	}
 	root["items"] = items;
+	if (list->MutedTracks() != 0) {
+		json muted = json::array();
+		for (int32 t = 1; t <= kSoundTrackCount; t++)
+			if (list->TrackMuted(t))
+				muted.push_back(kTrackNames[t - 1]);
+		root["muted_tracks"] = muted;
+	}
+	root["kestrel_project"] = newer ? kVersion : kFirstVersion;
 	return root.dump(2) + "\n";
 }
 

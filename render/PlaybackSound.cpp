@@ -24,6 +24,10 @@ sound_plan sound_plan_from(const sound_plan& plan, int64 start)
 		}
 		piece.first -= start;
 		piece.end -= start;
+		for (sound_ramp* ramp : {&piece.fade_in, &piece.fade_out}) {
+			ramp->first -= start;
+			ramp->end -= start;
+		}
 		from.pieces.push_back(piece);
 	}
 	from.fades.clear();

@@ -94,7 +94,7 @@ check_timeline(const EventList* items, std::string* error)
 		first = std::min(first, item->start);
 		last = std::max(last, item_end(item));
 		anyLength = anyLength || item->duration > 0;
-		anyClip = anyClip || (item_is_clip(item) && item->duration > 0);
+		anyClip = anyClip || (item_has_file(item) && item->duration > 0);
 	}
 	if (!anyLength) {
 		*error = "every item of the timeline has zero length: there is nothing to render";
@@ -116,7 +116,7 @@ check_timeline(const EventList* items, std::string* error)
 	std::set<std::string> checked;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item == nullptr || !item_is_clip(item) || item->path == nullptr
+		if (item == nullptr || !item_has_file(item) || item->path == nullptr
 			|| !checked.insert(item->path).second)
 			continue;
 		if (names_a_folder(item->path)) {
@@ -176,7 +176,7 @@ check_output_refusals(const EventList* items, const output_settings* settings, b
 	}
 	for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item != nullptr && item_is_clip(item) && item->path != nullptr && names(item->path)) {
+		if (item != nullptr && item_has_file(item) && item->path != nullptr && names(item->path)) {
 			*error = refusal(path, std::string("it is the clip ") + item->path
 				+ " of the timeline");
 			return B_NOT_ALLOWED;

@@ -32,13 +32,16 @@ RenderWalk::TotalFrames() const
 
 // At one time, clips start before effects so that an effect finds the
 // pictures it works on; otherwise the first item in list order is taken,
-// its start before its end.
+// its start before its end. Sounds of the audio track have no picture: they
+// take no part in the walk but for the length of the render.
 EventComposant*
 RenderWalk::FindCurrent(bigtime_t time, bool* byStart) const
 {
 	int32 count = fList->CountItems();
 	for (int32 i = 0; i < count; i++) {
 		EventComposant* item = fList->ItemAt(i);
+		if (item->kind == KIND_AUDIO)
+			continue;
 		if (item_is_clip(item) && !item->start_done && item->start == time) {
 			*byStart = true;
 			return item;
@@ -46,6 +49,8 @@ RenderWalk::FindCurrent(bigtime_t time, bool* byStart) const
 	}
 	for (int32 i = 0; i < count; i++) {
 		EventComposant* item = fList->ItemAt(i);
+		if (item->kind == KIND_AUDIO)
+			continue;
 		if (!item->start_done && item->start == time) {
 			*byStart = true;
 			return item;

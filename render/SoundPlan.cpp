@@ -86,15 +86,27 @@ sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int3
 
 	for (int32 i = 0; i < timeline->CountItems(); i++) {
 		const EventComposant* item = timeline->ItemAt(i);
-		if (!item_is_clip(item) || item->path == nullptr || item->duration <= 0)
+		if (!item_has_file(item) || item->path == nullptr || item->duration <= 0)
 			continue;
 		sound_piece piece;
 		piece.path = item->path;
-		piece.track = item_track(item);
+		piece.track = item_sound_track(item->kind);
 		piece.first = sound_sample_at(item->start - origin, sampleRate);
 		piece.end = std::min(sound_sample_at(item_end(item) - origin, sampleRate), plan.length);
 		piece.source_begin = item->source_begin;
-		piece.volume = item->mute ? 0.0f : float(clip_volume(item)) / 100.0f;
+		const bool silent = item->mute || timeline->TrackMuted(piece.track);
+		piece.volume = silent ? 0.0f : float(clip_volume(item)) / 100.0f;
+		if (item->kind == KIND_AUDIO) {
+			// Each fade as long as the item at most, from its own start or to its own end.
+			const int64 itemEnd = sound_sample_at(item_end(item) - origin, sampleRate);
+			const bigtime_t in = std::min(item->fade_in, item->duration);
+			const bigtime_t out = std::min(item->fade_out, item->duration);
+			if (in > 0)
+				piece.fade_in = {sound_sample_at(item->start - origin, sampleRate),
+					sound_sample_at(item->start + in - origin, sampleRate), false};
+			if (out > 0)
+				piece.fade_out = {sound_sample_at(item_end(item) - out - origin, sampleRate), itemEnd, true};
+		}
 		// A piece before the render's start is cut there.
 		if (piece.first < 0) {
 			piece.source_begin += sound_time_of(-piece.first, sampleRate);

@@ -20,8 +20,8 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 	field duration, BRect okFrame)
 	: BView(frame, "PopUpView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
 	  ok_button(nullptr), begin_control(nullptr), volume_control(nullptr),
-	  volume_slider(nullptr), mute_box(nullptr),
-	  time_control(nullptr),
+	  volume_slider(nullptr), mute_box(nullptr), fade_in_control(nullptr),
+	  fade_out_control(nullptr), time_control(nullptr),
 	  duration_control(nullptr), fTitlePrefix(titlePrefix)
 {
 	ok_button = new BButton(okFrame, "OK", "OK", new BMessage(MSG_ITEM_OK));
@@ -38,6 +38,10 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		moving->AddBool("moving", true);
 		volume_slider->SetModificationMessage(moving);
 		mute_box = new BCheckBox(begin.frame, "Mute", "Mute", new BMessage(MSG_ITEM_MUTE));
+		fade_in_control = new BTextControl(begin.frame, "Fade in", "Fade in: ", "",
+			new BMessage(MSG_ITEM_FADE_IN));
+		fade_out_control = new BTextControl(begin.frame, "Fade out", "Fade out: ", "",
+			new BMessage(MSG_ITEM_FADE_OUT));
 	}
 	time_control = new BTextControl(time.frame, time.name, "Time: ", "", new BMessage(MSG_ITEM_TIME));
 	duration_control = new BTextControl(duration.frame, duration.name, "Duration: ", "",
@@ -57,6 +61,8 @@ PopUpPanel::PopUpPanel(BRect frame, const char* titlePrefix, field time, field b
 		AddChild(volume_control);
 		AddChild(volume_slider);
 		AddChild(mute_box);
+		AddChild(fade_in_control);
+		AddChild(fade_out_control);
 	}
 	LayOut();
 }
@@ -70,6 +76,10 @@ void PopUpPanel::LayOut()
 	fields.push_back(duration_control);
 	if (volume_control != nullptr)
 		fields.push_back(volume_control);
+	if (fade_in_control != nullptr) {
+		fields.push_back(fade_in_control);
+		fields.push_back(fade_out_control);
+	}
 	// The entries line up after the longest label.
 	float divider = 0;
 	for (BTextControl* control : fields)
@@ -135,6 +145,11 @@ void PopUpPanel::ShowSound(const EventComposant* item)
 	volume_control->SetText((std::to_string(clip_volume(item)) + " %").c_str());
 	volume_slider->SetValue(clip_volume(item));
 	mute_box->SetValue(item->mute ? B_CONTROL_ON : B_CONTROL_OFF);
+	const bool sound = item->kind == KIND_AUDIO;
+	fade_in_control->SetEnabled(sound);
+	fade_out_control->SetEnabled(sound);
+	ShowTime(fade_in_control, sound ? item->fade_in : 0);
+	ShowTime(fade_out_control, sound ? item->fade_out : 0);
 }
 
 void PopUpPanel::AttachedToWindow()

@@ -33,6 +33,10 @@ public:
 	BTextControl* volume_control;  // the clip panel only: its sound's volume in percent
 	BSlider* volume_slider;        // the clip panel only: the same volume, dragged
 	BCheckBox* mute_box;           // the clip panel only
+	// The clip panel only, taking input for sounds of the audio track alone:
+	// their fade lengths (µs).
+	BTextControl* fade_in_control;
+	BTextControl* fade_out_control;
 	BTextControl* time_control;
 	BTextControl* duration_control;
 	menu_info menu_look;

@@ -110,6 +110,7 @@ void PopUpWin::Adjust(EventComposant* item)
 	switch (item->kind) {
 		case KIND_VIDEO1:
 		case KIND_VIDEO2:
+		case KIND_AUDIO:
 			AddChild(clip_panel);
 			MoveTo(kLeft, kTop);
 			ResizeTo(kClipWidth, clip_panel->Frame().Height());
@@ -212,7 +213,8 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	if (panel == nullptr || source == nullptr)
 		return;
 	BTextControl* control = nullptr;
-	for (BTextControl* candidate : {panel->time_control, panel->begin_control, panel->duration_control}) {
+	for (BTextControl* candidate : {panel->time_control, panel->begin_control, panel->duration_control,
+			 panel->fade_in_control, panel->fade_out_control}) {
 		if (candidate != nullptr && static_cast<BView*>(candidate) == source)
 			control = candidate;
 	}
@@ -223,7 +225,7 @@ void PopUpWin::EditTime(BMessage* message, bigtime_t item_state::*field, bool no
 	// Not a time, a negative length or in-point, or an end past 64 bits:
 	// the field shows the item's value again.
 	bool typed = parse_item_time(control->Text(), &value) && (!nonNegative || value >= 0);
-	const bool clip = item_is_clip(current_item);
+	const bool clip = item_has_file(current_item);
 	if (typed && clip && (field == &item_state::source_begin || field == &item_state::duration)) {
 		// A clip plays no further than its file: a later in-point cuts the
 		// length; an in-point past the end, or a longer length, is refused.
@@ -251,7 +253,7 @@ void PopUpWin::EditVolume()
 {
 	PopUpPanel* panel = CurrentPanel();
 	if (current_item == nullptr || panel == nullptr || panel->volume_control == nullptr
-		|| !item_kind_is_clip(current_item->kind))
+		|| !item_kind_has_file(current_item->kind))
 		return;
 	int32 percent = -1;
 	if (!parse_volume(panel->volume_control->Text(), &percent)) {
@@ -265,7 +267,7 @@ void PopUpWin::SlideVolume(BMessage* message)
 {
 	PopUpPanel* panel = CurrentPanel();
 	if (current_item == nullptr || panel == nullptr || panel->volume_slider == nullptr
-		|| !item_kind_is_clip(current_item->kind))
+		|| !item_kind_has_file(current_item->kind))
 		return;
 	if (volume_series == 0 && document != nullptr)
 		volume_series = document->NewMergeKey();
@@ -292,7 +294,7 @@ void PopUpWin::EditMute()
 {
 	PopUpPanel* panel = CurrentPanel();
 	if (current_item == nullptr || panel == nullptr || panel->mute_box == nullptr
-		|| !item_kind_is_clip(current_item->kind))
+		|| !item_kind_has_file(current_item->kind))
 		return;
 	const bool mute = panel->mute_box->Value() == B_CONTROL_ON;
 	if (mute != current_item->mute) {
@@ -322,7 +324,7 @@ void PopUpWin::MessageReceived(BMessage* message)
 				EditTime(message, &item_state::start, false, "Change Time");
 			break;
 		case MSG_ITEM_BEGIN:
-			if (current_item != nullptr && item_is_clip(current_item))
+			if (current_item != nullptr && item_has_file(current_item))
 				EditTime(message, &item_state::source_begin, true, "Change Begin");
 			break;
 		case MSG_ITEM_DURATION:
@@ -334,6 +336,12 @@ void PopUpWin::MessageReceived(BMessage* message)
 			break;
 		case MSG_ITEM_VOLUME_SLID:
 			SlideVolume(message);
+			break;
+		case MSG_ITEM_FADE_IN:
+		case MSG_ITEM_FADE_OUT:
+			if (current_item != nullptr && current_item->kind == KIND_AUDIO)
+				EditTime(message, message->what == MSG_ITEM_FADE_IN ? &item_state::fade_in
+					: &item_state::fade_out, true, "Change Fade");
 			break;
 		case MSG_ITEM_MUTE:
 			EditMute();

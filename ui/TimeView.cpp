@@ -197,11 +197,14 @@ void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 		return;
 	}
 	BRect* target = nullptr;
+	BRect audio(0, kAudioTop, Bounds().right, kAudioBottom);
 	if (what == MSG_RUSH_DROP) {
 		if (video1_band->Contains(where))
 			target = video1_band;
 		else if (video2_band->Contains(where))
 			target = video2_band;
+		else if (where.y >= kAudioTop)
+			target = &audio;
 	} else if (middle_band->Contains(where)) {
 		target = middle_band;
 	}

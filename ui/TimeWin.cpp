@@ -12,7 +12,7 @@
 
 namespace {
 constexpr float kScrollBarSize = 14;
-constexpr float kWindowHeight = 150;
+constexpr float kWindowHeight = 180;
 }  // namespace
 
 TimeWin::TimeWin(std::shared_ptr<EditDocument> document)
@@ -31,6 +31,9 @@ TimeWin::TimeWin(std::shared_ptr<EditDocument> document)
 	AddChild(control_view);
 	time_view = new TimeView(BRect(121, 0, Bounds().right - kScrollBarSize, timeline::kContentHeight),
 		std::move(document));
+	control_view->track_muted = [this](int32 track) {
+		return time_view->Document().TrackMuted(track);
+	};
 	AddChild(new BScrollView("Main View", time_view, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_FANCY_BORDER));
 
@@ -62,6 +65,15 @@ void TimeWin::MessageReceived(BMessage* message)
 		case MSG_RUSH_DROP:
 			// A clip dropped beside the canvas goes nowhere.
 			break;
+		case MSG_TRACK_MUTE: {
+			int32 track = 0;
+			if (message->FindInt32("track", &track) != B_OK)
+				break;
+			EditDocument& edit = time_view->Document();
+			edit.SetTrackMuted(track, !edit.TrackMuted(track));
+			control_view->Invalidate();
+			break;
+		}
 		case MSG_TOGGLE_SNAP: {
 			time_view->SetSnapping(!time_view->Snapping());
 			void* source = nullptr;

@@ -29,13 +29,75 @@ band band_of_kind(int32 kind)
 	switch (kind) {
 		case KIND_VIDEO1: return {kVideo1Top, kVideo1Bottom};
 		case KIND_VIDEO2: return {kVideo2Top, kVideo2Bottom};
+		case KIND_AUDIO: return {kAudioTop, kAudioBottom};
 		default: return {kMiddleTop, kMiddleBottom};
 	}
 }
 
 int32 clip_kind_for_drop(float y)
 {
-	return y < kVideo1Bottom ? KIND_VIDEO1 : KIND_VIDEO2;
+	return y < kVideo1Bottom ? KIND_VIDEO1 : y < kVideo2Bottom ? KIND_VIDEO2 : KIND_AUDIO;
+}
+
+BRect track_mute_button(int32 track)
+{
+	const band b = band_of_kind(track == TRACK_VIDEO2 ? KIND_VIDEO2
+			: track == TRACK_AUDIO ? KIND_AUDIO : KIND_VIDEO1);
+	const float top = std::floor((b.top + b.bottom - kMuteButtonSize) / 2);
+	return BRect(kMuteButtonLeft, top, kMuteButtonLeft + kMuteButtonSize, top + kMuteButtonSize);
+}
+
+int32 track_mute_at(BPoint point)
+{
+	for (int32 track = 1; track <= kSoundTrackCount; track++)
+		if (track_mute_button(track).Contains(point))
+			return track;
+	return 0;
+}
+
+namespace {
+
+// A fade's width in pixels on the item, at most the item's.
+float fade_width(const EventComposant& item, bigtime_t fade, double scale)
+{
+	const bigtime_t length = std::clamp<bigtime_t>(fade, 0, std::max<bigtime_t>(item.duration, 0));
+	return float(time_to_x(item.start + length, scale) - time_to_x(item.start, scale));
+}
+
+}  // namespace
+
+fade_ramps item_fade_ramps(const EventComposant& item, double scale)
+{
+	const BRect r = item_rect(item, scale);
+	const float in = fade_width(item, item.fade_in, scale);
+	const float out = fade_width(item, item.fade_out, scale);
+	return {BPoint(r.left, r.bottom), BPoint(r.left + in, r.top), BPoint(r.right - out, r.top),
+		BPoint(r.right, r.bottom)};
+}
+
+int32 fade_corner_at(const EventComposant& item, double scale, BPoint point)
+{
+	if (item.kind != KIND_AUDIO)
+		return 0;
+	const fade_ramps ramps = item_fade_ramps(item, scale);
+	const BRect r = item_rect(item, scale);
+	if (point.y < r.top || point.y > r.top + kResizeZone || point.x < r.left || point.x > r.right)
+		return 0;
+	const float toIn = std::fabs(point.x - ramps.in_top.x);
+	const float toOut = std::fabs(point.x - ramps.out_top.x);
+	if (toIn <= kResizeZone && toIn <= toOut)
+		return -1;
+	if (toOut <= kResizeZone)
+		return 1;
+	return 0;
+}
+
+bigtime_t fade_for_drag(const EventComposant& item, double scale, int32 corner, float x)
+{
+	const bigtime_t length = std::max<bigtime_t>(item.duration, 0);
+	const bigtime_t at = x_to_time(x, scale);
+	const bigtime_t fade = corner < 0 ? at - item.start : item.start + length - at;
+	return std::clamp<bigtime_t>(fade, 0, length);
 }
 
 BRect item_rect(const EventComposant& item, double scale)
@@ -69,7 +131,7 @@ float label_width_bound(size_t bytes, float size)
 
 size_t item_label_bytes_bound(const EventComposant& item)
 {
-	const char* text = item_is_clip(&item) ? item.path : item.name;
+	const char* text = item_has_file(&item) ? item.path : item.name;
 	// " (", at most 20 digits, a point, two decimals, " sec)"; "missing: ".
 	constexpr size_t kLength = 2 + 20 + 3 + 5, kMissing = 9;
 	return (text != nullptr ? std::strlen(text) : 0) + kLength + kMissing;
@@ -327,7 +389,7 @@ std::string movie_start_text(bigtime_t start)
 
 std::string item_label(const EventComposant& item)
 {
-	const char* text = item_is_clip(&item) ? item.path : item.name;
+	const char* text = item_has_file(&item) ? item.path : item.name;
 	char length[64];
 	std::snprintf(length, sizeof(length), " (%.2f sec)", double(item.duration) / 1000000.0);
 	return std::string(text != nullptr ? text : "") + length;

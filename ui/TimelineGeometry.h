@@ -19,9 +19,10 @@ constexpr float kRulerBottom = 30;
 constexpr float kVideo1Top = 30, kVideo1Bottom = 60;
 constexpr float kMiddleTop = 60, kMiddleBottom = 80;
 constexpr float kVideo2Top = 80, kVideo2Bottom = 110;
-constexpr float kContentHeight = 136;
+constexpr float kAudioTop = 110, kAudioBottom = 140;
+constexpr float kContentHeight = 166;
 // The lines that separate the bands, in the header and on the canvas.
-constexpr float kBandLines[] = {30, 60, 80, 110};
+constexpr float kBandLines[] = {30, 60, 80, 110, 140};
 
 // The shortest timeline, and the room kept after the last item's end.
 constexpr bigtime_t kMinimumLength = 1000000000;
@@ -53,8 +54,32 @@ bigtime_t add_motion(bigtime_t value, float dx, double scale);
 
 // The band that shows items of `kind`.
 band band_of_kind(int32 kind);
-// The track a clip dropped at height y goes to.
+// The track a clip dropped at height y goes to: a video track, or the
+// audio track below them (where a movie gives its sound alone).
 int32 clip_kind_for_drop(float y);
+
+// The mute button beside a track's label in the header (a sound_track),
+// and the track whose button holds a point (0 for none).
+constexpr float kMuteButtonLeft = 98, kMuteButtonSize = 14;
+BRect track_mute_button(int32 track);
+int32 track_mute_at(BPoint point);
+
+// A sound's fade ramps on its rectangle: the fade in rises from the
+// bottom-left corner to the top, the fade out falls from the top to the
+// bottom-right corner; each at most the item's width.
+struct fade_ramps {
+	BPoint in_bottom, in_top;
+	BPoint out_top, out_bottom;
+};
+fade_ramps item_fade_ramps(const EventComposant& item, double scale);
+// Which top corner of a sound's rectangle a point grabs to drag a fade:
+// -1 the fade in's (top left), +1 the fade out's (top right), 0 neither.
+// The corner zone is kResizeZone pixels wide and high, at the end of the
+// ramp (so that a fade already made is grabbed where its ramp reaches the top).
+int32 fade_corner_at(const EventComposant& item, double scale, BPoint point);
+// The fade length that a corner dragged to x gives: the time from the
+// item's start (fade in) or to its end (fade out), within 0 and the length.
+bigtime_t fade_for_drag(const EventComposant& item, double scale, int32 corner, float x);
 
 // The item's rectangle: x(start) to x(start + duration) over its band.
 BRect item_rect(const EventComposant& item, double scale);

@@ -41,7 +41,10 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 	EventComposant* item = Pick(items, where, scale, clicks);
 	if (item != nullptr) {
 		result.hit = true;
-		if (clicks == 1) {
+		if (clicks == 1 && (fade_corner = fade_corner_at(*item, scale, where)) != 0) {
+			fade_x = where.x;
+			items_.push_back({item, item->start, item->duration});
+		} else if (clicks == 1) {
 			if (in_resize_zone(*item, scale, where.x))
 				resizing = true;
 			else
@@ -55,7 +58,7 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 		if (!(shift && candidate->selected) && !(candidate == item && (clicks == 1 || clicks == 2)))
 			continue;
 		result.selection.push_back(candidate);
-		if (Active())
+		if (moving || resizing)
 			items_.push_back({candidate, candidate->start, candidate->duration});
 	}
 	return result;
@@ -64,6 +67,17 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, double scale,
 	const EventList* items)
 {
+	if (fade_corner != 0) {
+		fade_x += dx;
+		item_changes changes;
+		for (const dragged& d : items_) {
+			item_state state = capture_item_state(d.item);
+			(fade_corner < 0 ? state.fade_in : state.fade_out)
+				= fade_for_drag(*d.item, scale, fade_corner, fade_x);
+			changes.emplace_back(d.item, std::move(state));
+		}
+		return changes;
+	}
 	for (dragged& d : items_) {
 		if (resizing && (d.duration > 0 || dx > 0))
 			d.duration = std::max<bigtime_t>(0, add_motion(d.duration, dx, scale));
@@ -107,9 +121,12 @@ void TimelineGesture::End()
 {
 	items_.clear();
 	moving = resizing = false;
+	fade_corner = 0;
 }
 
 const char* TimelineGesture::Name() const
 {
+	if (fade_corner != 0)
+		return "Change Fade";
 	return moving && resizing ? "Move and Resize" : moving ? "Move" : "Resize";
 }

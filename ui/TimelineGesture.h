@@ -30,17 +30,19 @@ public:
 	// first click picked) and joins the selection, which shift keeps and
 	// which is otherwise only that item. A single click on an item starts a
 	// move, or a resize within its end's zone, of the whole selection. A
-	// third click selects nothing.
+	// third click selects nothing. On a sound, a press in a top corner (see
+	// timeline::fade_corner_at) drags that fade of that sound alone.
 	press Press(const EventList* items, BPoint where, double scale, int32 clicks, bool shift);
 	// The pointer moved by `dx` pixels: the dragged items' new states, with
 	// one snapping shift for them all when `snap` is on.
 	item_changes Motion(float dx, bool snap, double scale, const EventList* items);
 	void End();
 
-	bool Active() const { return moving || resizing; }
+	bool Active() const { return moving || resizing || fade_corner != 0; }
+	bool Fading() const { return fade_corner != 0; }
 	bool Moving() const { return moving; }
 	bool Resizing() const { return resizing; }
-	// The step's name: "Move", "Resize" or "Move and Resize".
+	// The step's name: "Move", "Resize", "Move and Resize" or "Change Fade".
 	const char* Name() const;
 
 private:
@@ -53,4 +55,8 @@ private:
 	std::vector<dragged> items_;
 	bool moving = false;
 	bool resizing = false;
+	// The fade being dragged: -1 the fade in, +1 the fade out, 0 none; and
+	// where the pointer is.
+	int32 fade_corner = 0;
+	float fade_x = 0;
 };

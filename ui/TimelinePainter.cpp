@@ -16,6 +16,8 @@ namespace {
 constexpr rgb_color kBlack = {0, 0, 0, 255};
 constexpr rgb_color kClipFill = {150, 150, 150, 255};
 constexpr rgb_color kFilterFill = {32, 70, 157, 255};
+constexpr rgb_color kSoundFill = {120, 160, 120, 255};
+constexpr rgb_color kFadeRamp = {20, 60, 20, 255};
 constexpr rgb_color kTransitionFill = {0, 105, 4, 255};
 constexpr rgb_color kSelectedFill = {150, 232, 173, 255};
 constexpr rgb_color kLabel = {255, 255, 0, 255};
@@ -40,6 +42,7 @@ rgb_color fill_of_kind(int32 kind)
 	switch (kind) {
 		case KIND_FILTER: return kFilterFill;
 		case KIND_TRANSITION: return kTransitionFill;
+		case KIND_AUDIO: return kSoundFill;
 		default: return kClipFill;
 	}
 }
@@ -156,7 +159,7 @@ void TimelinePainter::Item(const EventComposant& item, double scale, const std::
 	view.FillRect(rect);
 	view.SetHighColor(kBlack);
 	view.StrokeRect(rect);
-	if (peaks && item_kind_is_clip(item.kind) && !missing) {
+	if (peaks && item_kind_has_file(item.kind) && !missing) {
 		if (std::shared_ptr<const SoundPeaks> known = peaks(&item)) {
 			view.SetHighColor(kWaveform);
 			for (const auto& line : waveform_lines(*known, rect, item.source_begin, scale,
@@ -164,6 +167,8 @@ void TimelinePainter::Item(const EventComposant& item, double scale, const std::
 				view.StrokeLine(BPoint(line.x, line.top), BPoint(line.x, line.bottom));
 		}
 	}
+	if (item.kind == KIND_AUDIO)
+		FadeRamps(item, scale);
 
 	float width = LabelWidth(label);
 	float center = (rect.left + rect.right) / 2;
@@ -172,6 +177,16 @@ void TimelinePainter::Item(const EventComposant& item, double scale, const std::
 	float baseline = (rect.top + rect.bottom) / 2 + font.Size() / 2;
 	view.SetHighColor(missing ? kMissingLabel : item.selected ? kBlack : kLabel);
 	view.DrawString(label.c_str(), BPoint(center - width / 2, baseline));
+}
+
+void TimelinePainter::FadeRamps(const EventComposant& item, double scale)
+{
+	const fade_ramps ramps = item_fade_ramps(item, scale);
+	view.SetHighColor(kFadeRamp);
+	if (ramps.in_top.x > ramps.in_bottom.x)
+		view.StrokeLine(ramps.in_bottom, ramps.in_top);
+	if (ramps.out_bottom.x > ramps.out_top.x)
+		view.StrokeLine(ramps.out_top, ramps.out_bottom);
 }
 
 BRect TimelinePainter::PlayheadArea(float x, float bottom, double speed) const

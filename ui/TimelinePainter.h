@@ -39,6 +39,8 @@ public:
 	void DropBand(BRect band, bool clip);
 
 private:
+	// A sound's fade in and fade out as lines across its rectangle.
+	void FadeRamps(const EventComposant& item, double scale);
 	void Item(const EventComposant& item, double scale, const std::string& label, bool missing,
 		BRect update, const peaks_function& peaks);
 	// Does the item paint anything within the update rectangle?

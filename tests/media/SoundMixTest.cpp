@@ -35,6 +35,11 @@ TEST(SoundMix, GainFollowsVolumeFadeAndRamps)
 	plan.length = 1000;
 	sound_piece a{"a", 1, 0, 400, 0, 1.0f};
 	sound_piece b{"b", 2, 200, 1000, 0, 0.5f};
+	// On the audio track under the cross-fade, which leaves it alone: a
+	// 100-sample fade in from its start and a 200-sample fade out to its end.
+	sound_piece m{"m", 3, 100, 700, 0, 0.8f};
+	m.fade_in = {100, 200, false};
+	m.fade_out = {500, 700, true};
 	sound_fade fade{200, 400, 200, 399, 1};
 	plan.fades = {fade};
 	struct Case {
@@ -46,6 +51,8 @@ TEST(SoundMix, GainFollowsVolumeFadeAndRamps)
 		{&a, 200, 1.0f}, {&a, 300, 1.0f - 100.0f / 199}, {&a, 399, 0.0f}, {&a, 400, 0.0f},
 		{&b, 200, 0.0f}, {&b, 300, 0.5f * 100 / 199}, {&b, 600, 0.5f}, {&b, 999, 0.5f / 6},
 		{&b, 199, 0.0f},
+		{&m, 100, 0.0f}, {&m, 150, 0.8f * 0.5f}, {&m, 300, 0.8f}, {&m, 499, 0.8f},
+		{&m, 550, 0.8f * 0.75f}, {&m, 650, 0.8f * 0.25f}, {&m, 699, 0.8f / 200 / 6}, {&m, 700, 0.0f},
 	};
 	for (const Case& c : cases)
 		EXPECT_NEAR(sound_piece_gain(plan, *c.piece, c.s), c.gain, 1e-5) << c.piece->path << " " << c.s;

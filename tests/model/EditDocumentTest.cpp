@@ -204,7 +204,8 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 		}
 	};
 	std::map<std::string, int> applied, refused;
-	for (int step = 0; step < 600; step++) {
+	int sounds_seen = 0;
+	for (int step = 0; step < 1200; step++) {
 		for (int32 i = 0; i < document.Items()->CountItems(); i++)
 			document.Select(document.Items()->ItemAt(i), pick(3) == 0);
 		const std::string before = picture(document.Items());
@@ -213,13 +214,45 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 		std::string what;
 		status_t status = B_BAD_VALUE;
 		EventComposant* item = any();
-		switch (pick(8)) {
+		switch (pick(9)) {
 			case 0:
 				what = "drop";
-				status = document.Drop(pick(2) == 0
-						? new_clip(KIND_VIDEO1 + pick(2), wild(), time(-1, 20000000), time(-1, 90))
-						: new_effect(KIND_FILTER + pick(2), wild(), time(-1, 9000000), pick(25)));
+				switch (pick(3)) {
+					case 0:
+						status = document.Drop(
+							new_clip(KIND_VIDEO1 + pick(2), wild(), time(-1, 20000000), time(-1, 90)));
+						break;
+					case 1:
+						status = document.Drop(
+							new_effect(KIND_FILTER + pick(2), wild(), time(-1, 9000000), pick(25)));
+						break;
+					default: {
+						EventComposant* sound = new_clip(KIND_AUDIO, wild(), time(-1, 20000000),
+							time(-1, 90), "/music/theme.wav");
+						sound->fade_in = time(-1, 3000000);
+						sound->fade_out = time(0, 3000000);
+						sound->volume_change = int32(time(-110, 110));
+						status = document.Drop(sound);
+						break;
+					}
+				}
 				break;
+			case 8: {
+				what = "sound";
+				if (item == nullptr || !item_has_file(item))
+					continue;
+				item_state state = capture_item_state(item);
+				switch (pick(5)) {
+					case 0: state.fade_in = time(-1000, 5000000); break;
+					case 1: state.fade_out = time(-1000, 5000000); break;
+					case 2: state.volume_change = int32(time(-120, 120)); break;
+					case 3: state.mute = !state.mute; break;
+					// A sound never becomes a clip, nor a clip a sound.
+					default: state.kind = item->kind == KIND_AUDIO ? KIND_VIDEO1 : KIND_AUDIO; break;
+				}
+				status = document.ChangeItem(item, state, "Change Sound");
+				break;
+			}
 			case 1:
 			case 2: {
 				what = "move or resize";
@@ -232,7 +265,7 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 			}
 			case 3: {
 				what = "parameters";
-				if (item == nullptr || item_is_clip(item))
+				if (item == nullptr || item_has_file(item))
 					continue;
 				item_state state = capture_item_state(item);
 				int32 value = int32(time(-100, 100));
@@ -258,6 +291,8 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 		}
 		SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
 		const std::string after = picture(document.Items());
+		for (int32 i = 0; i < document.Items()->CountItems(); i++)
+			sounds_seen += document.Items()->ItemAt(i)->kind == KIND_AUDIO ? 1 : 0;
 		ASSERT_EQ(list_fault(document.Items()), "");
 		if (status != B_OK || document.History().UndoCount() == steps) {
 			refused[what]++;
@@ -279,10 +314,12 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 		ASSERT_TRUE(document.Redo());
 		ASSERT_EQ(picture(document.Items()), after);
 	}
-	for (const char* what : {"drop", "move or resize", "parameters", "delete", "paste", "split"})
+	for (const char* what : {"drop", "move or resize", "parameters", "delete", "paste", "split", "sound"})
 		EXPECT_GT(applied[what], 0) << what;
-	for (const char* what : {"drop", "move or resize", "parameters", "paste"})
+	for (const char* what : {"drop", "move or resize", "parameters", "paste", "sound"})
 		EXPECT_GT(refused[what], 0) << what;
+	// Sounds took part: some stand on the timeline or were undone off it.
+	EXPECT_GT(sounds_seen, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRequests, ::testing::Values(1u, 7u, 2027u));

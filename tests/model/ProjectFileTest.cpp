@@ -202,8 +202,10 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 		{"not json at all", "demo.kestrel: not a JSON file"},
 		{"[1, 2]", "demo.kestrel: not a Kestrel project (no \"kestrel_project\" member)"},
 		{R"({"items": []})", "demo.kestrel: not a Kestrel project (no \"kestrel_project\" member)"},
-		{R"({"kestrel_project": 2, "items": []})",
-			"demo.kestrel: kestrel_project: version 2 is not supported (this program reads version 1)"},
+		{R"({"kestrel_project": 3, "items": []})",
+			"demo.kestrel: kestrel_project: version 3 is not supported (this program reads versions 1 to 2)"},
+		{R"({"kestrel_project": 0, "items": []})",
+			"demo.kestrel: kestrel_project: version 0 is not supported (this program reads versions 1 to 2)"},
 		{R"({"kestrel_project": "1", "items": []})", "demo.kestrel: .kestrel_project: expected an integer"},
 		{R"({"kestrel_project": 1})", "demo.kestrel: items: missing"},
 		{R"({"kestrel_project": 1, "items": {}})", "demo.kestrel: items: expected an array"},
@@ -212,8 +214,17 @@ TEST(ProjectFile, BadFilesAreRefusedWithTheField)
 			"demo.kestrel: output.path: expected a string"},
 		{items(clip + ", 7"), "demo.kestrel: items[1]: expected an object"},
 		{items(R"({"path": "a.mov", "start": 0, "duration": 5})"), "demo.kestrel: items[0].kind: missing"},
-		{items(R"({"kind": "audio", "start": 0, "duration": 5})"),
-			"demo.kestrel: items[0].kind: unknown kind \"audio\" (expected video1, video2, filter or transition)"},
+		{items(R"({"kind": "speech", "start": 0, "duration": 5})"),
+			"demo.kestrel: items[0].kind: unknown kind \"speech\" (expected video1, video2, filter, transition or audio)"},
+		{items(R"({"kind": "audio", "start": 0, "duration": 5})"), "demo.kestrel: items[0].path: missing"},
+		{items(R"({"kind": "audio", "path": "m.wav", "start": 0, "duration": 5, "fade_out": -1})"),
+			"demo.kestrel: items[0].fade_out: -1 is not a length from 0 to 9007199254740992 µs"},
+		{items(R"({"kind": "audio", "path": "m.wav", "start": 0, "duration": 5, "fade_in": 0.5})"),
+			"demo.kestrel: items[0].fade_in: expected an integer"},
+		{R"({"kestrel_project": 2, "muted_tracks": "audio", "items": []})",
+			"demo.kestrel: muted_tracks: expected an array of track names"},
+		{R"({"kestrel_project": 2, "muted_tracks": ["video1", "video3"], "items": []})",
+			"demo.kestrel: muted_tracks[1]: unknown track \"video3\" (expected video1, video2 or audio)"},
 		{items(clip + "," + clip + "," + clip + R"(, {"kind": "video1", "path": "a.mov", "start": 0, "duration": "5"})"),
 			"demo.kestrel: items[3].duration: expected an integer"},
 		{items(R"({"kind": "video1", "path": "a.mov", "start": 0.5, "duration": 5})"),
@@ -461,6 +472,78 @@ TEST(ProjectFile, SoundFieldsRoundTripAndDefaultsStayOut)
 		Parse(std::string(R"({"kestrel_project": 1, "items": [)") + c.text + "]}", &b);
 		EXPECT_NE(b.status, B_OK);
 		EXPECT_NE(b.error.find(c.error), std::string::npos) << b.error;
+	}
+}
+
+}  // namespace
+
+namespace {
+
+// Sounds on the audio track keep their file, in-point, volume, mute and
+// fades; track mutes are kept. A project with either is written as version
+// 2, so that an older build (which reads version 1 only) refuses it instead
+// of playing it without its sound; one without stays version 1 as before.
+TEST(ProjectFile, AudioItemsAndTrackMutesRoundTripAsVersionTwo)
+{
+	Loaded p;
+	Parse(R"({"kestrel_project": 2, "muted_tracks": ["video2"], "items": [
+		{"kind": "video1", "path": "/a.mov", "start": 0, "duration": 5000000},
+		{"kind": "audio", "path": "/music.wav", "start": 1000000, "duration": 4000000,
+		 "source_begin": 250000, "volume": 80, "mute": true, "fade_in": 500000, "fade_out": 1500000},
+		{"kind": "audio", "path": "/voice.wav", "start": 0, "duration": 2000000}]})", &p);
+	ASSERT_EQ(p.status, B_OK) << p.error;
+	ASSERT_EQ(p.list.CountItems(), 3);
+	const EventComposant* music = p.At(1);
+	ASSERT_EQ(music->kind, KIND_AUDIO);
+	EXPECT_STREQ(music->path, "/music.wav");
+	EXPECT_EQ(music->source_begin, 250000);
+	EXPECT_EQ(clip_volume(music), 80);
+	EXPECT_TRUE(music->mute);
+	EXPECT_EQ(music->fade_in, 500000);
+	EXPECT_EQ(music->fade_out, 1500000);
+	EXPECT_EQ(p.At(2)->fade_in, 0);
+	EXPECT_EQ(p.At(2)->fade_out, 0);
+	EXPECT_TRUE(p.list.TrackMuted(TRACK_VIDEO2));
+	EXPECT_FALSE(p.list.TrackMuted(TRACK_VIDEO1));
+	EXPECT_FALSE(p.list.TrackMuted(TRACK_AUDIO));
+
+	const std::string text = ProjectFile::Format(&p.list, p.output, "/");
+	EXPECT_NE(text.find("\"kestrel_project\": 2"), std::string::npos) << text;
+	Loaded q;
+	Parse(text, &q);
+	ASSERT_EQ(q.status, B_OK) << q.error;
+	ASSERT_EQ(q.list.CountItems(), 3);
+	for (int32 i = 0; i < 3; i++) {
+		EXPECT_EQ(q.At(i)->kind, p.At(i)->kind);
+		EXPECT_EQ(fs::path(q.At(i)->path).filename(), fs::path(p.At(i)->path).filename());
+		EXPECT_EQ(q.At(i)->source_begin, p.At(i)->source_begin);
+		EXPECT_EQ(q.At(i)->volume_change, p.At(i)->volume_change);
+		EXPECT_EQ(q.At(i)->mute, p.At(i)->mute);
+		EXPECT_EQ(q.At(i)->fade_in, p.At(i)->fade_in);
+		EXPECT_EQ(q.At(i)->fade_out, p.At(i)->fade_out);
+	}
+	EXPECT_EQ(q.list.MutedTracks(), p.list.MutedTracks());
+
+	// Either alone makes version 2; neither leaves version 1.
+	const struct {
+		const char* items;
+		const char* muted;
+		int version;
+	} versions[] = {
+		{R"({"kind": "audio", "path": "/m.wav", "start": 0, "duration": 5})", "", 2},
+		{R"({"kind": "video1", "path": "/a.mov", "start": 0, "duration": 5})", R"(, "muted_tracks": ["audio"])", 2},
+		{R"({"kind": "video1", "path": "/a.mov", "start": 0, "duration": 5})", R"(, "muted_tracks": [])", 1},
+	};
+	for (const auto& c : versions) {
+		SCOPED_TRACE(c.items);
+		Loaded v;
+		Parse(std::string(R"({"kestrel_project": 2)") + c.muted + R"(, "items": [)" + c.items + "]}", &v);
+		ASSERT_EQ(v.status, B_OK) << v.error;
+		const std::string written = ProjectFile::Format(&v.list, v.output, "/");
+		EXPECT_NE(written.find("\"kestrel_project\": " + std::to_string(c.version)), std::string::npos)
+			<< written;
+		EXPECT_EQ(written.find("fade_"), std::string::npos);
+		EXPECT_EQ(written.find("muted_tracks") != std::string::npos, c.muted[0] != 0 && c.version == 2);
 	}
 }
 

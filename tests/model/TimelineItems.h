@@ -86,8 +86,9 @@ inline std::string picture(const EventList* list, bool withAddresses = true)
 		if (withAddresses)
 			out << static_cast<const void*>(item) << ' ';
 		out << item->kind << ' ' << item->start << '+' << item->duration;
-		if (item_kind_is_clip(item->kind)) {
-			out << " @" << item->source_begin << ' ' << item->path;
+		if (item_kind_has_file(item->kind)) {
+			out << " @" << item->source_begin << ' ' << item->path << " v" << item->volume_change
+				<< (item->mute ? " muted" : "") << " fades " << item->fade_in << '/' << item->fade_out;
 		} else {
 			out << ' ' << item->name << '#' << item->effect_type << " {";
 			for (const parameter_bytes& value : capture_item_state(item).parameters) {
@@ -116,11 +117,13 @@ inline std::string list_fault(const EventList* list)
 			return at + "null";
 		if (!seen.insert(item).second)
 			return at + "listed twice";
-		if (item->kind < KIND_VIDEO1 || item->kind > KIND_TRANSITION)
+		if (item->kind < KIND_VIDEO1 || item->kind > kLastItemKind)
 			return at + "unknown kind";
 		if (item->duration < 0)
 			return at + "negative length";
-		if (item_kind_is_clip(item->kind)) {
+		if (item->fade_in < 0 || item->fade_out < 0)
+			return at + "negative fade";
+		if (item_kind_has_file(item->kind)) {
 			if (item->path == nullptr)
 				return at + "clip without a path";
 			continue;

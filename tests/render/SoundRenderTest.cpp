@@ -435,6 +435,103 @@ TEST(SoundRender, SoundOnlyClipsPlayWithTheOtherTrackShowing)
 
 namespace {
 
+// A sound on the audio track mixes under the clips' sound, its fade-out a
+// falling ramp of its level; its beeps fall where the timeline puts them;
+// it takes no part in the pictures.
+TEST(SoundRender, AudioTrackSoundMixesUnderTheClipsWithItsFades)
+{
+	const std::string folder = test_folder();
+	const std::string video = make_clip("track-video.mkv", beeping(25.0, 48000, 4.0, {500000}));
+	ClipSpec tone = beeping(25.0, 44100, 6.0, {1300000, 2900000});
+	tone.no_picture = true;
+	tone.tone_level = 0.2f;
+	tone.tone_hz = 1000;
+	const std::string music = make_clip("track-music.mka", tone);
+	ASSERT_FALSE(music.empty());
+
+	OwnedTimeline plain;
+	plain.Clip(KIND_VIDEO1, 0, 4000000, 0, video);
+	const std::string plainOut = folder + "/track-plain.mkv";
+	RenderResult result = render_timeline(&plain.list, sound_output(plainOut));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+
+	// The music from its 1 s on, at 0.5 s of the timeline: its beeps at
+	// 0.8 s and 2.4 s; a 2 s fade-out from 2 s to its end at 4 s.
+	OwnedTimeline timeline;
+	timeline.Clip(KIND_VIDEO1, 0, 4000000, 0, video);
+	EventComposant* sound = timeline.Clip(KIND_AUDIO, 500000, 3500000, 1000000, music);
+	sound->fade_out = 2000000;
+	const std::string out = folder + "/track-music.mkv";
+	result = render_timeline(&timeline.list, sound_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+
+	EXPECT_TRUE(read_movie(out).frames == read_movie(plainOut).frames);
+	const std::vector<float> mixed = read_sound(out, kRate, 0, 4000000);
+	ASSERT_EQ(mixed.size(), size_t(4 * kRate));
+	const std::vector<int64> onsets = find_onsets(mixed, 0.3f);
+	// The clip's beep at 0.5 s, the music's at 0.8 s and 2.4 s.
+	ASSERT_EQ(onsets.size(), 3u);
+	EXPECT_NEAR(double(onsets[0]), 0.5 * kRate, double(ms_samples(1)));
+	EXPECT_NEAR(double(onsets[1]), 0.8 * kRate, double(ms_samples(1)));
+	EXPECT_NEAR(double(onsets[2]), 2.4 * kRate, double(ms_samples(1)));
+	// The tone at 0.2 before the fade, then 0.2 (1 - p) along it.
+	for (double t : {1.5, 2.0, 2.5, 3.0, 3.5, 3.9}) {
+		const double p = std::clamp((t - 2.0) / 2.0, 0.0, 1.0);
+		const int64 at = int64(t * kRate);
+		EXPECT_NEAR(peak_level(mixed, at, at + 96), 0.2f * float(1.0 - p), 0.015) << "at " << t;
+	}
+	// The second beep, at 2.4 s, 0.2 along the fade: 0.8 of the first one's level.
+	const float before = peak_level(mixed, ms_samples(805), ms_samples(815));
+	EXPECT_NEAR(peak_level(mixed, ms_samples(2405), ms_samples(2415)), before * 0.8f, 0.02);
+
+	// The plan holds the fade as a falling ramp over the item's last 2 s.
+	const sound_plan plan = plan_timeline_sound(&timeline.list, frame_rate(), kRate, 2);
+	ASSERT_EQ(plan.pieces.size(), 2u);
+	const sound_piece& piece = plan.pieces[0].track == 3 ? plan.pieces[0] : plan.pieces[1];
+	EXPECT_EQ(piece.fade_out.first, 2 * kRate);
+	EXPECT_EQ(piece.fade_out.end, 4 * kRate);
+	EXPECT_NEAR(sound_piece_gain(plan, piece, 3 * kRate), 0.5f, 1e-3);
+}
+
+// A muted track silences its clips and sounds, whatever their own volume;
+// the pictures stay as they were.
+TEST(SoundRender, MutedTracksAreSilentAndKeepTheirPictures)
+{
+	const std::string folder = test_folder();
+	const std::string video = make_clip("mute-video.mkv", beeping(25.0, 48000, 2.0, {300000}));
+	ClipSpec tune = beeping(25.0, 48000, 2.0, {1100000});
+	tune.no_picture = true;
+	const std::string music = make_clip("mute-music.mka", tune);
+	std::vector<std::vector<uint32>> pictures;
+	const struct {
+		int32 muted;
+		size_t beeps;
+		double first;
+	} cases[] = {{0, 2, 0.3}, {TRACK_VIDEO1, 1, 1.1}, {TRACK_AUDIO, 1, 0.3}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE("muted track " + std::to_string(c.muted));
+		OwnedTimeline timeline;
+		timeline.Clip(KIND_VIDEO1, 0, 2000000, 0, video);
+		timeline.Clip(KIND_AUDIO, 0, 2000000, 0, music);
+		timeline.list.SetTrackMuted(c.muted, true);
+		const std::string out = folder + "/mute-" + std::to_string(c.muted) + ".mkv";
+		RenderResult result = render_timeline(&timeline.list, sound_output(out));
+		ASSERT_EQ(result.status, B_OK) << result.error;
+		const std::vector<int64> onsets = find_onsets(read_sound(out, kRate, 0, 2000000));
+		ASSERT_EQ(onsets.size(), c.beeps);
+		EXPECT_NEAR(double(onsets[0]), c.first * kRate, double(ms_samples(1)));
+		MovieFrames frames = read_movie(out);
+		ASSERT_EQ(frames.status, B_OK);
+		if (pictures.empty())
+			pictures = frames.frames;
+		EXPECT_TRUE(frames.frames == pictures);
+	}
+}
+
+}  // namespace
+
+namespace {
+
 // A clip of variable frame rate (30 frames a second, then 15; made by the
 // ffmpeg CLI, which our writer does not make): its sound plays at its own
 // timestamps, not stretched to any frame rate, also from an in-point.

@@ -76,33 +76,71 @@ TEST_F(InspectorHistoryTest, EachTypedTimeIsAStepNamedAfterItsField)
 // clicked, one step each; a volume that is no percent from 0 to 200 is none.
 TEST_F(InspectorHistoryTest, VolumeAndMuteAreStepsOfTheClip)
 {
+	// A sound on the audio track has them as a clip does.
+	for (int32 kind : {KIND_VIDEO1, KIND_AUDIO}) {
+		SCOPED_TRACE(kind);
+		EventComposant* clip = Clip(0, 0, 5000000);
+		clip->kind = kind;
+		Place(clip);
+		Open(clip);
+		PopUpPanel* panel = inspector->clip_panel;
+		ASSERT_NE(panel->volume_control, nullptr);
+		EXPECT_STREQ(panel->volume_control->Text(), "100 %");
+		EXPECT_EQ(panel->mute_box->Value(), B_CONTROL_OFF);
+		TypeInto(panel->volume_control, "150 %");
+		EXPECT_EQ(clip_volume(clip), 150);
+		EXPECT_EQ(history.UndoName(), "Change Volume");
+		const int32 steps = history.UndoCount();
+		for (const char* refused : {"250", "-5", "loud", ""}) {
+			TypeInto(panel->volume_control, refused);
+			EXPECT_EQ(clip_volume(clip), 150) << refused;
+			EXPECT_STREQ(panel->volume_control->Text(), "150 %") << refused;
+		}
+		EXPECT_EQ(history.UndoCount(), steps);
+		panel->mute_box->Click();
+		process_gui_events();
+		EXPECT_TRUE(clip->mute);
+		EXPECT_EQ(history.UndoName(), "Mute");
+		document.Undo();
+		EXPECT_FALSE(clip->mute);
+		document.Undo();
+		EXPECT_EQ(clip_volume(clip), 100);
+	}
+	// The effect panels have no sound.
+	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
+}
+
+// A sound's fades are typed like its times, one "Change Fade" each, not
+// negative; a clip has none to type.
+TEST_F(InspectorHistoryTest, FadesAreStepsOfASound)
+{
 	EventComposant* clip = Clip(0, 0, 5000000);
 	Place(clip);
 	Open(clip);
 	PopUpPanel* panel = inspector->clip_panel;
-	ASSERT_NE(panel->volume_control, nullptr);
-	EXPECT_STREQ(panel->volume_control->Text(), "100 %");
-	EXPECT_EQ(panel->mute_box->Value(), B_CONTROL_OFF);
-	TypeInto(panel->volume_control, "150 %");
-	EXPECT_EQ(clip_volume(clip), 150);
-	EXPECT_EQ(history.UndoName(), "Change Volume");
+	ASSERT_NE(panel->fade_in_control, nullptr);
+	EXPECT_FALSE(panel->fade_in_control->IsEnabled());
+	EXPECT_FALSE(panel->fade_out_control->IsEnabled());
+
+	EventComposant* sound = Clip(6000000, 0, 4000000, "/music/theme.wav");
+	sound->kind = KIND_AUDIO;
+	Place(sound);
+	Open(sound);
+	EXPECT_TRUE(panel->fade_in_control->IsEnabled());
+	TypeInto(panel->fade_out_control, "1500000");
+	EXPECT_EQ(sound->fade_out, 1500000);
+	EXPECT_EQ(history.UndoName(), "Change Fade");
+	TypeInto(panel->fade_in_control, "250000");
+	EXPECT_EQ(sound->fade_in, 250000);
 	const int32 steps = history.UndoCount();
-	for (const char* refused : {"250", "-5", "loud", ""}) {
-		TypeInto(panel->volume_control, refused);
-		EXPECT_EQ(clip_volume(clip), 150) << refused;
-		EXPECT_STREQ(panel->volume_control->Text(), "150 %") << refused;
-	}
+	TypeInto(panel->fade_in_control, "-5");
+	EXPECT_EQ(sound->fade_in, 250000);
 	EXPECT_EQ(history.UndoCount(), steps);
-	panel->mute_box->Click();
-	process_gui_events();
-	EXPECT_TRUE(clip->mute);
-	EXPECT_EQ(history.UndoName(), "Mute");
 	document.Undo();
-	EXPECT_FALSE(clip->mute);
-	document.Undo();
-	EXPECT_EQ(clip_volume(clip), 100);
-	// The effect panels have no sound.
-	EXPECT_EQ(inspector->filter_panel->volume_control, nullptr);
+	EXPECT_EQ(sound->fade_in, 0);
+	EXPECT_EQ(sound->fade_out, 1500000);
+	EXPECT_EQ(sound->start, 6000000);
+	EXPECT_EQ(sound->duration, 4000000);
 }
 
 // The node announces a value each time one is set (a thumb let go, a key

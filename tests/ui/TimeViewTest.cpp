@@ -66,16 +66,16 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 	EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
 	EXPECT_TRUE(window->Flags() & B_NOT_CLOSABLE);
 	EXPECT_TRUE(window->Flags() & B_ASYNCHRONOUS_CONTROLS);
-	EXPECT_EQ(window->Frame(), BRect(50, screen.bottom - 200, screen.right - 50, screen.bottom - 50));
+	EXPECT_EQ(window->Frame(), BRect(50, screen.bottom - 230, screen.right - 50, screen.bottom - 50));
 	float minW, maxW, minH, maxH;
 	window->GetSizeLimits(&minW, &maxW, &minH, &maxH);
 	EXPECT_EQ(minW, 20);
 	EXPECT_EQ(maxW, 25000);  // the whole timeline at the first scale
 	EXPECT_EQ(minH, 20);
-	EXPECT_EQ(maxH, 150);
+	EXPECT_EQ(maxH, 180);
 
 	TimeControlView* header = window->control_view;
-	EXPECT_EQ(header->Frame(), BRect(0, 0, 120, 150));
+	EXPECT_EQ(header->Frame(), BRect(0, 0, 120, 180));
 	BSlider* slider = header->slider;
 	EXPECT_STREQ(slider->Name(), "Scale Slider");
 	EXPECT_STREQ(slider->Label(), "Zoom out/in");
@@ -84,7 +84,7 @@ TEST_F(TimelineTest, TheWindowSitsAtTheScreensFootWithHeaderAndScrollingCanvas)
 		float w, h;
 		slider->GetPreferredSize(&w, &h);
 		BRect frame = slider->Frame();
-		EXPECT_GT(frame.top, timeline::kVideo2Bottom);
+		EXPECT_GT(frame.top, timeline::kAudioBottom);
 		EXPECT_GE(frame.Height(), h);
 		EXPECT_GE(frame.Width(), w);
 		EXPECT_TRUE(header->Bounds().Contains(frame));
@@ -132,7 +132,7 @@ TEST_F(TimelineTest, TheHeaderDrawsBandLinesAndLabelsPlacedByTheirShorterTexts)
 	BView* header = window->control_view;
 	Pixels pixels(header);
 	EXPECT_EQ(pixels.At(10, 20), (rgb{216, 216, 216}));
-	for (float y : {30.f, 60.f, 80.f, 110.f}) {
+	for (float y : {30.f, 60.f, 80.f, 110.f, 140.f}) {
 		EXPECT_EQ(pixels.At(3, y), kBlack) << y;
 		EXPECT_EQ(pixels.At(117, y), kBlack) << y;
 	}
@@ -142,10 +142,13 @@ TEST_F(TimelineTest, TheHeaderDrawsBandLinesAndLabelsPlacedByTheirShorterTexts)
 		float baseline;
 	};
 	const Label labels[] = {
-		{"Video 1:", "Video1", 50}, {"Transition:", "Transition", 75}, {"Video 2:", "Video2", 100}};
+		{"Video 1:", "Video1", 50}, {"Transition:", "Transition", 75}, {"Video 2:", "Video2", 100},
+		{"Audio:", "Audio", 130}};
 	for (const Label& l : labels) {
 		float pen = 60 - header->StringWidth(l.measured);
-		BRect box = bounds_of(pixels, BRect(0, l.baseline - 9, 119, l.baseline + 2), kBlack, true);
+		// Left of the tracks' mute buttons.
+		BRect box = bounds_of(pixels, BRect(0, l.baseline - 9, timeline::kMuteButtonLeft - 1,
+			l.baseline + 2), kBlack, true);
 		ASSERT_LT(box.left, box.right) << l.text;
 		EXPECT_NEAR(box.left, pen, 2) << l.text;
 		EXPECT_NEAR(box.right, pen + header->StringWidth(l.text), 4) << l.text;
@@ -286,7 +289,9 @@ TEST_F(TimelineTest, DropsCreateItemsFromTheirMessages)
 		{"clip at 59.9", ClipDrag(clip, 3000000), 59.9f, KIND_VIDEO1, 3000000, 0, nullptr},
 		{"clip at 60", ClipDrag(clip, 3000000), 60, KIND_VIDEO2, 3000000, 0, nullptr},
 		{"clip on the middle band", ClipDrag(clip, 3000000), 70, KIND_VIDEO2, 3000000, 0, nullptr},
-		{"clip below the second track", ClipDrag(clip, 3000000), 130, KIND_VIDEO2, 3000000, 0, nullptr},
+		{"clip at 109.9", ClipDrag(clip, 3000000), 109.9f, KIND_VIDEO2, 3000000, 0, nullptr},
+		{"clip on the audio track", ClipDrag(clip, 3000000), 130, KIND_AUDIO, 3000000, 0, nullptr},
+		{"clip below the audio track", ClipDrag(clip, 3000000), 150, KIND_AUDIO, 3000000, 0, nullptr},
 		{"clip on the ruler", ClipDrag(clip, 3000000), 5, KIND_VIDEO1, 3000000, 0, nullptr},
 		// A negative length is refused: nothing is dropped.
 		{"negative 32-bit width", ClipDrag(clip, -5), 45, KIND_VIDEO1, -5, 0, nullptr},
@@ -944,4 +949,31 @@ TEST_F(TimelineTest, TheTimeBeforeTheMovieStartsIsShaded)
 	EXPECT_NE(pixels.At(1, 5), kBeforeMovie);      // the ruler is not shaded
 	EXPECT_EQ(timeline::movie_start_text(360000), "from 0:00.36");
 	EXPECT_EQ(timeline::movie_start_text(0), "");
+}
+
+// A click on a track's mute button mutes that track of the edit (a new
+// version, so a render hears it) and shows it; a second click unmutes it.
+TEST_F(TimelineTest, MuteButtonsBesideTheLabelsMuteTheirTrack)
+{
+	TimeControlView* header = window->control_view;
+	EditDocument& edit = view->Document();
+	const BRect audio = timeline::track_mute_button(TRACK_AUDIO);
+	const BPoint inside(audio.left + 2, audio.top + 2);
+	const rgb unmuted = Pixels(header).At(inside.x, inside.y);
+	for (bool muted : {true, false}) {
+		const int64 version = edit.Version();
+		header->MouseDown(BPoint((audio.left + audio.right) / 2, (audio.top + audio.bottom) / 2));
+		process_gui_events();
+		EXPECT_EQ(edit.TrackMuted(TRACK_AUDIO), muted);
+		EXPECT_FALSE(edit.TrackMuted(TRACK_VIDEO1));
+		EXPECT_NE(edit.Version(), version);
+		EXPECT_EQ(edit.Snapshot()->TrackMuted(TRACK_AUDIO), muted);
+		Pixels pixels(header);
+		EXPECT_EQ(pixels.At(inside.x, inside.y) != unmuted, muted);
+	}
+	// Beside the buttons nothing happens.
+	const int64 version = edit.Version();
+	header->MouseDown(BPoint(audio.left - 3, audio.top + 2));
+	process_gui_events();
+	EXPECT_EQ(edit.Version(), version);
 }

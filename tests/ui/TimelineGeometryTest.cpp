@@ -92,6 +92,7 @@ TEST(TimelineGeometry, BandsAndDropRows)
 		{KIND_FILTER, 60, 80},
 		{KIND_TRANSITION, 60, 80},
 		{KIND_VIDEO2, 80, 110},
+		{KIND_AUDIO, 110, 140},
 	};
 	for (const Case& c : bands) {
 		EXPECT_EQ(band_of_kind(c.kind).top, c.top) << c.kind;
@@ -103,10 +104,77 @@ TEST(TimelineGeometry, BandsAndDropRows)
 	};
 	const Row rows[] = {
 		{0, KIND_VIDEO1}, {40, KIND_VIDEO1}, {59.9f, KIND_VIDEO1}, {60, KIND_VIDEO2},
-		{70, KIND_VIDEO2}, {100, KIND_VIDEO2}, {135, KIND_VIDEO2},
+		{70, KIND_VIDEO2}, {100, KIND_VIDEO2}, {109.9f, KIND_VIDEO2}, {110, KIND_AUDIO},
+		{135, KIND_AUDIO}, {160, KIND_AUDIO},
 	};
 	for (const Row& r : rows)
 		EXPECT_EQ(clip_kind_for_drop(r.y), r.kind) << r.y;
+}
+
+// Each track's mute button sits beside its label, inside its band, and
+// holds its own clicks only.
+TEST(TimelineGeometry, MuteButtonsBesideEachTrack)
+{
+	const struct {
+		int32 track;
+		int32 kind;
+	} tracks[] = {{TRACK_VIDEO1, KIND_VIDEO1}, {TRACK_VIDEO2, KIND_VIDEO2}, {TRACK_AUDIO, KIND_AUDIO}};
+	for (const auto& t : tracks) {
+		const BRect button = track_mute_button(t.track);
+		const band b = band_of_kind(t.kind);
+		EXPECT_GE(button.top, b.top) << t.track;
+		EXPECT_LE(button.bottom, b.bottom) << t.track;
+		EXPECT_LT(button.right, 120) << t.track;  // within the header
+		EXPECT_EQ(track_mute_at(BPoint(button.left + 1, button.top + 1)), t.track);
+		EXPECT_EQ(track_mute_at(BPoint(button.right, button.bottom)), t.track);
+		EXPECT_EQ(track_mute_at(BPoint(button.left - 1, button.top + 1)), 0);
+	}
+	EXPECT_EQ(track_mute_at(BPoint(kMuteButtonLeft + 2, 70)), 0);  // the middle band has none
+}
+
+// A sound's fades as ramps on its rectangle (x 50 to 150 at 25 px/s), the
+// corners that grab them and the lengths a drag gives.
+TEST(TimelineGeometry, FadeRampsCornersAndDrags)
+{
+	EventComposant sound = item_at(KIND_AUDIO, 2000000, 4000000);
+	sound.fade_in = 1000000;   // 25 px
+	sound.fade_out = 2000000;  // 50 px
+	const fade_ramps ramps = item_fade_ramps(sound, 25);
+	EXPECT_EQ(ramps.in_bottom, BPoint(50, kAudioBottom));
+	EXPECT_EQ(ramps.in_top, BPoint(75, kAudioTop));
+	EXPECT_EQ(ramps.out_top, BPoint(100, kAudioTop));
+	EXPECT_EQ(ramps.out_bottom, BPoint(150, kAudioBottom));
+	// Longer than the item: drawn as long as it.
+	EventComposant longer = sound;
+	longer.fade_in = 9000000;
+	EXPECT_EQ(item_fade_ramps(longer, 25).in_top, BPoint(150, kAudioTop));
+
+	const struct {
+		BPoint point;
+		int32 corner;
+	} corners[] = {
+		{BPoint(75, kAudioTop), -1}, {BPoint(71, kAudioTop + 4), -1}, {BPoint(100, kAudioTop + 2), 1},
+		{BPoint(104, kAudioTop), 1}, {BPoint(88, kAudioTop), 0}, {BPoint(75, kAudioTop + 8), 0},
+		{BPoint(75, kAudioTop - 1), 0},
+	};
+	for (const auto& c : corners)
+		EXPECT_EQ(fade_corner_at(sound, 25, c.point), c.corner) << c.point.x << "," << c.point.y;
+	// No fades yet: the corners themselves; a clip has none.
+	EventComposant plain = item_at(KIND_AUDIO, 2000000, 4000000);
+	EXPECT_EQ(fade_corner_at(plain, 25, BPoint(51, kAudioTop + 1)), -1);
+	EXPECT_EQ(fade_corner_at(plain, 25, BPoint(149, kAudioTop + 1)), 1);
+	EXPECT_EQ(fade_corner_at(item_at(KIND_VIDEO1, 2000000, 4000000), 25, BPoint(51, kVideo1Top)), 0);
+
+	const struct {
+		int32 corner;
+		float x;
+		bigtime_t fade;
+	} drags[] = {
+		{-1, 75, 1000000}, {-1, 40, 0}, {-1, 200, 4000000}, {1, 100, 2000000}, {1, 150, 0},
+		{1, 10, 4000000},
+	};
+	for (const auto& d : drags)
+		EXPECT_EQ(fade_for_drag(sound, 25, d.corner, d.x), d.fade) << d.corner << " " << d.x;
 }
 
 TEST(TimelineGeometry, HitTestsCoverBothEndsAndTheResizeZone)

@@ -115,3 +115,46 @@ TEST_F(TimelineGestureTest, AResizeStopsAtZeroAndAMoveBelowZeroOnlyGoesRight)
 }
 
 }  // namespace
+
+namespace {
+
+// A press in a sound's top corner drags its fade: the fade in from its
+// start, the fade out to its end, within the sound, one "Change Fade"; the
+// times stay. Lower in the sound, a press moves it as any item.
+TEST_F(TimelineGestureTest, ATopCornerOfASoundDragsItsFade)
+{
+	EventComposant* music = add(new_clip(KIND_AUDIO, 12 * S, 4 * S, 0, "/music.wav"));
+	const float top = timeline::kAudioTop;
+	const struct {
+		const char* what;
+		float x;
+		float dx;
+		bigtime_t in, out;
+	} cases[] = {
+		{"fade in by a second", X(12 * S), 25, S, 0},
+		{"fade in past the end", X(12 * S) + 1, 500, 4 * S, 0},
+		{"fade out by two seconds", X(16 * S), -50, 0, 2 * S},
+		{"fade out back before nothing", X(16 * S) - 1, 30, 0, 0},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		music->fade_in = music->fade_out = 0;
+		gesture.Press(list, BPoint(c.x, top + 1), kScale, 1, false);
+		ASSERT_TRUE(gesture.Fading());
+		EXPECT_STREQ(gesture.Name(), "Change Fade");
+		const TimelineGesture::item_changes changes = gesture.Motion(c.dx, true, kScale, list);
+		ASSERT_EQ(changes.size(), 1u);
+		EXPECT_EQ(changes[0].first, music);
+		EXPECT_EQ(changes[0].second.fade_in, c.in);
+		EXPECT_EQ(changes[0].second.fade_out, c.out);
+		EXPECT_EQ(changes[0].second.start, 12 * S);
+		EXPECT_EQ(changes[0].second.duration, 4 * S);
+		gesture.End();
+		EXPECT_FALSE(gesture.Active());
+	}
+	gesture.Press(list, BPoint(X(13 * S), top + 15), kScale, 1, false);
+	EXPECT_FALSE(gesture.Fading());
+	EXPECT_TRUE(gesture.Moving());
+}
+
+}  // namespace

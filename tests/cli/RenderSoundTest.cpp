@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "RenderRun.h"
+#include "tests/support/SoundCheck.h"
 #include "tools/ClipMaker.h"
 
 namespace {
@@ -128,6 +129,39 @@ TEST_F(RenderSound, ListsAudioEncodersBesideVideo)
 	run = RunRender("--list-codecs webm", sFolder);
 	EXPECT_NE(run.out.find("audio  libopus"), std::string::npos) << run.out;
 	EXPECT_EQ(run.out.find("audio  aac"), std::string::npos) << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+// kestrel-render plays a project's audio track with its fades and leaves
+// muted tracks silent: the clip's track muted, the same sound on the audio
+// track falls to silence along its fade-out; both tracks muted, nothing.
+TEST_F(RenderSound, AudioTrackFadesAndTrackMutesOfAProject)
+{
+	const struct {
+		const char* muted;
+		float early, late;  // peak levels at 0.2 s and 0.75 s (half the fade)
+	} cases[] = {
+		{R"(["video1"])", 0.3f, 0.15f},
+		{R"(["video1", "audio"])", 0.0f, 0.0f},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.muted);
+		Write("music.kestrel", std::string(R"({"kestrel_project": 2, "muted_tracks": )") + c.muted
+			+ R"(, "output": {"path": "music.mkv", "video_codec": "ffv1", "audio_codec": "flac"},
+			"items": [
+			{"kind": "video1", "path": "clips/a.mp4", "start": 0, "duration": 1000000},
+			{"kind": "audio", "path": "clips/a.mp4", "start": 0, "duration": 1000000,
+			 "fade_out": 500000}]})");
+		RunResult run = RunRender("music.kestrel", sFolder);
+		ASSERT_EQ(run.status, 0) << run.err;
+		const std::vector<float> sound = testsupport::read_sound(sFolder + "/music.mkv", 48000, 0, 1000000);
+		ASSERT_GE(sound.size(), 48000u);
+		EXPECT_NEAR(testsupport::peak_level(sound, 9600, 9600 + 480), c.early, 0.02);
+		EXPECT_NEAR(testsupport::peak_level(sound, 36000, 36000 + 480), c.late, 0.02);
+	}
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/mediafile/SoundReader.h"
+#include "tests/support/TestSupport.h"
 
 namespace testsupport {
 
@@ -61,33 +62,18 @@ float peak_level(const std::vector<float>& samples, int64 first, int64 end)
 AudioProbe probe_audio(const std::string& path)
 {
 	AudioProbe info;
-	std::string command = "ffprobe -v error -select_streams a:0 -show_entries "
-		"stream=codec_name,sample_rate,channels:frame=nb_samples -of default=nw=1 '" + path
-		+ "' 2>/dev/null";
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return info;
-	std::string output;
-	char chunk[256];
-	while (fgets(chunk, sizeof(chunk), pipe) != nullptr)
-		output += chunk;
-	info.ok = pclose(pipe) == 0;
-	std::istringstream lines(output);
-	std::string line;
-	while (std::getline(lines, line)) {
-		size_t eq = line.find('=');
-		if (eq == std::string::npos)
-			continue;
-		std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-		if (key == "codec_name")
-			info.codec = value;
-		else if (key == "sample_rate")
-			info.sample_rate = atoi(value.c_str());
-		else if (key == "channels")
-			info.channels = atoi(value.c_str());
-		else if (key == "nb_samples")
-			info.samples += atol(value.c_str());
-	}
+	info.ok = probe_fields("-select_streams a:0 -show_entries "
+		"stream=codec_name,sample_rate,channels:frame=nb_samples", path,
+		[&](const std::string& key, const std::string& value) {
+			if (key == "codec_name")
+				info.codec = value;
+			else if (key == "sample_rate")
+				info.sample_rate = atoi(value.c_str());
+			else if (key == "channels")
+				info.channels = atoi(value.c_str());
+			else if (key == "nb_samples")
+				info.samples += atol(value.c_str());
+		});
 	if (info.codec.empty())
 		info.ok = false;
 	return info;

@@ -50,40 +50,48 @@ int run_quiet(const std::string& command)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProbeInfo probe_video(const std::string& path)
+bool probe_fields(const std::string& options, const std::string& path,
+	const std::function<void(const std::string& key, const std::string& value)>& field)
 {
-	ProbeInfo info;
-	std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-		"stream=codec_name,pix_fmt,width,height,nb_read_frames:format=duration -of default=nw=1 '"
-		+ path + "' 2>/dev/null";
+	std::string command = "ffprobe -v error " + options + " -of default=nw=1 '" + path
+		+ "' 2>/dev/null";
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == nullptr)
-		return info;
+		return false;
 	std::string output;
 	char chunk[256];
 	while (fgets(chunk, sizeof(chunk), pipe) != nullptr)
 		output += chunk;
-	info.ok = pclose(pipe) == 0;
+	const bool ok = pclose(pipe) == 0;
 	std::istringstream lines(output);
 	std::string line;
 	while (std::getline(lines, line)) {
 		size_t eq = line.find('=');
-		if (eq == std::string::npos)
-			continue;
-		std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-		if (key == "codec_name")
-			info.codec = value;
-		else if (key == "pix_fmt")
-			info.pixel_format = value;
-		else if (key == "width")
-			info.width = atoi(value.c_str());
-		else if (key == "height")
-			info.height = atoi(value.c_str());
-		else if (key == "nb_read_frames" && value != "N/A")
-			info.frames = atol(value.c_str());
-		else if (key == "duration" && value != "N/A")
-			info.duration = atof(value.c_str());
+		if (eq != std::string::npos)
+			field(line.substr(0, eq), line.substr(eq + 1));
 	}
+	return ok;
+}
+
+ProbeInfo probe_video(const std::string& path)
+{
+	ProbeInfo info;
+	info.ok = probe_fields("-select_streams v:0 -count_frames -show_entries "
+		"stream=codec_name,pix_fmt,width,height,nb_read_frames:format=duration", path,
+		[&](const std::string& key, const std::string& value) {
+			if (key == "codec_name")
+				info.codec = value;
+			else if (key == "pix_fmt")
+				info.pixel_format = value;
+			else if (key == "width")
+				info.width = atoi(value.c_str());
+			else if (key == "height")
+				info.height = atoi(value.c_str());
+			else if (key == "nb_read_frames" && value != "N/A")
+				info.frames = atol(value.c_str());
+			else if (key == "duration" && value != "N/A")
+				info.duration = atof(value.c_str());
+		});
 	if (info.codec.empty())
 		info.ok = false;
 	return info;

@@ -2,6 +2,7 @@
 // as an independent check of the files we write.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tools/ClipMaker.h"
@@ -22,6 +23,11 @@ std::string write_file(const std::string& name, const void* data, size_t bytes);
 
 // Runs a shell command quietly; returns its exit status.
 int run_quiet(const std::string& command);
+
+// Runs ffprobe with `options` on `path` (its output as key=value lines) and
+// hands each line to `field`; false when ffprobe fails.
+bool probe_fields(const std::string& options, const std::string& path,
+	const std::function<void(const std::string& key, const std::string& value)>& field);
 
 // What ffprobe reports of a file's first video stream.
 struct ProbeInfo {

@@ -218,6 +218,17 @@ const EncoderEntry* find_encoder_entry(const char* name)
 	return nullptr;
 }
 
+const EncoderEntry* accepted_encoder(const media_file_format& fileFormat, const media_format& input,
+	const char* name)
+{
+	media_codec_info candidate;
+	for (int32 cookie = 0; get_next_encoder(&cookie, &fileFormat, &input, nullptr, &candidate) == B_OK;) {
+		if (strcmp(candidate.short_name, name) == 0)
+			return find_encoder_entry(name);
+	}
+	return nullptr;
+}
+
 int codec_threads(int most)
 {
 	if (kCodecThreads == 1)

@@ -85,4 +85,9 @@ struct EncoderEntry {
 
 const EncoderEntry* find_encoder_entry(const char* name);
 
+// The encoder `name` when the file format takes it for `input` (raw audio
+// or video) and this layer knows it; null otherwise.
+const EncoderEntry* accepted_encoder(const media_file_format& fileFormat, const media_format& input,
+	const char* name);
+
 }  // namespace mediafile

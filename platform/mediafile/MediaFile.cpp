@@ -273,18 +273,10 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	media_format input;
 	input.type = B_MEDIA_RAW_VIDEO;
 	input.u.raw_video = raw;
-	media_codec_info candidate;
-	bool accepted = false;
-	for (int32 cookie = 0; get_next_encoder(&cookie, &file.fileFormat, &input, nullptr, &candidate) == B_OK;) {
-		if (strcmp(candidate.short_name, codec->short_name) == 0) {
-			accepted = true;
-			break;
-		}
-	}
-	const EncoderEntry* entry = find_encoder_entry(codec->short_name);
+	const EncoderEntry* entry = accepted_encoder(file.fileFormat, input, codec->short_name);
 	const AVCodec* encoderCodec = avcodec_find_encoder_by_name(codec->short_name);
 	file.trackError = B_MEDIA_BAD_FORMAT;
-	if (!accepted || entry == nullptr || encoderCodec == nullptr)
+	if (entry == nullptr || encoderCodec == nullptr)
 		return nullptr;
 	// From here on a failure is the system's (memory, threads).
 	file.trackError = B_NO_MEMORY;

@@ -19,16 +19,8 @@ BMediaTrack* BMediaFile::CreateSoundTrack(const media_format* format, const medi
 	media_format input;
 	input.type = B_MEDIA_RAW_AUDIO;
 	input.u.raw_audio = raw;
-	media_codec_info candidate;
-	bool accepted = false;
-	for (int32 cookie = 0; get_next_encoder(&cookie, &file.fileFormat, &input, nullptr, &candidate) == B_OK;) {
-		if (strcmp(candidate.short_name, codec->short_name) == 0) {
-			accepted = true;
-			break;
-		}
-	}
-	const EncoderEntry* entry = find_encoder_entry(codec->short_name);
-	if (!accepted || entry == nullptr || entry->kind != B_MEDIA_ENCODED_AUDIO)
+	const EncoderEntry* entry = accepted_encoder(file.fileFormat, input, codec->short_name);
+	if (entry == nullptr || entry->kind != B_MEDIA_ENCODED_AUDIO)
 		return nullptr;
 
 	std::unique_ptr<BMediaTrack> track(new BMediaTrack());

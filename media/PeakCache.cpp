@@ -166,7 +166,9 @@ void PeakCache::Run()
 			peaks = Load(job.first, key);
 		{
 			std::lock_guard<std::mutex> hold(fLock);
-			if (peaks)
+			// A clip that cannot be read is remembered too, so a redraw does
+			// not set the worker at it again until the file changes.
+			if (!key.empty())
 				fKnown[job.first] = Known{key, peaks};
 			fPending.erase(job.first);
 		}

@@ -38,7 +38,8 @@ public:
 	PeakCache& operator=(const PeakCache&) = delete;
 
 	// The clip's peaks when they are known and the clip has not changed;
-	// otherwise null, and `done` is called once they are.
+	// otherwise null, and `done` is called once they are. A clip that could
+	// not be read answers null at once until its file changes.
 	std::shared_ptr<const SoundPeaks> Request(const std::string& path, Done done);
 
 	// The peak file a clip's peaks are kept in.

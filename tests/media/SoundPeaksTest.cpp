@@ -192,6 +192,17 @@ TEST(PeakCache, AClipWithoutSoundHasNoPeaksAndAMissingOneNone)
 	cache.Request(testsupport::scratch_path("no-such-clip.mkv"), waiter.Done());
 	ASSERT_TRUE(waiter.WaitFor(2));
 	EXPECT_EQ(waiter.last, nullptr);
+
+	// A file that is no movie is tried once, not at every redraw.
+	const std::string garbage = testsupport::write_file("peaks-garbage.mkv", "not a movie", 11);
+	cache.Request(garbage, waiter.Done());
+	ASSERT_TRUE(waiter.WaitFor(3));
+	EXPECT_EQ(waiter.last, nullptr);
+	EXPECT_EQ(cache.Request(garbage, waiter.Done()), nullptr);
+	EXPECT_EQ(cache.Request(garbage, waiter.Done()), nullptr);
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	std::lock_guard<std::mutex> hold(waiter.lock);
+	EXPECT_EQ(waiter.answers, 3);
 }
 
 TEST(PeakCache, ARequestNeverWaitsForTheWorker)

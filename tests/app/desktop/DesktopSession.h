@@ -26,9 +26,9 @@ public:
 	std::string Xdotool(const std::string& arguments) const;
 	// The first visible window whose name matches `pattern`, waiting up to
 	// `seconds`; "" when none showed.
-	std::string WaitForWindow(const std::string& pattern, double seconds = 10) const;
+	std::string WaitForWindow(const std::string& pattern, double seconds = 30) const;
 	// Waits for the active window's name to contain `text`; the last name seen.
-	std::string WaitForActive(const std::string& text, double seconds = 5) const;
+	std::string WaitForActive(const std::string& text, double seconds = 30) const;
 	std::string ActiveName() const;
 	// Gives the window the focus through the window manager.
 	void Activate(const std::string& window) const;

@@ -40,7 +40,7 @@ protected:
 	{
 		std::string error;
 		ASSERT_TRUE(session.StartEditor(folder, folder + "/config", &error)) << error;
-		ASSERT_NE(session.WaitForWindow("TimeLinE BoX", 20), "") << "the editor shows no timeline";
+		ASSERT_NE(session.WaitForWindow("TimeLinE BoX", 60), "") << "the editor shows no timeline";
 		ASSERT_NE(session.WaitForWindow("^Preview$"), "");
 		// The windows are placed; the last shown has the focus.
 		std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -104,7 +104,9 @@ TEST_F(DesktopTest, ImportDragRenderSaveAndQuitByHand)
 	ASSERT_EQ(session.WaitForActive("Select a file to import:"), "Select a file to import:");
 	session.Type(clip);
 	session.Key("Return");
-	std::this_thread::sleep_for(std::chrono::seconds(1));
+	// The entry appears once the clip has been looked at: slow under the
+	// sanitizers on a small machine.
+	std::this_thread::sleep_for(std::chrono::seconds(3));
 
 	// One drag from the clip bin's first entry to the first track at about 2 s.
 	int bx = 0, by = 0, tx = 0, ty = 0;
@@ -143,7 +145,7 @@ TEST_F(DesktopTest, ImportDragRenderSaveAndQuitByHand)
 	std::string project = folder + "/walk.kestrel";
 	session.Type(project);
 	session.Key("Return");
-	for (int i = 0; i < 50 && !fs::exists(project); i++)
+	for (int i = 0; i < 300 && !fs::exists(project); i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	ASSERT_TRUE(fs::exists(project)) << "the project was not saved";
 	std::ifstream in(project);

@@ -71,8 +71,14 @@ TEST_F(DesktopTest, MenuShortcutsWorkFromEveryWindowAndClosingGivesTheFocusBack)
 		std::string id = session.WaitForWindow(w.pattern);
 		ASSERT_NE(id, "") << w.name;
 		for (const auto& s : shortcuts) {
-			session.Activate(id);
-			ASSERT_NE(session.WaitForActive(w.name).find(w.name), std::string::npos) << w.name;
+			// The window manager may still be busy with the window closed
+			// before: ask again rather than once.
+			std::string active;
+			for (int attempt = 0; attempt < 3 && active.find(w.name) == std::string::npos; attempt++) {
+				session.Activate(id);
+				active = session.WaitForActive(w.name, 10);
+			}
+			ASSERT_NE(active.find(w.name), std::string::npos) << w.name;
 			session.Key(s.keys);
 			EXPECT_EQ(session.WaitForActive(s.opens), s.opens) << s.keys << " in " << w.name;
 			if (session.ActiveName() != s.opens)

@@ -87,13 +87,13 @@ int main()
 	fs::path folder = fs::temp_directory_path() / ("kestrel-bench-playstart-" + std::to_string(getpid()));
 	fs::create_directories(folder);
 	const std::string clip = (folder / "tone.mkv").string();
-	ClipSpec spec;
-	spec.width = 320;
-	spec.height = 240;
-	spec.frames = 50;
-	spec.sample_rate = 48000;
-	spec.tone_level = 0.5f;
-	if (write_test_clip(clip.c_str(), spec) != B_OK) {
+	ClipSpec recipe;
+	recipe.width = 320;
+	recipe.height = 240;
+	recipe.frames = 50;
+	recipe.sample_rate = 48000;
+	recipe.tone_level = 0.5f;
+	if (write_test_clip(clip.c_str(), recipe) != B_OK) {
 		std::fprintf(stderr, "cannot write %s\n", clip.c_str());
 		return 1;
 	}

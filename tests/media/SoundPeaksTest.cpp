@@ -128,17 +128,17 @@ struct Waiter {
 
 std::string clip_with_sound(const std::string& name, float toneLevel, bool sound = true)
 {
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 48;
-	spec.frames = 25;
-	spec.format = "matroska";
-	spec.codec = "ffv1";
-	spec.audio_codec = "pcm_s16le";
-	spec.sample_rate = sound ? 48000 : 0;
-	spec.tone_level = toneLevel;
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.frames = 25;
+	recipe.format = "matroska";
+	recipe.codec = "ffv1";
+	recipe.audio_codec = "pcm_s16le";
+	recipe.sample_rate = sound ? 48000 : 0;
+	recipe.tone_level = toneLevel;
 	const std::string path = testsupport::scratch_path(name);
-	EXPECT_EQ(write_test_clip(path.c_str(), spec), B_OK);
+	EXPECT_EQ(write_test_clip(path.c_str(), recipe), B_OK);
 	return path;
 }
 

@@ -314,12 +314,21 @@ void FileReader::TallyPictures()
 	fTalliedConverted = converted;
 }
 
-// Only decoded: the picture is converted when it is sent, if it ever is.
+// The picture is converted here too, on this node's thread while others
+// render: the start that follows sends it from the track's copy. Without a
+// buffer to convert into, it is only decoded.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
 	if (fTrack == nullptr)
 		return;
-	fTrack->DecodeTo(mediaTime);
+	BBuffer* scratch = fBufferGroup != nullptr && fBufferSize >= FrameBytes()
+		? fBufferGroup->RequestBuffer(FrameBytes(), 0) : nullptr;
+	if (scratch != nullptr) {
+		fTrack->ReadFrameAt(mediaTime, scratch->Data());
+		scratch->Recycle();
+	} else {
+		fTrack->DecodeTo(mediaTime);
+	}
 	TallyPictures();
 }
 

@@ -18,10 +18,37 @@ RenderWalk::RenderWalk(EventList* list, frame_rate rate)
 		item->end_done = false;
 		fBoundaries.push_back(item->start);
 		fBoundaries.push_back(item_end(item));
+		if (item->kind == KIND_FILTER || item->kind == KIND_TRANSITION)
+			fEffects.emplace_back(item->start, item_end(item));
 	}
 	std::sort(fBoundaries.begin(), fBoundaries.end());
 	if (!fBoundaries.empty())
 		fTiming = OutputTiming(fBoundaries.front(), rate);
+}
+
+bool
+RenderWalk::ShowsNoFrame(const EventComposant* item) const
+{
+	if (!item_is_clip(item))
+		return false;
+	const int64 first = std::max(fTiming.FramesBefore(item->start), fWindowFirst);
+	const int64 end = std::min(fTiming.FramesBefore(item_end(item)), fWindowEnd);
+	if (end > first)
+		return false;
+	// An effect meeting the clip may take it into the chain, which decides
+	// what the effect does later (which track a transition hands over to).
+	for (const auto& [start, stop] : fEffects) {
+		if (start <= item_end(item) && item->start <= stop)
+			return false;
+	}
+	return true;
+}
+
+void
+RenderWalk::End(ChainEditor* editor, const EventComposant* item)
+{
+	if (fPassed.erase(item) == 0)
+		editor->EndItem(item);
 }
 
 int64
@@ -97,21 +124,27 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		// Every end due here, in list order. An item is never ended before
 		// it has started: a zero-length item ends at the next entry of its time.
 		if (current != nullptr && !byStart)
-			editor->EndItem(current);
+			End(editor, current);
 		for (int32 i = 0; i < fList->CountItems(); i++) {
 			EventComposant* item = fList->ItemAt(i);
 			if (item == current || !item->start_done || item->end_done)
 				continue;
 			if (item_end(item) <= time) {
 				item->end_done = true;
-				editor->EndItem(item);
+				End(editor, item);
 			}
 		}
 
 		if (j == count - 1)
 			break;
 
-		if (current != nullptr && byStart) {
+		if (current != nullptr && byStart && ShowsNoFrame(current)
+			&& editor->Reader(item_track(current)) == kNoChainNode) {
+			// A clip between two frames of the grid, on a track that is
+			// empty, changes no frame: no reader is made, connected and
+			// dropped for it.
+			fPassed.insert(current);
+		} else if (current != nullptr && byStart) {
 			status_t status = editor->StartItem(current);
 			if (status != B_OK) {
 				fFailed = current;

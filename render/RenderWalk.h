@@ -3,6 +3,8 @@
 // next boundary. The walk waits for the previous segment through its hooks.
 #pragma once
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "render/OutputTiming.h"
@@ -46,6 +48,10 @@ public:
 
 private:
 	EventComposant* FindCurrent(bigtime_t time, bool* byStart) const;
+	// A clip none of whose frames the walk makes, and that meets no effect.
+	bool ShowsNoFrame(const EventComposant* item) const;
+	// Ends the item in the chain, unless it was passed over at its start.
+	void End(ChainEditor* editor, const EventComposant* item);
 
 	EventList* fList;
 	std::vector<bigtime_t> fBoundaries;
@@ -53,4 +59,6 @@ private:
 	const EventComposant* fFailed;
 	int64 fWindowFirst = 0;
 	int64 fWindowEnd = INT64_MAX;
+	std::set<const EventComposant*> fPassed;  // clips started without a reader
+	std::vector<std::pair<bigtime_t, bigtime_t>> fEffects;  // filters' and transitions' spans
 };

@@ -3,6 +3,7 @@
 filtergraph: whole processes against whole processes, in the same run.
 
     bench/render/compare.py BUILD_DIR [--source WxH] [--size WxH] [--only A,B]
+                            [--baseline KESTREL_RENDER]
 
 Both sides decode H.264 clips of --source pixels (KESTREL_BENCH_SOURCE,
 default 1280x720, 30 fps, 60 for "one clip 60", KESTREL_BENCH_SECONDS long,
@@ -179,6 +180,8 @@ def main():
     parser.add_argument("--source", default=os.environ.get("KESTREL_BENCH_SOURCE", "1280x720"))
     parser.add_argument("--size", default=os.environ.get("KESTREL_BENCH_SIZE", "320x240"))
     parser.add_argument("--only", default=os.environ.get("KESTREL_BENCH_ONLY", ""))
+    parser.add_argument("--baseline", default=os.environ.get("KESTREL_BENCH_BASELINE", ""),
+                        help="another kestrel-render timed in the same turns (\"before\" rows)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     render = os.path.join(build, "cli", "kestrel-render")
@@ -271,8 +274,11 @@ def main():
         else:
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE
         ffmpeg += ["ffmpeg-%s.mp4" % stem]
-        ours, theirs, silent, said = [], [], [], []
+        ours, theirs, silent, said, base, base_said = [], [], [], [], [], []
         for _ in range(runs):
+            if args.baseline:
+                base.append(timed([args.baseline] + size_option + [project], cwd=work,
+                                  errors=base_said))
             ours.append(timed([render] + size_option + [project], cwd=work, errors=said))
             theirs.append(timed(ffmpeg, cwd=work))
             if name in SOUND:
@@ -282,6 +288,12 @@ def main():
             sound_costs.append((name, statistics.median(r[0] for r in ours),
                                 statistics.median(r[0] for r in silent)))
         counts.append((name, picture_counts(said)))
+        if base:
+            counts.append((name + " before", picture_counts(base_said)))
+            rows.append((name + " before",
+                         statistics.median(r[0] for r in base), statistics.median(r[0] for r in theirs),
+                         statistics.median(r[1] for r in base), statistics.median(r[1] for r in theirs),
+                         max(r[2] for r in base), max(r[2] for r in theirs)))
         rows.append((name,
                      statistics.median(r[0] for r in ours), statistics.median(r[0] for r in theirs),
                      statistics.median(r[1] for r in ours), statistics.median(r[1] for r in theirs),
@@ -290,26 +302,27 @@ def main():
     print()
     print("render comparison: %s H.264 clips of %d s to %s H.264, kestrel-render beside the ffmpeg"
           " CLI, whole processes (median of %d)" % (source, seconds, size, runs))
-    print("%-11s %8s %8s %7s %6s %7s %8s %8s %7s %8s %8s %7s %6s %7s" % (
+    print("%-18s %8s %8s %7s %6s %7s %8s %8s %7s %8s %8s %7s %6s %7s" % (
         "timeline", "kestrel", "ffmpeg", "ratio", "target", "", "CPU s", "ffmpeg",
         "ratio", "peak MB", "ffmpeg", "ratio", "target", ""))
     for name, wall, wall_ff, cpu, cpu_ff, mb, mb_ff in rows:
         ratio = wall / wall_ff
         memory = mb / mb_ff
-        print("%-11s %8.2f %8.2f %6.2fx %5.1fx %7s %8.2f %8.2f %6.2fx %8.0f %8.0f %6.2fx %5.1fx %7s" % (
-            name, wall, wall_ff, ratio, TARGETS[name], mark(ratio, TARGETS[name]), cpu, cpu_ff,
+        target = TARGETS[name.replace(" before", "")]
+        print("%-18s %8.2f %8.2f %6.2fx %5.1fx %7s %8.2f %8.2f %6.2fx %8.0f %8.0f %6.2fx %5.1fx %7s" % (
+            name, wall, wall_ff, ratio, target, mark(ratio, target), cpu, cpu_ff,
             cpu / cpu_ff, mb, mb_ff, memory, MEMORY_TARGET, mark(memory, MEMORY_TARGET)))
     print("ffmpeg reference: ffmpeg -i CLIP... -filter_complex GRAPH -map [v] -an %s OUT"
           % " ".join(ENCODE))
-    for name in (row[0] for row in rows):
+    for name in (row[0] for row in rows if not row[0].endswith(" before")):
         print("  %-10s %s" % (name, graphs[name][1]))
 
     print("  sound: ffmpeg ... -map [v] -map [s] ... %s OUT" % " ".join(SOUND_ENCODE))
     # What our readers did for the frames written (the last run of each).
-    print("%-11s %9s %9s %9s" % ("pictures", "decoded", "converted", "written"))
+    print("%-18s %9s %9s %9s" % ("pictures", "decoded", "converted", "written"))
     for name, made in counts:
         if made is not None:
-            print("%-11s %9d %9d %9d" % ((name,) + made))
+            print("%-18s %9d %9d %9d" % ((name,) + made))
     # What the sound adds to a render: the same render without its sound
     # track (--audio-codec none), in the same runs.
     for name, wall, quiet in sound_costs:
@@ -321,7 +334,8 @@ def main():
 
     # The render's own cost on top of decoding and encoding, both measured
     # as our own whole processes.
-    if not rows or rows[0][0] != "one clip":
+    plain = [row for row in rows if row[0] == "one clip"]
+    if not plain:
         return
     if not os.access(decode_encode, os.X_OK):
         print("render's own cost: %s is missing" % decode_encode)
@@ -330,7 +344,7 @@ def main():
                     size]) for _ in range(runs)]
     wall = statistics.median(r[0] for r in alone)
     cpu = statistics.median(r[1] for r in alone)
-    ours = rows[0][1]
+    ours = plain[0][1]
     print("render's own cost (one clip): render %.2f s, kestrel-decode-encode (the same decode and"
           " encode alone) %.2f s (CPU %.2f s), cost %.2f s (%.0f%%)"
           % (ours, wall, cpu, ours - wall, 100.0 * (ours - wall) / wall))

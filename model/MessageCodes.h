@@ -64,6 +64,7 @@ enum : uint32 {
 	MSG_TOGGLE_PLAYBACK = 'PbSp',     // Space in any editor window -> DrawApp -> TimeView: play or stop
 	MSG_PLAYBACK_TICK = 'PbTk',       // TimeView's ticker -> TimeView: move the playhead on
 	MSG_TRACK_MUTE = 'TrMu',          // a track's mute button -> TimeWin: "track" a sound_track
+	MSG_EDIT_SEEN = 'EdSn',           // the edit document -> TimeWin: it changed; the header follows
 	MSG_PEAKS_READY = 'PkRd',         // the peak worker -> TimeView: a clip's waveform is known
 	MSG_TOGGLE_SNAP = 'Snap',         // "Snap to Edges" -> DrawApp -> TimeWin: "source" the item
 

@@ -111,6 +111,15 @@ void post(BLooper* looper, uint32 what)
 	post(looper, &message);
 }
 
+// "Render", and the check off the window thread answered.
+void render(DrawApp* app)
+{
+	post(app, MSG_RENDER);
+	ASSERT_TRUE(process_gui_events_until([&] { return !app->render_start.IsChecking(); },
+		60000000));
+	process_gui_events();
+}
+
 void open_refs(DrawApp* app, const std::vector<std::string>& paths)
 {
 	BMessage refs(B_REFS_RECEIVED);
@@ -272,7 +281,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_EQ(preview->Shown().height, 480);
 	preview->Unlock();
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
-	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
+	EXPECT_EQ(app->edit->ClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "
@@ -567,7 +576,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	edit(app, clip);
 	app->TimelineItems()->ItemAt(0)->duration = 100 * S;
 
-	post(app, MSG_RENDER);  // no output chosen
+	render(app);  // no output chosen
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "No output file is chosen. Choose the movie file to write in "
@@ -576,7 +585,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	// A clip that cannot be opened: the same text as kestrel-render's.
 	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
 	app->edit->Drop(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 2u);
 	std::string expected;
@@ -601,7 +610,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 		std::ofstream(notes) << "not a movie";
 	}
 	app->edit->LoadOutput(lossless_output(notes));
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 3u);
 	EXPECT_NE(app->alerts[2].text.find(notes), std::string::npos) << app->alerts[2].text;
@@ -612,12 +621,12 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	app->alerts.erase(app->alerts.begin() + 2);
 	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
 
-	post(app, MSG_RENDER);
+	render(app);
 	ASSERT_NE(app->render_window, nullptr);
 	RenderWin* first = app->render_window;
 	EXPECT_TRUE(first->IsRendering());
 	EXPECT_EQ(app->renderer, first->Renderer());
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, first);
 	ASSERT_EQ(app->alerts.size(), 3u);
 	EXPECT_EQ(app->alerts[2].text, "A render is already running. Wait for it to end, or cancel "
@@ -662,7 +671,7 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		static_cast<output_format&>(chosen) = picture.picture;
 		app->edit->LoadOutput(chosen);
 
-		post(app, MSG_RENDER);
+		render(app);
 		ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
 		RenderWin* window = app->render_window;
 		// Editing on while it renders changes nothing in the movie.

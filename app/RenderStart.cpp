@@ -2,7 +2,7 @@
 
 #include "app/DrawApp.h"
 #include "app/EditorAlert.h"
-#include "model/EventListCopy.h"
+#include "model/EditDocument.h"
 #include "render/VirtualRenderer.h"
 #include "ui/RenderWin.h"
 
@@ -40,8 +40,9 @@ void start_render(DrawApp& app)
 	// The finished render's window makes room for the new one.
 	if (app.render_window != nullptr && app.render_window->Lock())
 		app.render_window->Quit();
-	// The render works on the edit as it is now; the user goes on editing.
-	RenderWin* window = new RenderWin(copy_event_list(app.TimelineItems()), output);
+	// The render works on the edit as it is now (the version's snapshot,
+	// shared with the preview); the user goes on editing.
+	RenderWin* window = new RenderWin(app.edit->Snapshot(), output);
 	window->SetClosedHook([&app, window]() {
 		if (app.render_window == window) {
 			app.render_window = nullptr;

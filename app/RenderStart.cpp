@@ -2,7 +2,7 @@
 
 #include "app/DrawApp.h"
 #include "app/EditorAlert.h"
-#include "model/EventListCopy.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
@@ -87,7 +87,8 @@ void RenderStart::CheckAnswered(BMessage* message)
 	// The finished render's window makes room for the new one.
 	if (app.render_window != nullptr && app.render_window->Lock())
 		app.render_window->Quit();
-	RenderWin* window = new RenderWin(copy_event_list(items.get()), output);
+	// The checked snapshot is the one rendered (shared with the preview).
+	RenderWin* window = new RenderWin(items, output);
 	DrawApp* owner = &app;
 	window->SetClosedHook([owner, window]() {
 		if (owner->render_window == window) {

@@ -30,9 +30,9 @@ public:
 		virtual status_t Continue() { return B_OK; }
 	};
 
-	// Clears every item's renderer marks and collects the sorted boundaries;
+	// Collects the sorted boundaries of `list`, which the walk only reads;
 	// the frames of the walk come at `rate`.
-	explicit RenderWalk(EventList* list, frame_rate rate = frame_rate());
+	explicit RenderWalk(const EventList* list, frame_rate rate = frame_rate());
 
 	const std::vector<bigtime_t>& Boundaries() const { return fBoundaries; }
 	const OutputTiming& Timing() const { return fTiming; }
@@ -45,15 +45,23 @@ public:
 	// grid; the walk ends once they are made.
 	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
 	const EventComposant* FailedItem() const { return fFailed; }
+	// Whether the walk has acted on the start (the end) of item `index` of
+	// the list: the marks are the walk's own, so that a render never writes
+	// the items it reads and several walks may read one list at once.
+	bool StartDone(int32 index) const { return fStartDone.at(size_t(index)) != 0; }
+	bool EndDone(int32 index) const { return fEndDone.at(size_t(index)) != 0; }
 
 private:
-	EventComposant* FindCurrent(bigtime_t time, bool* byStart) const;
+	// The index of the item acted on at `time`, or -1.
+	int32 FindCurrent(bigtime_t time, bool* byStart) const;
 	// A clip none of whose frames the walk makes, and that meets no effect.
 	bool ShowsNoFrame(const EventComposant* item) const;
 	// Ends the item in the chain, unless it was passed over at its start.
 	void End(ChainEditor* editor, const EventComposant* item);
 
-	EventList* fList;
+	const EventList* fList;
+	std::vector<uint8> fStartDone;  // by list index
+	std::vector<uint8> fEndDone;
 	std::vector<bigtime_t> fBoundaries;
 	OutputTiming fTiming;
 	const EventComposant* fFailed;

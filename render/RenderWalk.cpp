@@ -148,15 +148,18 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 				return status;
 			}
 		}
-		editor->FillBlack();
-
 		int64 first = std::max(fTiming.FramesBefore(time), fWindowFirst);
 		int64 end = std::min(fTiming.FramesBefore(fBoundaries[j + 1]), fWindowEnd);
+		// Black is made only for a segment that is rolled: the chain of one
+		// without frames is edited again at the next boundary.
+		if (end <= first) {
+			editor->Arrange();
+			continue;
+		}
+		editor->FillBlack();
 		int32 segment = static_cast<int32>(j);
 		bigtime_t start = fTiming.RollStart(first, segment);
 		bigtime_t stop = fTiming.RollStop(first, end, segment);
-		if (end <= first)
-			continue;
 		hooks->SegmentStarting(segment, first, end, start, stop);
 		editor->Roll(start, stop, fTiming.FrameTime(first));
 		rolled = true;

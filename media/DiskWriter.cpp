@@ -604,14 +604,14 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 	for (const auto& [key, value] : fTags)
 		fMediaFile->SetTag(key.c_str(), value.c_str());
 	media_format format = TrackFormat();
-	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec);
+	// The encoder opens while the render sets up its first segment; the
+	// header follows with the first frame (or the close), once it is open.
+	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec, B_MEDIA_OPEN_ENCODER_ALONGSIDE);
 	if (fTrack != nullptr && (status = CreateSoundTrack()) != B_OK) {
 		// The sound's encoder does not take the output's sound.
 		fTrack = nullptr;
 		return status;
 	}
-	if (fTrack != nullptr)
-		status = fMediaFile->CommitHeader();
 	if (fTrack == nullptr || status != B_OK) {
 		show_media_alert("Alert!", "N'a pas pu creer la piste video!", "OK");
 		fTrack = nullptr;

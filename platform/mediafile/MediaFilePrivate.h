@@ -7,6 +7,7 @@
 #include <mutex>
 #include <queue>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mediafile/Deinterlacer.h"
@@ -48,6 +49,8 @@ struct MediaFileData {
 	std::mutex writeLock;  // tracks encode on threads of their own
 
 	status_t WritePacket(AVPacket* packet);
+	// Writes the file's header once every track's encoder is open.
+	status_t WriteHeader();
 };
 
 struct MediaTrackData {
@@ -109,6 +112,12 @@ struct MediaTrackData {
 	std::unique_ptr<mediafile::SoundEncoder> sound;  // a sound track's encoder
 	AVCodecContext* encoder = nullptr;
 	std::unique_ptr<mediafile::EncoderThread> encoderThread;
+	// An encoder opening alongside (CreateTrack): the thread and what the
+	// open gave; Opened() waits for it and finishes making the track.
+	std::thread opening;
+	int openError = 0;
+	const AVCodec* encoderCodec = nullptr;
+	int32 encoderPixelFormat = -1;
 	// B_RGB32 frames to the encoder's pixel format, when that is another.
 	mediafile::SlicedScale encodeConverter;
 	bool encodeConverts = false;
@@ -162,6 +171,11 @@ struct MediaTrackData {
 	status_t WriteSound(const float* planes, int32 count);
 	// Writes the file's header first; B_OK when frames may be written.
 	status_t ReadyToWrite();
+	// Waits for an encoder opening alongside and finishes the track: B_OK,
+	// or why the encoder could not be opened.
+	status_t Opened();
+	// The track's stream and encoder thread, once the encoder is open.
+	status_t FinishEncoder();
 	// Fills a free frame of the encoder thread from each of `count`
 	// pictures of `bytes` bytes at `in` and queues it for encoding; a frame
 	// that `fill` could not make goes back unencoded and ends the writing.

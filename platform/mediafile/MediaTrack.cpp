@@ -137,6 +137,8 @@ bool track_time(const AVStream* stream, int64 timestamp, bigtime_t* out)
 
 MediaTrackData::~MediaTrackData()
 {
+	if (opening.joinable())
+		opening.join();
 	av_frame_free(&shown.frame);
 	av_frame_free(&peek.frame);
 	av_packet_free(&packet);
@@ -1012,13 +1014,14 @@ status_t MediaTrackData::ReadyToWrite()
 		return init;
 	if (encoder == nullptr && sound == nullptr)
 		return B_NOT_ALLOWED;
+	if (encoder != nullptr && Opened() != B_OK)
+		return init;
 	if (!file->headerWritten) {
 		if (file->init != B_OK)
 			return file->init;
-		int err = avformat_write_header(file->context, nullptr);
-		if (err < 0)
-			return status_for_averror(err);
-		file->headerWritten = true;
+		const status_t status = file->WriteHeader();
+		if (status != B_OK)
+			return status;
 	}
 	return file->closed ? B_NOT_ALLOWED : B_OK;
 }
@@ -1064,7 +1067,7 @@ bool BMediaTrack::DecodesYCbCr420(int32 width, int32 height) const
 bool BMediaTrack::TakesYCbCr420() const
 {
 	const MediaTrackData& d = *fData;
-	return d.init == B_OK && d.encoder != nullptr && d.encoder->pix_fmt == AV_PIX_FMT_YUV420P
+	return d.init == B_OK && d.encoder != nullptr && d.encoderPixelFormat == AV_PIX_FMT_YUV420P
 		&& d.rawWidth % 2 == 0 && d.rawHeight % 2 == 0;
 }
 

@@ -79,6 +79,7 @@ public:
 
 private:
 	friend class BMediaFile;
+	friend struct MediaFileData;
 	BMediaTrack();
 	BMediaTrack(const BMediaTrack&) = delete;
 	BMediaTrack& operator=(const BMediaTrack&) = delete;

@@ -293,6 +293,7 @@ status_t FileReader::DecodeNextFrame(void* data)
 			+ " have no times of their own (shown in order at " + text + " frames a second)");
 	}
 	NoteDecode(mediaTime, status);
+	TallyPictures();
 	if (status != B_OK)
 		FillBlack(data);  // never stale bytes
 	return status;
@@ -309,15 +310,26 @@ void FileReader::NoteDecode(bigtime_t /*mediaTime*/, status_t status)
 	fDecodeTally->Note(fPath, status == B_OK);
 }
 
+void FileReader::TallyPictures()
+{
+	if (fDecodeTally == nullptr || fTrack == nullptr)
+		return;
+	const int64 decoded = fTrack->CountDecodedPictures();
+	const int64 converted = fTrack->CountConvertedPictures();
+	if (decoded == fTalliedDecoded && converted == fTalliedConverted)
+		return;
+	fDecodeTally->NotePictures(decoded - fTalliedDecoded, converted - fTalliedConverted);
+	fTalliedDecoded = decoded;
+	fTalliedConverted = converted;
+}
+
+// Only decoded: the picture is converted when it is sent, if it ever is.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
-	if (fTrack == nullptr || fBufferGroup == nullptr || fBufferSize < FrameBytes())
+	if (fTrack == nullptr)
 		return;
-	BBuffer* scratch = fBufferGroup->RequestBuffer(FrameBytes(), 0);
-	if (scratch == nullptr)
-		return;
-	fTrack->ReadFrameAt(mediaTime, scratch->Data());
-	scratch->Recycle();
+	fTrack->DecodeTo(mediaTime);
+	TallyPictures();
 }
 
 void FileReader::Rebase(bigtime_t mediaTime)

@@ -92,6 +92,7 @@ struct MediaTrackData {
 	std::vector<uint32> unturned;  // a picture before its turn
 	mediafile::SlicedScale converter;
 	uint64 decodedCount = 0;
+	uint64 convertedCount = 0;  // pictures converted (copies of the last one not counted)
 	// A copy of the last picture converted (its serial, 0 for none) at the
 	// decoded size, kept only while it shows again at the next time asked
 	// for (a source slower than the output): a picture that does not repeat

@@ -422,6 +422,7 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer, bo
 		return B_OK;
 	}
 	convertedSerial = 0;
+	convertedCount++;
 	const status_t status = outPlanar ? ConvertPlanar(picture, buffer)
 		: ConvertPicture(picture, buffer);
 	if (status != B_OK)
@@ -816,9 +817,7 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
-	if (fData->init != B_OK)
-		return fData->init;
-	status_t status = fData->OpenDecoder();
+	status_t status = DecodeTo(time);
 	if (status != B_OK)
 		return status;
 	MediaTrackData& d = *fData;
@@ -827,6 +826,28 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	const bigtime_t step = d.lastAsked != INT64_MIN ? time - d.lastAsked : 0;
 	d.askStep = step > 0 && step <= kSeekAheadThreshold ? step : 0;
 	d.lastAsked = time;
+	d.shownPending = false;
+	// Past the last picture's end there is nothing to show; it lasts at
+	// least one frame of the stream's rate, whatever the container says.
+	if (!d.peek.valid && d.decoderEnded
+		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
+		return B_LAST_BUFFER_ERROR;
+	status = d.Convert(d.shown, buffer, d.ShowsAgain(time));
+	if (status != B_OK)
+		return status;
+	d.Deliver(d.shown, header);
+	return B_OK;
+}
+
+status_t BMediaTrack::DecodeTo(bigtime_t time)
+{
+	if (fData->init != B_OK)
+		return fData->init;
+	status_t status = fData->OpenDecoder();
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	time = std::max(time, d.firstTime);
 	bigtime_t judged = add_saturated(time, d.ShowTolerance());
 	bool backwards = d.shown.valid && !MediaTrackData::Shows(d.shown, time);
 	// Ahead, a seek goes straight to the last key frame before the time
@@ -839,20 +860,17 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		if (status != B_OK && backwards)
 			return status;
 	}
-	status = d.AdvanceTo(time);
-	if (status != B_OK)
-		return status;
-	d.shownPending = false;
-	// Past the last picture's end there is nothing to show; it lasts at
-	// least one frame of the stream's rate, whatever the container says.
-	if (!d.peek.valid && d.decoderEnded
-		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
-		return B_LAST_BUFFER_ERROR;
-	status = d.Convert(d.shown, buffer, d.ShowsAgain(time));
-	if (status != B_OK)
-		return status;
-	d.Deliver(d.shown, header);
-	return B_OK;
+	return d.AdvanceTo(time);
+}
+
+int64 BMediaTrack::CountDecodedPictures() const
+{
+	return int64(fData->decodedCount);
+}
+
+int64 BMediaTrack::CountConvertedPictures() const
+{
+	return int64(fData->convertedCount);
 }
 
 status_t BMediaTrack::SeekToTime(bigtime_t* time, int32 /*flags*/)

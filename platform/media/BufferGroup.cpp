@@ -64,11 +64,10 @@ status_t BBufferGroup::AddBuffer(const buffer_clone_info& info, BBuffer** outBuf
 {
 	if (info.size == 0)
 		return B_BAD_VALUE;
-	BBuffer::owned_memory owned;
 	// Memory of our own is made when the buffer is first used.
 	void* data = info.address != nullptr ? static_cast<uint8*>(info.address) + info.offset : nullptr;
 	BBuffer* buffer = new BBuffer(sNextBufferID++, data, info.size, info.flags,
-		std::move(owned));
+		BBuffer::owned_memory());
 	buffer->fPool = fPool;
 	{
 		std::lock_guard<std::mutex> lock(fPool->lock);

@@ -17,7 +17,13 @@ medians of wall and CPU seconds and the largest peak memory are printed with
 their ratios, "missed" beside a ratio above its target. With "blur", the
 encoder's share: the encoder alone on the pictures each side made. Then the
 render's own cost: the plain render beside our own decode-and-encode program
-doing the same decode and encode alone.
+doing the same decode and encode alone (the floor; target 1.02x).
+
+"3 frames" is a render's fixed cost: the first three frames of the clip,
+beside ffmpeg stopping after three frames (target 1.2x). The 4K rows:
+
+    KESTREL_BENCH_SECONDS=10 compare.py BUILD --source 3840x2160 --size 3840x2160 \
+        --only "one clip,3 frames"
 """
 import argparse
 import json
@@ -28,14 +34,19 @@ import sys
 import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
-TARGETS = {"one clip": 1.0, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
-           "500 cuts": 1.0, "2000 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0, "sound cuts": 1.0}
+TARGETS = {"one clip": 1.0, "3 frames": 1.2, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0,
+           "100 cuts": 1.0, "500 cuts": 1.0, "2000 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0,
+           "sound cuts": 1.0}
 # The timelines with sound: each is the timeline without sound it is named
 # after, from clips with a sound track (AAC, 48 kHz stereo), both sides
 # writing AAC as well.
 SOUND = {"sound 1 clip": "one clip", "sound fade": "cross fade", "sound cuts": "100 cuts"}
 SOUND_ENCODE = ["-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"]
-MEMORY_TARGET = 1.5
+MEMORY_TARGET = 1.1
+# The render's own cost: its wall time over the floor's.
+FLOOR_TARGET = 1.02
+# Output options of ffmpeg's side beyond the encoding.
+FFMPEG_OUTPUT = {"3 frames": ["-frames:v", "3"]}
 # The cut timelines last this long (60 s by default; shorter keeps a run
 # within a minute on a busy machine); their cuts keep the same spacing.
 CUT_SECONDS = float(os.environ.get("KESTREL_BENCH_CUT_SECONDS", "60"))
@@ -92,6 +103,7 @@ def ffmpeg_video_graphs(f, half):
         "500 cuts": cut_graph(f, 500),
         "2000 cuts": cut_graph(f, 2000),
         "one clip": (["c-full.mp4"], "[0:v]%s[v]" % f),
+        "3 frames": (["c-full.mp4"], "[0:v]%s[v]" % f),
         # A clip at 60 frames per second (as phones film), every other frame
         # dropped: the reader skips frames and passes key frames.
         "one clip 60": (["c-full-60.mp4"], "[0:v]%s[v]" % f),
@@ -209,6 +221,8 @@ def main():
     S = 1000000
     timelines = {
         "one clip": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S}],
+        # Three frames of 1001/30000 s.
+        "3 frames": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": 100100}],
         "one clip 60": [{"kind": "video1", "path": "c-full-60.mp4", "start": 0,
                          "duration": seconds * S}],
         "blur": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S},
@@ -273,6 +287,7 @@ def main():
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-map", "[s]"] + ENCODE + SOUND_ENCODE
         else:
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE
+        ffmpeg += FFMPEG_OUTPUT.get(name, [])
         ffmpeg += ["ffmpeg-%s.mp4" % stem]
         ours, theirs, silent, said, base, base_said = [], [], [], [], [], []
         for _ in range(runs):
@@ -340,14 +355,21 @@ def main():
     if not os.access(decode_encode, os.X_OK):
         print("render's own cost: %s is missing" % decode_encode)
         return
-    alone = [timed([decode_encode, os.path.join(work, "c-full.mp4"), os.path.join(work, "alone.mp4"),
-                    size]) for _ in range(runs)]
+    # Taking turns with the render again, so that both see the same load.
+    project = os.path.join(work, "one-clip.kestrel")
+    alone, ours = [], []
+    for _ in range(runs):
+        alone.append(timed([decode_encode, os.path.join(work, "c-full.mp4"),
+                            os.path.join(work, "alone.mp4"), size]))
+        ours.append(timed([render] + size_option + [project], cwd=work))
     wall = statistics.median(r[0] for r in alone)
     cpu = statistics.median(r[1] for r in alone)
-    ours = plain[0][1]
-    print("render's own cost (one clip): render %.2f s, kestrel-decode-encode (the same decode and"
-          " encode alone) %.2f s (CPU %.2f s), cost %.2f s (%.0f%%)"
-          % (ours, wall, cpu, ours - wall, 100.0 * (ours - wall) / wall))
+    render_wall = statistics.median(r[0] for r in ours)
+    render_cpu = statistics.median(r[1] for r in ours)
+    ratio = render_wall / wall
+    print("render's own cost (one clip): render %.2f s (CPU %.2f s), kestrel-decode-encode (the same"
+          " decode and encode alone) %.2f s (CPU %.2f s), ratio %.2fx, target %.2fx %s"
+          % (render_wall, render_cpu, wall, cpu, ratio, FLOOR_TARGET, mark(ratio, FLOOR_TARGET)))
 
 
 if __name__ == "__main__":

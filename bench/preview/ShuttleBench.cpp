@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/EventComposant.h"
 #include "model/EventList.h"
@@ -128,7 +129,20 @@ int main()
 		"at each speed, default output\n", window / 1e6);
 	printf("    %-6s %28s %34s\n", "speed", "stream: pictures a second", "reference: a seek per picture");
 	int failed = 0;
-	for (int32 speed : {1, 2, 4, 8, -2, -4, -8}) {
+	// KESTREL_BENCH_SPEEDS="-8,-4" measures only those.
+	std::vector<int32> speeds = {1, 2, 4, 8, -2, -4, -8};
+	if (const char* only = getenv("KESTREL_BENCH_SPEEDS")) {
+		speeds.clear();
+		for (const char* at = only; *at != 0;) {
+			char* end = nullptr;
+			long speed = strtol(at, &end, 10);
+			if (end == at)
+				break;
+			speeds.push_back(static_cast<int32>(speed));
+			at = *end == ',' ? end + 1 : end;
+		}
+	}
+	for (int32 speed : speeds) {
 		measured played = stream_at(&edit, length, speed, window);
 		measured sought = seek_per_picture(&edit, length, speed, window);
 		printf("    %+3dx   %10.1f (first after %4.0f ms)%s %20.1f\n", speed, played.rate,

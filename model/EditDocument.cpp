@@ -294,6 +294,7 @@ void EditDocument::Replace(EventList* newItems)
 	}
 	snapshot.reset();
 	saved_version = 0;
+	ListTimelineClips();
 	Announce(false);
 }
 

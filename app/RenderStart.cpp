@@ -2,6 +2,7 @@
 
 #include "app/DrawApp.h"
 #include "app/EditorAlert.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
@@ -86,7 +87,7 @@ void RenderStart::CheckAnswered(BMessage* message)
 	// The finished render's window makes room for the new one.
 	if (app.render_window != nullptr && app.render_window->Lock())
 		app.render_window->Quit();
-	// The version's snapshot, shared with the preview and the check.
+	// The checked snapshot is the one rendered (shared with the preview).
 	RenderWin* window = new RenderWin(items, output);
 	DrawApp* owner = &app;
 	window->SetClosedHook([owner, window]() {

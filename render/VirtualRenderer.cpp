@@ -255,6 +255,18 @@ VirtualRenderer::DecodeWarnings() const
 	return lines;
 }
 
+VirtualRenderer::picture_counts
+VirtualRenderer::PictureCounts() const
+{
+	picture_counts counts;
+	if (fDecodeTally != nullptr && fDone) {
+		const DecodeTally::pictures pictures = fDecodeTally->Pictures();
+		counts.decoded = pictures.decoded;
+		counts.converted = pictures.converted;
+	}
+	return counts;
+}
+
 // A clip that gave no picture at all makes the movie worthless.
 status_t
 VirtualRenderer::CheckDecoding()

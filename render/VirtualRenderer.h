@@ -82,6 +82,14 @@ public:
 	// opened or decoded whole.
 	std::vector<std::string> DecodeWarnings() const;
 
+	// After a render: the pictures the readers decoded and those they
+	// converted for the chain, beside FramesWritten().
+	struct picture_counts {
+		int64 decoded = 0;
+		int64 converted = 0;
+	};
+	picture_counts PictureCounts() const;
+
 	// Effect nodes by catalogue value; out of range: `node` is left as it is.
 	static void FindFilter(int32 type, media_node* node);
 	static void FindTransition(int32 type, media_node* node);

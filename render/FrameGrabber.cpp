@@ -60,17 +60,38 @@ FrameGrabber::FrameIndexAt(const RenderWalk& walk, bigtime_t time)
 	return index < walk.TotalFrames() ? index : -1;
 }
 
+namespace {
+
+bool
+keeps_earlier_frames(const EventComposant* item)
+{
+	if (item->kind != KIND_FILTER)
+		return false;
+	const effect_catalogue_entry* entry = filter_entry(item->effect_type);
+	return entry != nullptr && entry->filter != nullptr
+		&& entry->filter->reach == REACH_EARLIER_FRAMES;
+}
+
+}  // namespace
+
+bool
+FrameGrabber::NeedsEveryFrame(const EventList* items)
+{
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if (item->kind == KIND_TRANSITION || keeps_earlier_frames(item))
+			return true;
+	}
+	return false;
+}
+
 int64
 FrameGrabber::FirstFrameFor(const EventList* items, const OutputTiming& timing, int64 index)
 {
 	int64 first = index;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item->kind != KIND_FILTER)
-			continue;
-		const effect_catalogue_entry* entry = filter_entry(item->effect_type);
-		if (entry == nullptr || entry->filter == nullptr
-			|| entry->filter->reach != REACH_EARLIER_FRAMES)
+		if (!keeps_earlier_frames(item))
 			continue;
 		int64 start = timing.FramesBefore(item->start);
 		int64 end = timing.FramesBefore(item_end(item));

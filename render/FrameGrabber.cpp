@@ -36,7 +36,6 @@ struct FrameGrabber::version_state {
 	output_format chosen;
 	output_format resolved;
 	RenderWalk walk;
-	bool checked = false;
 };
 
 FrameGrabber::FrameGrabber() : fReaders(std::make_shared<ReaderShelf>()) {}
@@ -160,12 +159,8 @@ FrameGrabber::Grab(const std::shared_ptr<const EventList>& items, bigtime_t time
 	if (frame->index < 0)
 		return B_OK;
 	// Once per version; a failure is looked at again (the file may be back).
-	if (!version.checked) {
-		status_t status = fChecks.Check(items.get(), error);
-		if (status != B_OK)
-			return status;
-		version.checked = true;
-	}
+	if (status_t status = fChecks.Check(items, error); status != B_OK)
+		return status;
 	int64 first = FirstFrameFor(items.get(), version.walk.Timing(), frame->index);
 
 	// Only the last frame of the window is kept.

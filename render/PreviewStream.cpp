@@ -311,7 +311,7 @@ PreviewStream::RenderLoop()
 		status = B_OK;  // nothing left to play
 	} else {
 		PreviewChecks own;
-		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems.get(), &error);
+		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems, &error);
 	}
 	output_settings settings;
 	static_cast<output_format&>(settings) = fFormat;

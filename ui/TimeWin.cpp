@@ -34,6 +34,12 @@ TimeWin::TimeWin(std::shared_ptr<EditDocument> document)
 	control_view->track_muted = [this](int32 track) {
 		return time_view->Document().TrackMuted(track);
 	};
+	// The header shows the document's track mutes: whoever changed the
+	// document (an open, undo, redo), it is drawn again on this window's thread.
+	observer = time_view->Document().AddObserver([this](int64, bool) {
+		BMessage seen(MSG_EDIT_SEEN);
+		PostMessage(&seen);
+	});
 	AddChild(new BScrollView("Main View", time_view, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_FANCY_BORDER));
 
@@ -56,9 +62,17 @@ TimeWin::TimeWin(std::shared_ptr<EditDocument> document)
 		AddShortcut(uint32(k.key), k.modifiers, new BMessage(k.what), time_view);
 }
 
+TimeWin::~TimeWin()
+{
+	time_view->Document().RemoveObserver(observer);
+}
+
 void TimeWin::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
+		case MSG_EDIT_SEEN:
+			control_view->Invalidate();
+			break;
 		case MSG_NEW_SCALE:
 			time_view->Rescale();
 			break;
@@ -71,7 +85,6 @@ void TimeWin::MessageReceived(BMessage* message)
 				break;
 			EditDocument& edit = time_view->Document();
 			edit.SetTrackMuted(track, !edit.TrackMuted(track));
-			control_view->Invalidate();
 			break;
 		}
 		case MSG_TOGGLE_SNAP: {

@@ -14,9 +14,13 @@ class TimeWin : public BWindow {
 public:
 	// The window shows `document`, or one of its own when null.
 	explicit TimeWin(std::shared_ptr<EditDocument> document = nullptr);
+	~TimeWin() override;
 
 	void MessageReceived(BMessage* message) override;
 
 	TimeView* time_view;
 	TimeControlView* control_view;
+
+private:
+	int32 observer;
 };

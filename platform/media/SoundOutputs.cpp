@@ -9,7 +9,7 @@ NullSoundOutput::~NullSoundOutput()
 
 status_t NullSoundOutput::Start(BSoundPlayer* player)
 {
-	Stop();
+	NullSoundOutput::Stop();
 	fPlayer = player;
 	fQuit = false;
 	fThread = std::thread([this] { Run(); });
@@ -39,8 +39,38 @@ void NullSoundOutput::Run()
 			continue;
 		scratch.resize(size_t(frames) * format.channel_count);
 		fPlayer->FillBuffer(scratch.data(), frames);
+		Consumed(scratch.data(), frames, format.channel_count);
 		consumed += frames;
 	}
+}
+
+FileSoundOutput::~FileSoundOutput()
+{
+	Stop();
+}
+
+status_t FileSoundOutput::Start(BSoundPlayer* player)
+{
+	Stop();
+	fFile = std::fopen(fPath.c_str(), "wb");
+	if (fFile == nullptr)
+		return B_ERROR;
+	return NullSoundOutput::Start(player);
+}
+
+void FileSoundOutput::Stop()
+{
+	NullSoundOutput::Stop();
+	if (fFile != nullptr)
+		std::fclose(fFile);
+	fFile = nullptr;
+}
+
+void FileSoundOutput::Consumed(const float* interleaved, int32 frames, int32 channels)
+{
+	// Written through at once: a reader of the file sees how far playback is.
+	std::fwrite(interleaved, sizeof(float) * channels, size_t(frames), fFile);
+	std::fflush(fFile);
 }
 
 status_t RecordingSoundOutput::Start(BSoundPlayer* player)

@@ -150,6 +150,9 @@ private:
 
 std::unique_ptr<BSoundOutput> make_sound_output()
 {
+	const char* file = std::getenv("KESTREL_SOUND_FILE");
+	if (file != nullptr && file[0] != '\0')
+		return std::make_unique<FileSoundOutput>(file);
 	const char* choice = std::getenv("KESTREL_SOUND");
 	if ((choice != nullptr && std::strcmp(choice, "null") == 0)
 		|| QCoreApplication::instance() == nullptr)

@@ -977,3 +977,34 @@ TEST_F(TimelineTest, MuteButtonsBesideTheLabelsMuteTheirTrack)
 	process_gui_events();
 	EXPECT_EQ(edit.Version(), version);
 }
+
+// The buttons show the document's mutes whoever changes them: a project
+// opened with muted tracks, the document asked directly, a new list.
+TEST_F(TimelineTest, MuteButtonsFollowTheDocumentAtOnce)
+{
+	TimeControlView* header = window->control_view;
+	const auto shown_muted = [&](int32 track) {
+		const BRect button = timeline::track_mute_button(track);
+		// A muted button is filled red.
+		return Pixels(header).At(button.left + 2, button.top + 2) == rgb{200, 40, 40};
+	};
+	// Drawn once as they are, so that only a redraw shows a change.
+	for (int32 track = 1; track <= kSoundTrackCount; track++)
+		ASSERT_FALSE(shown_muted(track)) << track;
+
+	EventList* opened = new EventList;
+	opened->SetTrackMuted(TRACK_VIDEO2, true);
+	opened->SetTrackMuted(TRACK_AUDIO, true);
+	view->ReplaceItems(opened);
+	process_gui_events();
+	EXPECT_FALSE(shown_muted(TRACK_VIDEO1));
+	EXPECT_TRUE(shown_muted(TRACK_VIDEO2));
+	EXPECT_TRUE(shown_muted(TRACK_AUDIO));
+
+	view->Document().SetTrackMuted(TRACK_AUDIO, false);
+	process_gui_events();
+	EXPECT_FALSE(shown_muted(TRACK_AUDIO));
+	view->ReplaceItems(new EventList);
+	process_gui_events();
+	EXPECT_FALSE(shown_muted(TRACK_VIDEO2));
+}

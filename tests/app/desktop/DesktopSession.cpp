@@ -76,7 +76,7 @@ DesktopSession::~DesktopSession()
 
 std::string DesktopSession::Missing()
 {
-	for (const char* program : {"Xvfb", "openbox", "xdotool"})
+	for (const char* program : {"Xvfb", "openbox", "xdotool", "import"})
 		if (!on_path(program))
 			return std::string(program) + " is not installed (scripts/install-deps installs it)";
 	return "";
@@ -188,10 +188,12 @@ bool DesktopSession::Start(std::string* error)
 }
 
 bool DesktopSession::StartEditor(const std::string& folder, const std::string& config,
-	std::string* error)
+	std::string* error, const std::vector<std::string>& env)
 {
-	editor = Spawn({KESTREL_PATH}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-		"XDG_CONFIG_HOME=" + config}, folder, folder + "/kestrel.log");
+	std::vector<std::string> environment{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+		"XDG_CONFIG_HOME=" + config};
+	environment.insert(environment.end(), env.begin(), env.end());
+	editor = Spawn({KESTREL_PATH}, environment, folder, folder + "/kestrel.log");
 	if (editor < 0) {
 		*error = "the editor does not start";
 		return false;
@@ -285,4 +287,38 @@ bool DesktopSession::Position(const std::string& window, int* x, int* y) const
 	*x = std::atoi(out.c_str() + px + 2);
 	*y = std::atoi(out.c_str() + py + 2);
 	return true;
+}
+
+void DesktopSession::Drag(int x0, int y0, int x1, int y1) const
+{
+	const std::string from = std::to_string(x0) + " " + std::to_string(y0);
+	Xdotool("mousemove --sync " + from + " mousedown 1");
+	for (int step = 1; step <= 10; step++) {
+		int x = x0 + (x1 - x0) * step / 10;
+		int y = y0 + (y1 - y0) * step / 10;
+		Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+		pause(0.04);
+	}
+	Xdotool("mouseup 1");
+	pause(0.5);
+}
+
+int32_t DesktopSession::CentreColour(const std::string& window) const
+{
+	// ImageMagick prints the one pixel as "0,0: (r,g,b)  #RRGGBB  name",
+	// with 8 or 16 bits a channel.
+	std::string command = "DISPLAY=" + display + " import -window " + window
+		+ " -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null";
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return -1;
+	std::string out;
+	char buffer[256];
+	while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+		out += buffer;
+	pclose(pipe);
+	size_t hash = out.find('#', out.find('\n'));
+	if (hash == std::string::npos || hash + 7 > out.size())
+		return -1;
+	return int32_t(std::strtol(out.substr(hash + 1, 6).c_str(), nullptr, 16));
 }

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@ public:
 	static std::string Missing();
 	// Starts the X server and the window manager; false with `error` set.
 	bool Start(std::string* error);
-	// Starts the editor in `folder` with its settings in `config`.
-	bool StartEditor(const std::string& folder, const std::string& config, std::string* error);
+	// Starts the editor in `folder` with its settings in `config`, and the
+	// variables `env` ("NAME=value") in its environment.
+	bool StartEditor(const std::string& folder, const std::string& config, std::string* error,
+		const std::vector<std::string>& env = {});
 	// Waits up to `seconds` for the editor to end; its exit status, or -1.
 	int WaitForEditor(double seconds);
 
@@ -37,6 +41,12 @@ public:
 	void Type(const std::string& text) const;
 	// The window's position on the screen.
 	bool Position(const std::string& window, int* x, int* y) const;
+	// Presses the first button at screen point (x0, y0), moves in steps to
+	// (x1, y1) and lets go there, as a hand drags.
+	void Drag(int x0, int y0, int x1, int y1) const;
+	// The colour (0xRRGGBB) shown at the middle of the window, as the X
+	// server has it; -1 when it cannot be read.
+	int32_t CentreColour(const std::string& window) const;
 
 	const std::string& Display() const { return display; }
 

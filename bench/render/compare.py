@@ -300,8 +300,13 @@ def main():
                 silent.append(timed([render] + size_option + ["--audio-codec", "none", project],
                                     cwd=work))
         if silent:
+            # Each run's render with sound beside the one without it right
+            # after: the ratios of these pairs drift less than the medians.
             sound_costs.append((name, statistics.median(r[0] for r in ours),
-                                statistics.median(r[0] for r in silent)))
+                                statistics.median(r[0] for r in silent),
+                                statistics.median(r[1] for r in ours),
+                                statistics.median(r[1] for r in silent),
+                                statistics.median(a[0] / b[0] for a, b in zip(ours, silent))))
         counts.append((name, picture_counts(said)))
         if base:
             counts.append((name + " before", picture_counts(base_said)))
@@ -340,9 +345,11 @@ def main():
             print("%-18s %9d %9d %9d" % ((name,) + made))
     # What the sound adds to a render: the same render without its sound
     # track (--audio-codec none), in the same runs.
-    for name, wall, quiet in sound_costs:
-        print("sound's added cost (%s): with sound %.2f s, without %.2f s, +%.1f%% (target 5%%)"
-              % (name, wall, quiet, 100.0 * (wall - quiet) / quiet))
+    for name, wall, quiet, cpu, cpu_quiet, paired in sound_costs:
+        print("sound's added cost (%s): with sound %.2f s, without %.2f s, %+.1f%% (target 5%%),"
+              " run by run %+.1f%%; CPU %.2f s, without %.2f s, %+.1f%%"
+              % (name, wall, quiet, 100.0 * (wall - quiet) / quiet, 100.0 * (paired - 1.0),
+                 cpu, cpu_quiet, 100.0 * (cpu - cpu_quiet) / cpu_quiet))
 
     if any(row[0] == "blur" for row in rows):
         encoder_share(render, size_option, work, *graphs["blur"], runs)

@@ -68,6 +68,19 @@ int32 BSoundPlayer::PlayBuffer(const float* const* channels, int32 frames)
 	return count;
 }
 
+int32 BSoundPlayer::ReplaceQueued(const float* const* channels, int32 frames)
+{
+	const int64 waiting = fWritten.load(std::memory_order_relaxed);
+	const int32 count = PlayBuffer(channels, frames);
+	// The new frames are in before the reader is told to skip to them, so
+	// it never finds the skip without them.
+	if (!fPlaying)
+		fRead.store(waiting, std::memory_order_release);
+	else
+		fFlushTo.store(waiting, std::memory_order_release);
+	return count;
+}
+
 int64 BSoundPlayer::Flush()
 {
 	// The reader drops up to this point the next time it fills; if the output

@@ -73,7 +73,7 @@ struct Played {
 		const bigtime_t deadline = system_time() + 10000000;
 		int32 done = 0;
 		while (done < frames && system_time() < deadline) {
-			const int32 queued = kRate / 5 - sound->Player().FramesFree();
+			const int32 queued = sound->Player().FramesQueued();
 			const int32 step = std::min(frames - done, queued);
 			if (step <= 0) {
 				snooze(1000);

@@ -52,6 +52,13 @@ int32 BSoundPlayer::FramesFree() const
 		- fRead.load(std::memory_order_acquire)));
 }
 
+int32 BSoundPlayer::FramesQueued() const
+{
+	const int64 read = std::max(fRead.load(std::memory_order_acquire),
+		fFlushTo.load(std::memory_order_acquire));
+	return int32(std::max<int64>(fWritten.load(std::memory_order_acquire) - read, 0));
+}
+
 int32 BSoundPlayer::PlayBuffer(const float* const* channels, int32 frames)
 {
 	if (channels == nullptr || frames <= 0)

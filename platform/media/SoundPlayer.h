@@ -42,9 +42,10 @@ public:
 	// straight to these, so it never runs dry in between. Takes as many as
 	// there is room for beside what waits. Call from PlayBuffer's thread.
 	int32 ReplaceQueued(const float* const* channels, int32 frames);
-	// Room in the queue for PlayBuffer, in frames; what waits in it.
+	// Room in the queue for PlayBuffer, in frames; what waits in it to be
+	// heard (less what a flush or a replacement drops).
 	int32 FramesFree() const;
-	int32 FramesQueued() const { return int32(fCapacity) - FramesFree(); }
+	int32 FramesQueued() const;
 	// Frames ever handed over, and ever taken by the output.
 	int64 FramesHandedOver() const { return fWritten.load(std::memory_order_acquire); }
 	int64 FramesTaken() const { return fRead.load(std::memory_order_acquire); }

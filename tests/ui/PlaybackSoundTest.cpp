@@ -92,6 +92,14 @@ protected:
 			snooze(500);
 		return Queued() >= frames;
 	}
+	// Waits until a new mix is handed over after `handed` frames.
+	void AwaitNewMix(int64 handed)
+	{
+		const bigtime_t deadline = system_time() + 5 * S;
+		while (sound->Player().FramesHandedOver() == handed && system_time() < deadline)
+			snooze(500);
+		ASSERT_GT(sound->Player().FramesHandedOver(), handed);
+	}
 	bigtime_t Playhead()
 	{
 		window->Lock();
@@ -229,6 +237,7 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	const size_t changed = recorder->Recorded().size() / 2;
 	item_state half = capture_item_state(clip);
 	half.volume_change = -50;
+	const int64 handed = sound->Player().FramesHandedOver();
 	window->Lock();
 	ASSERT_EQ(view->Document().ChangeItem(clip, half, "Volume"), B_OK);
 	window->Unlock();
@@ -236,6 +245,7 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	// The device's next pull finds sound, never a gap: what was queued at
 	// the old level until the new mix is there.
 	EXPECT_EQ(recorder->Advance(kPull), kPull);
+	AwaitNewMix(handed);
 	// The sound goes on from where it was heard, sample after sample, and
 	// turns to half the level within a block or two, once and for good (the
 	// new mix comes in on the short ramp every cut piece starts with).
@@ -248,7 +258,7 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	size_t turn = 0;
 	while (turn < left.size() && std::fabs(level(turn) - 1.0f) < 1e-4f)
 		turn++;
-	EXPECT_LE(turn, size_t(kPull + 2048));
+	EXPECT_LE(turn, size_t(kPull));
 	const size_t ramp = size_t(sound_sample_at(kSoundRampTime, kRate));
 	for (size_t i = turn; i < left.size(); i++) {
 		if (i < turn + ramp) {
@@ -261,10 +271,12 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	// Muted, it is silent from the next block on.
 	item_state muted = half;
 	muted.mute = true;
+	const int64 before = sound->Player().FramesHandedOver();
 	window->Lock();
 	ASSERT_EQ(view->Document().ChangeItem(clip, muted, "Mute"), B_OK);
 	window->Unlock();
 	process_gui_events();
+	AwaitNewMix(before);
 	recorder->Advance(kPull);
 	const size_t silenced = recorder->Recorded().size() / 2;
 	Hear(kRate / 4);

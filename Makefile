@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo bench clean
+.PHONY: all deps build test repeat-tests run demo bench clean
 
 all: build
 
@@ -18,6 +18,10 @@ build: deps $(BUILD)/build.ninja
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite N times (default 20), stopping at the first failure.
+repeat-tests: build
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/repeat-tests $(N)
 
 run: build
 	$(BUILD)/app/kestrel

@@ -9,7 +9,6 @@
 #include "app/FilePanels.h"
 #include "app/MenuWindow.h"
 #include "app/MoviePlayer.h"
-#include "app/RenderStart.h"
 #include "app/SplashScreen.h"
 #include "media/PeakCache.h"
 #include "media/desktop/ProjectPrefsWin.h"
@@ -49,7 +48,7 @@ DrawApp::DrawApp()
 	  media_roster(nullptr), time_source(nullptr), settings_window(nullptr), renderer(nullptr),
 	  edit(std::make_shared<EditDocument>()),
 	  recent_projects(kestrel_config_folder()), recovery(kestrel_config_folder()),
-	  render_window(nullptr), projects(*this),
+	  render_window(nullptr), render_start(*this), projects(*this),
 	  leaving_confirmed(false)
 {
 	Splash();
@@ -60,7 +59,7 @@ DrawApp::DrawApp()
 	time_window->time_view->SetSound(std::make_shared<PlaybackSound>(make_sound_output()));
 	time_window->time_view->SetPeakCache(std::make_shared<PeakCache>());
 	time_window->Show();
-	clip_bin = new rushwin();
+	clip_bin = new rushwin(edit);
 	clip_bin->Show();
 	fx_box = new Fxwin();
 	fx_box->Show();
@@ -78,8 +77,7 @@ DrawApp::DrawApp()
 	inspector = new PopUpWin();
 	inspector->AddPlainKeyShortcut(' ', new BMessage(MSG_TOGGLE_PLAYBACK), this);
 	settings_window = new ProjectPrefsWin(BRect(200, 250, 500, 460));
-	// The settings window refuses an output that is one of the timeline's clips.
-	settings_window->SetClipPathsSource([this]() { return TimelineClipPaths(); });
+	settings_window->SetDocument(edit);
 	// The inspector's edits are requests to the edit, and it lets go of an
 	// item that a dropped step frees.
 	inspector->document = edit.get();
@@ -176,6 +174,9 @@ void DrawApp::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case MSG_RENDER:
 			StartRender();
+			break;
+		case MSG_RENDER_CHECKED:
+			render_start.CheckAnswered(message);
 			break;
 		case MSG_ABOUT:
 			show_about();
@@ -419,11 +420,6 @@ void DrawApp::UpdatePreview(bool editChanged)
 	preview_window->Follow(*edit, time, streaming, offset, editChanged, speed);
 }
 
-std::vector<std::string> DrawApp::TimelineClipPaths()
-{
-	return edit->ClipPaths();
-}
-
 void DrawApp::ShowSettingsWindow()
 {
 	if (settings_window != nullptr && settings_window->Lock()) {
@@ -432,14 +428,6 @@ void DrawApp::ShowSettingsWindow()
 			settings_window->Show();
 		else
 			settings_window->Activate();
-		settings_window->Unlock();
-	}
-}
-
-void DrawApp::ShowOutputSettings()
-{
-	if (settings_window != nullptr && settings_window->Lock()) {
-		settings_window->SetSelections(edit->Output());
 		settings_window->Unlock();
 	}
 }
@@ -500,8 +488,7 @@ status_t DrawApp::OpenProject(const char* path)
 	return projects.Open(path);
 }
 
-
 void DrawApp::StartRender()
 {
-	start_render(*this);
+	render_start.Start();
 }

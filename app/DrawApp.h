@@ -12,6 +12,7 @@
 #include "app/ProjectDocument.h"
 #include "app/RecentProjects.h"
 #include "app/RecoveryCopy.h"
+#include "app/RenderStart.h"
 #include "model/EditDocument.h"
 #include "platform/interface/Application.h"
 
@@ -78,15 +79,11 @@ public:
 	// items are freed).
 	const EventList* TimelineItems() const { return edit->Items(); }
 	void ReplaceTimeline(EventList* items);
-	// The clip files of the timeline, in list order, once each (the
-	// settings window refuses an output that is one of them).
-	std::vector<std::string> TimelineClipPaths();
-	// Shows the output choice of a loaded project in the settings window.
-	void ShowOutputSettings();
 	// "Project Settings".
 	void ShowSettingsWindow();
 
-	// Renders a copy of the timeline in a render window (one at a time).
+	// Renders a copy of the timeline in a render window (one at a time),
+	// once its check off the window thread has answered.
 	void StartRender();
 	// Writes the project to `path`; an alert says why when it cannot.
 	status_t SaveProject(const char* path);
@@ -110,6 +107,7 @@ public:
 	RecoveryCopy recovery;
 	// The window of the running or last render; null once it closed.
 	RenderWin* render_window;
+	RenderStart render_start;
 
 private:
 	friend class ProjectController;

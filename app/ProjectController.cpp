@@ -6,7 +6,6 @@
 #include "app/EditorAlert.h"
 #include "app/MenuWindow.h"
 #include "model/MessageCodes.h"
-#include "ui/rushwin.h"
 #include "model/EventList.h"
 #include "model/EventListCopy.h"
 #include "platform/app/AppDefs.h"
@@ -50,9 +49,8 @@ status_t ProjectController::TakeEdit(EventList* items, const project_output& out
 	status_t status = editor_output_from_project(output, &settings, error);
 	// The output first: the preview of the new edit is made at its size.
 	app.edit->LoadOutput(settings);
+	// The clip bin and the settings window follow the document.
 	app.ReplaceTimeline(items);
-	ListClipsInBin();
-	app.ShowOutputSettings();
 	return status;
 }
 
@@ -183,21 +181,9 @@ void ProjectController::New()
 	// No output chosen, no file: as at the first start.
 	app.edit->LoadOutput(output_settings());
 	app.ReplaceTimeline(new EventList);
-	ListClipsInBin();
-	app.ShowOutputSettings();
 	app.document = ProjectDocument();
 	app.recovery.Discard(system_time());
 	app.UpdateTitle();
-}
-
-void ProjectController::ListClipsInBin()
-{
-	if (app.clip_bin == nullptr)
-		return;
-	BMessage clips(MSG_PROJECT_CLIPS);
-	for (const std::string& path : app.edit->ClipPaths())
-		clips.AddString("path", path.c_str());
-	app.clip_bin->PostMessage(&clips);
 }
 
 void ProjectController::ShowRecent()

@@ -44,8 +44,6 @@ public:
 private:
 	void RunPendingAction();
 	status_t Load(const char* path);
-	// The clip bin lists the clips of the edit just opened, restored or begun.
-	void ListClipsInBin();
 	// Puts an opened or restored edit and its output in place of the old.
 	status_t TakeEdit(EventList* items, const project_output& output, std::string* error);
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -112,10 +113,16 @@ run_render(const CommandLine& line, FILE* out, FILE* err)
 	int64 frames = renderer->FramesWritten();
 	std::string text = renderer->ErrorText();
 	std::vector<std::string> warnings = renderer->DecodeWarnings();
+	const VirtualRenderer::picture_counts pictures = renderer->PictureCounts();
 	const bool refused = renderer->RefusedBeforeFrames();
 	renderer->Lock();
 	renderer->Quit();
 
+	// For benchmarks: what the readers did beside what was written.
+	if (const char* wanted = std::getenv("KESTREL_RENDER_PICTURES"); wanted != nullptr && *wanted) {
+		fprintf(err, "kestrel-render: pictures: %lld decoded, %lld converted, %lld frames written\n",
+			(long long)pictures.decoded, (long long)pictures.converted, (long long)frames);
+	}
 	if (stopSignal == 0)
 		stopSignal = stop_signal();
 	if (stopSignal != 0 && status != B_OK) {

@@ -21,6 +21,21 @@ DecodeTally::Counts() const
 }
 
 void
+DecodeTally::NotePictures(int64 decoded, int64 converted)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fPictures.decoded += decoded;
+	fPictures.converted += converted;
+}
+
+DecodeTally::pictures
+DecodeTally::Pictures() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fPictures;
+}
+
+void
 DecodeTally::Warn(const std::string& text)
 {
 	std::lock_guard<std::mutex> lock(fLock);

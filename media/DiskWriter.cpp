@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "media/DiskWriterSound.h"
 #include "media/MediaAlert.h"
 #include "media/MediaDuration.h"
 #include "platform/media/Buffer.h"
@@ -99,6 +100,7 @@ DiskWriter::~DiskWriter()
 {
 	diag_printf("DiskWriter::~DiskWriter\n");
 	Quit();
+	FinishSound();
 	// Closing finishes the movie on disk; the trailer and the last writes
 	// can fail like any frame.
 	if (fMediaFile != nullptr)
@@ -583,6 +585,7 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 	fRef = file;
 	if (outDuration != nullptr)
 		*outDuration = 0;
+	fSoundWriter.reset();
 	delete fMediaFile;
 	fMediaFile = nullptr;
 	fTrack = nullptr;
@@ -613,6 +616,7 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 		return status != B_OK ? status : fMediaFile->TrackError() != B_OK
 			? fMediaFile->TrackError() : B_MEDIA_BAD_FORMAT;
 	}
+	StartSound();
 	return B_OK;
 }
 

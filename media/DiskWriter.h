@@ -23,6 +23,7 @@ class BBuffer;
 class BBufferGroup;
 class BMediaFile;
 class BMediaTrack;
+class DiskWriterSound;
 class SoundMixer;
 
 class DiskWriter : public BMediaEventLooper, public BBufferConsumer, public BFileInterface {
@@ -100,9 +101,10 @@ public:
 	}
 
 	// Gives the file a sound track, encoded with the audio codec, of the
-	// mixer's sound: after each frame the sound up to the frame's end is
-	// written, so that the file interleaves and the sound lasts as long as
-	// the picture. Set before SetRef.
+	// mixer's sound, mixed and encoded on a thread of its own: after each
+	// frame the sound up to the frame's end may be written, so that the file
+	// interleaves and the sound lasts as long as the picture. Set before
+	// SetRef.
 	void SetSound(std::shared_ptr<SoundMixer> mixer) { fSound = std::move(mixer); }
 
 private:
@@ -110,8 +112,12 @@ private:
 	void DeleteBuffers();
 	void WriteBuffer(BBuffer* buffer);
 	status_t CreateSoundTrack();
-	// Writes the sound up to the end of `frames` frames.
+	// Starts the sound's thread (when there is a sound track).
+	void StartSound();
+	// Lets the sound be written up to the end of `frames` frames.
 	void WriteSoundFor(int64 frames);
+	// Waits for the sound up to the last frame written and stops its thread.
+	void FinishSound();
 	void NoteWrite(status_t status);
 	status_t WriteFrame(const void* bits, int32 flags);
 	void HandleStopEvent(const media_timed_event* event);
@@ -154,6 +160,6 @@ private:
 
 	std::shared_ptr<SoundMixer> fSound;
 	BMediaTrack* fSoundTrack = nullptr;
+	std::unique_ptr<DiskWriterSound> fSoundWriter;
 	int64 fFramesWritten = 0;
-	std::vector<float> fSoundBlock;
 };

@@ -1,12 +1,17 @@
 // The disk writer's sound track.
-#include "media/DiskWriter.h"
+#include "media/DiskWriterSound.h"
 
+#include <algorithm>
+
+#include "media/DiskWriter.h"
 #include "media/SoundMix.h"
 #include "platform/mediafile/MediaFile.h"
 
 namespace {
 
 constexpr int32 kSoundBlock = 4096;
+// How far the mix reads ahead of the pictures written.
+constexpr bigtime_t kSoundLead = 1000000;
 
 }  // namespace
 
@@ -30,17 +35,173 @@ status_t DiskWriter::CreateSoundTrack()
 	return B_OK;
 }
 
+void DiskWriter::StartSound()
+{
+	if (fSoundTrack != nullptr) {
+		fSoundWriter = std::make_unique<DiskWriterSound>(fSound.get(), fSoundTrack,
+			sound_sample_at(kSoundLead, fSound->Plan().rate));
+	}
+}
+
 void DiskWriter::WriteSoundFor(int64 frames)
 {
-	if (fSoundTrack == nullptr)
+	if (fSoundWriter == nullptr)
 		return;
-	const sound_plan& plan = fSound->Plan();
-	const int64 end = sound_samples_for_frames(frames, fTrackRate, plan.rate);
-	const status_t status = write_mixed_sound(fSound.get(), fSoundTrack, end, &fSoundBlock);
+	fSoundWriter->WriteTo(sound_samples_for_frames(frames, fTrackRate, fSound->Plan().rate));
+	const status_t status = fSoundWriter->Status();
 	if (status != B_OK) {
 		NoteWrite(status);
-		fSoundTrack = nullptr;
+		fSoundWriter.reset();
 	}
+}
+
+void DiskWriter::FinishSound()
+{
+	if (fSoundWriter == nullptr)
+		return;
+	const status_t status = fSoundWriter->Finish();
+	if (status != B_OK)
+		NoteWrite(status);
+	fSoundWriter.reset();
+}
+
+DiskWriterSound::DiskWriterSound(SoundMixer* mixer, BMediaTrack* track, int64 lead)
+	:
+	fMixer(mixer),
+	fTrack(track),
+	fLead(std::max<int64>(lead, kSoundBlock)),
+	fEnd(mixer->Plan().length),
+	fThread(&DiskWriterSound::Run, this)
+{
+}
+
+DiskWriterSound::~DiskWriterSound()
+{
+	{
+		std::lock_guard<std::mutex> hold(fLock);
+		fQuit = true;
+	}
+	fChanged.notify_all();
+	if (fThread.joinable())
+		fThread.join();
+}
+
+void DiskWriterSound::WriteTo(int64 end)
+{
+	{
+		std::lock_guard<std::mutex> hold(fLock);
+		if (end <= fAllowed)
+			return;
+		fAllowed = end;
+	}
+	fChanged.notify_all();
+}
+
+status_t DiskWriterSound::Status()
+{
+	std::lock_guard<std::mutex> hold(fLock);
+	return fStatus;
+}
+
+status_t DiskWriterSound::Finish()
+{
+	{
+		std::unique_lock<std::mutex> hold(fLock);
+		const int64 allowed = fAllowed;
+		fChanged.wait(hold, [&] { return fWritten >= std::min(allowed, fEnd) || fStatus != B_OK; });
+		fQuit = true;
+	}
+	fChanged.notify_all();
+	if (fThread.joinable())
+		fThread.join();
+	std::lock_guard<std::mutex> hold(fLock);
+	return fStatus;
+}
+
+void DiskWriterSound::Run()
+{
+	const int32 channels = fMixer->Plan().channels;
+	// Only this thread moves the mixer and the written position.
+	int64 written = 0;
+	std::unique_lock<std::mutex> hold(fLock);
+	for (;;) {
+		int64 writable = 0, mixable = 0;
+		fChanged.wait(hold, [&] {
+			const int64 mixed = fMixer->Position();
+			writable = std::min({fAllowed, fEnd, mixed}) - written;
+			mixable = std::min(fAllowed + fLead, fEnd) - mixed;
+			return fQuit || writable > 0 || mixable > 0;
+		});
+		if (fQuit)
+			return;
+		hold.unlock();
+		status_t status = B_OK;
+		bool mixEnded = false;
+		if (writable > 0) {
+			// What may be written goes first: the muxer waits for it.
+			status = WriteMixed(int32(std::min<int64>(writable, INT32_MAX)));
+		} else {
+			Block block;
+			if (!fSpare.empty()) {
+				block = std::move(fSpare.back());
+				fSpare.pop_back();
+			}
+			block.planes.resize(size_t(kSoundBlock) * channels);
+			block.count = fMixer->Mix(block.planes.data(),
+				int32(std::min<int64>(kSoundBlock, mixable)));
+			block.taken = 0;
+			if (block.count > 0)
+				fMixed.push_back(std::move(block));
+			else
+				mixEnded = true;
+		}
+		hold.lock();
+		if (mixEnded) {
+			// The mixer gave out early: the sound ends where it stopped.
+			fEnd = fMixer->Position();
+			fChanged.notify_all();
+		}
+		if (writable > 0) {
+			if (status == B_OK) {
+				written += writable;
+				fWritten = written;
+			} else {
+				fStatus = status;
+			}
+			fChanged.notify_all();
+			if (status != B_OK)
+				return;
+		}
+	}
+}
+
+status_t DiskWriterSound::WriteMixed(int32 count)
+{
+	const int32 channels = fMixer->Plan().channels;
+	while (count > 0 && !fMixed.empty()) {
+		Block& block = fMixed.front();
+		const int32 n = std::min(count, block.count - block.taken);
+		const float* planes = block.planes.data();
+		if (block.taken != 0 || n != block.count) {
+			// Part of a block: its planes gathered, one after the other.
+			fPart.resize(size_t(n) * channels);
+			for (int32 c = 0; c < channels; c++) {
+				const float* from = block.planes.data() + size_t(c) * block.count + block.taken;
+				std::copy(from, from + n, fPart.data() + size_t(c) * n);
+			}
+			planes = fPart.data();
+		}
+		const status_t status = fTrack->WriteFrames(planes, n);
+		if (status != B_OK)
+			return status;
+		block.taken += n;
+		count -= n;
+		if (block.taken == block.count) {
+			fSpare.push_back(std::move(block));
+			fMixed.pop_front();
+		}
+	}
+	return B_OK;
 }
 
 status_t write_mixed_sound(SoundMixer* mixer, BMediaTrack* track, int64 end,

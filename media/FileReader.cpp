@@ -284,6 +284,7 @@ status_t FileReader::DecodeNextFrame(void* data)
 			+ " have no times of their own (shown in order at " + text + " frames a second)");
 	}
 	NoteDecode(mediaTime, status);
+	TallyPictures();
 	if (status != B_OK)
 		FillBlack(data);  // never stale bytes
 	return status;
@@ -300,15 +301,26 @@ void FileReader::NoteDecode(bigtime_t /*mediaTime*/, status_t status)
 	fDecodeTally->Note(fPath, status == B_OK);
 }
 
+void FileReader::TallyPictures()
+{
+	if (fDecodeTally == nullptr || fTrack == nullptr)
+		return;
+	const int64 decoded = fTrack->CountDecodedPictures();
+	const int64 converted = fTrack->CountConvertedPictures();
+	if (decoded == fTalliedDecoded && converted == fTalliedConverted)
+		return;
+	fDecodeTally->NotePictures(decoded - fTalliedDecoded, converted - fTalliedConverted);
+	fTalliedDecoded = decoded;
+	fTalliedConverted = converted;
+}
+
+// Only decoded: the picture is converted when it is sent, if it ever is.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
-	if (fTrack == nullptr || fBufferGroup == nullptr || fBufferSize < FrameBytes())
+	if (fTrack == nullptr)
 		return;
-	BBuffer* scratch = fBufferGroup->RequestBuffer(FrameBytes(), 0);
-	if (scratch == nullptr)
-		return;
-	fTrack->ReadFrameAt(mediaTime, scratch->Data());
-	scratch->Recycle();
+	fTrack->DecodeTo(mediaTime);
+	TallyPictures();
 }
 
 void FileReader::Rebase(bigtime_t mediaTime)
@@ -559,10 +571,13 @@ void FileReader::Connect(status_t error, const media_source& source,
 	SetEventLatency(latency + 1000);
 
 	// Room for the one decode that measures the latency, at the first
-	// connection only.
+	// connection paced in real time only: offline, the writer asks for each
+	// frame and the latency plays no part, so nothing is decoded that is
+	// not sent.
+	const bool measure = !fLatencyMeasured && RunMode() != B_OFFLINE;
 	std::vector<uint8> scratch;
 	try {
-		if (!fLatencyMeasured)
+		if (measure)
 			scratch.resize(FrameBytes());
 	} catch (...) {
 		diag_printf("Connect: Out of memory\n");
@@ -580,12 +595,13 @@ void FileReader::Connect(status_t error, const media_source& source,
 		// connection only: a connection made again later (the chain edited
 		// around the clip) costs no decoding. It reads the frame at the
 		// current media time, so no frame of the clip is lost.
-		if (!fLatencyMeasured) {
+		if (measure) {
 			bigtime_t before = system_time();
 			if (fTrack != nullptr)
 				fTrack->ReadFrameAt(fMediaTimeBase, scratch.data());
 			fProcessingLatency = system_time() - before;
 			fLatencyMeasured = true;
+			TallyPictures();
 		}
 	}
 

@@ -67,7 +67,8 @@ public:
 	void SetParameterValue(int32 id, bigtime_t when, const void* value, size_t size) override;
 
 	// Counts the frames decoded and those sent black because they could
-	// not be decoded (a render's readers share one tally).
+	// not be decoded, and the pictures decoded and converted (a render's
+	// readers share one tally).
 	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
 
 	// BMediaEventLooper
@@ -149,5 +150,10 @@ private:
 	int64 fLastDecodeCount;
 
 	void NoteDecode(bigtime_t mediaTime, status_t status);
+	// Adds the track's pictures decoded and converted since the last call
+	// to the tally.
+	void TallyPictures();
 	std::shared_ptr<DecodeTally> fDecodeTally;
+	int64 fTalliedDecoded = 0;
+	int64 fTalliedConverted = 0;
 };

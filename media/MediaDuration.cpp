@@ -9,8 +9,15 @@ status_t MediaDuration(const entry_ref& ref, int64* duration)
 {
 	if (duration == nullptr)
 		return B_BAD_VALUE;
-	*duration = 0;
 	BMediaFile file(&ref);
+	return media_duration(file, duration);
+}
+
+status_t media_duration(BMediaFile& file, int64* duration)
+{
+	if (duration == nullptr)
+		return B_BAD_VALUE;
+	*duration = 0;
 	status_t status = file.InitCheck();
 	if (status != B_OK)
 		return status;
@@ -33,6 +40,11 @@ status_t MediaDuration(const entry_ref& ref, int64* duration)
 bool MediaHasSound(const entry_ref& ref)
 {
 	BMediaFile file(&ref);
+	return media_has_sound(file);
+}
+
+bool media_has_sound(BMediaFile& file)
+{
 	for (int32 i = 0; file.InitCheck() == B_OK && i < file.CountTracks(); i++) {
 		BMediaTrack* track = file.TrackAt(i);
 		media_format format;

@@ -91,8 +91,7 @@ bool EditDocument::HasItem(const EventComposant* item) const
 std::shared_ptr<const EventList> EditDocument::Snapshot() const
 {
 	if (snapshot == nullptr || snapshot_version != Version()) {
-		snapshot = std::shared_ptr<const EventList>(copy_event_list(items),
-			[](const EventList* list) { delete_event_list(const_cast<EventList*>(list)); });
+		snapshot = snapshot_event_list(items);
 		snapshot_version = Version();
 	}
 	return snapshot;
@@ -168,8 +167,6 @@ status_t EditDocument::DropItems(std::vector<EventComposant*> newItems)
 				delete_event_item(item);
 		return B_BAD_VALUE;
 	}
-	for (EventComposant* item : newItems)
-		item->start_done = item->end_done = false;
 	return Perform(std::make_unique<AddItemsCommand>("Drop", std::move(newItems)));
 }
 
@@ -297,6 +294,7 @@ void EditDocument::Replace(EventList* newItems)
 	}
 	snapshot.reset();
 	saved_version = 0;
+	ListTimelineClips();
 	Announce(false);
 }
 

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "model/ChangeItemsCommand.h"
+#include "model/ClipRecord.h"
 #include "model/EditClipboard.h"
 #include "model/EditHistory.h"
 #include "model/EventList.h"
@@ -117,7 +119,29 @@ public:
 	void MarkUnsaved() { saved_version = -1; }
 	bool IsModified() const { return Version() != saved_version; }
 
+	// The project's clips, as the clip bin lists them: added by an import,
+	// read once off the window thread (LearnClip), removed by the user. They
+	// are not part of the history. Replace lists the clips of the new edit's
+	// timeline, keeping what is known of files read before and unchanged.
+	const std::vector<project_clip>& Clips() const { return clips; }
+	const project_clip* FindClip(int32 id) const;
+	// Lists `path` as being read; its id.
+	int32 AddClip(const std::string& path);
+	// What reading clip `id` taught. B_ENTRY_NOT_FOUND when it is gone.
+	status_t LearnClip(int32 id, const clip_facts& facts);
+	status_t RemoveClip(int32 id);
+	// The facts of every clip file read and unchanged since, by path: a copy
+	// for a check on another thread.
+	std::map<std::string, clip_facts> KnownClips() const;
+	// Called after every change of the clips.
+	int32 AddClipsObserver(std::function<void()> observer);
+	void RemoveClipsObserver(int32 id);
+
 private:
+	// The clips of the timeline just put in place, for Replace.
+	void ListTimelineClips();
+	void AnnounceClips();
+
 	status_t Perform(std::unique_ptr<EditCommand> command);
 	void Announce(bool fromHistory);
 	// Why the item cannot be added, or "".
@@ -135,4 +159,7 @@ private:
 	mutable std::shared_ptr<const EventList> snapshot;
 	mutable int64 snapshot_version = -1;
 	mutable const EventList* snapshot_of = nullptr;
+	std::vector<project_clip> clips;
+	int32 next_clip = 1;
+	std::vector<std::pair<int32, std::function<void()>>> clip_observers;
 };

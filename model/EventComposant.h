@@ -30,8 +30,6 @@ struct EventComposant {
 	bigtime_t start;      // position on the timeline, microseconds
 	bigtime_t duration;   // the item covers [start, start + duration)
 	bool selected;        // selection mark of the timeline view
-	bool start_done;      // render scratch mark: start event consumed
-	bool end_done;        // render scratch mark: end event consumed
 
 	// Read according to `kind`: clips and sounds use `path`, filters and transitions
 	// `effect_type` (a filter_type or transition_type value).

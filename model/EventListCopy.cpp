@@ -33,8 +33,6 @@ EventComposant* copy_event_item(const EventComposant* item)
 	EventComposant* copy = new EventComposant;
 	memcpy(static_cast<void*>(copy), item, sizeof(*copy));
 	copy->name = copy_text(item->name);
-	copy->start_done = false;
-	copy->end_done = false;
 	if (item_has_file(item))
 		copy->path = copy_text(item->path);
 	else
@@ -76,4 +74,15 @@ void delete_event_list(EventList* list)
 	for (int32 i = 0; i < list->CountItems(); i++)
 		delete_event_item(list->ItemAt(i));
 	delete list;
+}
+
+std::shared_ptr<const EventList> share_event_list(EventList* list)
+{
+	return std::shared_ptr<const EventList>(list,
+		[](const EventList* owned) { delete_event_list(const_cast<EventList*>(owned)); });
+}
+
+std::shared_ptr<const EventList> snapshot_event_list(const EventList* list)
+{
+	return share_event_list(copy_event_list(list));
 }

@@ -18,6 +18,7 @@ enum : uint32 {
 	MSG_IMPORT = '_Mi_',              // "Import a Video..."
 	MSG_PROJECT_SETTINGS = 'PrEf',    // "Project Settings"
 	MSG_RENDER = 'RnDr',              // "Render"
+	MSG_RENDER_CHECKED = 'RnCk',      // RenderStart's check thread -> DrawApp: "status", "error", "force"
 	MSG_COPY = 'copy',                // "Copy"
 	MSG_CUT = '_cut',                 // "Cut"
 	MSG_PASTE = 'past',               // "Paste"
@@ -40,7 +41,6 @@ enum : uint32 {
 	MSG_SAVE_PANEL = 'save',          // save panel answer -> DrawApp::Save
 	MSG_IMPORT_PANEL = '_Mir',        // import panel answer -> rushwin
 	MSG_IMPORT_FILES = 'ImFl',        // TimeView -> DrawApp -> rushwin: files dropped on the timeline, "refs"
-	MSG_PROJECT_CLIPS = 'RuPj',       // DrawApp -> rushwin: an opened project's clips, "path" each
 	MSG_CLIP_INVOKED = 'RuIv',        // a double click on a clip bin entry -> rushwin
 	MSG_PREVIEW_CLIP = 'PvCl',        // rushwin -> DrawApp: show the clip "ref" ("length") in the Preview
 

@@ -11,15 +11,40 @@
 #include "render/OutputResolution.h"
 #include "model/OutputSettings.h"
 #include "render/OutputTiming.h"
+#include "render/ReaderShelf.h"
 #include "render/RenderWalk.h"
 #include "render/VirtualRenderer.h"
 
-FrameGrabber::FrameGrabber() = default;
+// One snapshot's format, walk and passed checks, kept for its next picture.
+struct FrameGrabber::version_state {
+	version_state(std::shared_ptr<const EventList> list, const output_format& asked)
+		:
+		items(std::move(list)),
+		chosen(asked),
+		resolved(ResolvedFormat(items.get(), asked)),
+		walk(items.get(), resolved.rate)
+	{
+	}
+
+	bool Serves(const std::shared_ptr<const EventList>& list, const output_format& asked) const
+	{
+		return list == items && asked.width == chosen.width && asked.height == chosen.height
+			&& asked.rate == chosen.rate;
+	}
+
+	std::shared_ptr<const EventList> items;
+	output_format chosen;
+	output_format resolved;
+	RenderWalk walk;
+	bool checked = false;
+};
+
+FrameGrabber::FrameGrabber() : fReaders(std::make_shared<ReaderShelf>()) {}
 
 FrameGrabber::~FrameGrabber() = default;
 
 int64
-FrameGrabber::FrameIndexAt(EventList* items, bigtime_t time, frame_rate rate)
+FrameGrabber::FrameIndexAt(const EventList* items, bigtime_t time, frame_rate rate)
 {
 	return FrameIndexAt(RenderWalk(items, rate), time);
 }
@@ -100,18 +125,27 @@ FrameGrabber::FillBlack(preview_frame* frame, const output_format& format)
 }
 
 status_t
-FrameGrabber::Grab(EventList* items, bigtime_t time, preview_frame* frame, std::string* error)
+FrameGrabber::Grab(const std::shared_ptr<const EventList>& items, bigtime_t time,
+	preview_frame* frame, std::string* error)
 {
-	output_format resolved = ResolvedFormat(items, OutputFormat());
+	std::lock_guard<std::mutex> grabbing(fGrabLock);
+	output_format asked = OutputFormat();
+	if (fVersion == nullptr || !fVersion->Serves(items, asked))
+		fVersion = std::make_unique<version_state>(items, asked);
+	version_state& version = *fVersion;
+	const output_format& resolved = version.resolved;
 	FillBlack(frame, resolved);
-	RenderWalk walk(items, resolved.rate);
-	frame->index = FrameIndexAt(walk, time);
+	frame->index = FrameIndexAt(version.walk, time);
 	if (frame->index < 0)
 		return B_OK;
-	status_t status = fChecks.Check(items, error);
-	if (status != B_OK)
-		return status;
-	int64 first = FirstFrameFor(items, walk.Timing(), frame->index);
+	// Once per version; a failure is looked at again (the file may be back).
+	if (!version.checked) {
+		status_t status = fChecks.Check(items.get(), error);
+		if (status != B_OK)
+			return status;
+		version.checked = true;
+	}
+	int64 first = FirstFrameFor(items.get(), version.walk.Timing(), frame->index);
 
 	// Only the last frame of the window is kept.
 	output_settings settings;
@@ -119,8 +153,9 @@ FrameGrabber::Grab(EventList* items, bigtime_t time, preview_frame* frame, std::
 	int64 index = first;
 	const int64 wanted = frame->index;
 	bool kept = false;
-	VirtualRenderer* renderer = new VirtualRenderer(items, &settings);
+	VirtualRenderer* renderer = new VirtualRenderer(items.get(), &settings);
 	renderer->SetFrameWindow(first, wanted + 1);
+	renderer->SetReaderShelf(fReaders);
 	renderer->SetFrameHook([&](const uint32* bits, int32 width, int32 height) {
 		if (index++ == wanted) {
 			TakePixels(bits, width, height, frame);
@@ -128,7 +163,7 @@ FrameGrabber::Grab(EventList* items, bigtime_t time, preview_frame* frame, std::
 		}
 		return B_OK;
 	});
-	status = renderer->Start();
+	status_t status = renderer->Start();
 	if (status == B_OK)
 		status = renderer->WaitForRender();
 	if (status != B_OK && error != nullptr)

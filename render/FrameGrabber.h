@@ -3,6 +3,7 @@
 // render's frame grid, with the writer handing its frames to memory.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class EventList;
 class OutputTiming;
+class ReaderShelf;
 class RenderWalk;
 
 struct preview_frame {
@@ -30,16 +32,19 @@ public:
 
 	// The frame of a render of `items` shown at `time`: the last one whose
 	// time is not after it; -1 when `time` lies outside the edit (black).
-	static int64 FrameIndexAt(EventList* items, bigtime_t time, frame_rate rate = frame_rate());
+	static int64 FrameIndexAt(const EventList* items, bigtime_t time, frame_rate rate = frame_rate());
 	static int64 FrameIndexAt(const RenderWalk& walk, bigtime_t time);
 	// The first frame the render must make for frame `index` to come out
 	// as in a whole render: a filter that keeps earlier frames runs from
 	// its item's first frame.
 	static int64 FirstFrameFor(const EventList* items, const OutputTiming& timing, int64 index);
 
-	// The render's picture at timeline time `time`. B_OK, or an error with
-	// its line in `error` (the frame is then black).
-	status_t Grab(EventList* items, bigtime_t time, preview_frame* frame, std::string* error);
+	// The render's picture of the snapshot `items` at timeline time `time`.
+	// B_OK, or an error with its line in `error` (the frame is then black).
+	// Pictures of one snapshot (one version of the edit) share its walk,
+	// its checks and the readers of its clips, kept open between them.
+	status_t Grab(const std::shared_ptr<const EventList>& items, bigtime_t time,
+		preview_frame* frame, std::string* error);
 
 	// The output's size and rate the pictures are made at, as a render of
 	// the edit would make them. Any thread.
@@ -55,9 +60,17 @@ public:
 	static void FillBlack(preview_frame* frame, const output_format& resolved);
 
 	PreviewChecks& Checks() { return fChecks; }
+	// The clip readers kept between pictures and streams.
+	const std::shared_ptr<ReaderShelf>& Readers() const { return fReaders; }
 
 private:
 	PreviewChecks fChecks;
+	std::shared_ptr<ReaderShelf> fReaders;
+	std::mutex fGrabLock;
 	std::mutex fFormatLock;
 	output_format fFormat;
+
+	// What the last snapshot grabbed gave, for the next picture of it.
+	struct version_state;
+	std::unique_ptr<version_state> fVersion;
 };

@@ -12,6 +12,7 @@
 #include "render/BlackSource.h"
 #include "render/ItemFields.h"
 #include "render/PatientCall.h"
+#include "render/ReaderShelf.h"
 #include "render/VirtualRenderer.h"
 
 NodeChain::NodeChain(BMediaRoster* roster, const media_node& writer, const OutputTiming& timing,
@@ -33,7 +34,34 @@ static constexpr size_t kIdleReaders = 4;
 
 NodeChain::~NodeChain()
 {
+	if (fShelf != nullptr && fKeepReaders) {
+		std::vector<ReaderShelf::reader> kept;
+		for (const IdleReader& idle : fIdle)
+			kept.push_back({idle.path, idle.node, idle.object});
+		fIdle.clear();
+		fShelf->Put(std::move(kept));
+	}
 	ReleaseIdle(0);
+}
+
+void
+NodeChain::SetReaderShelf(std::shared_ptr<ReaderShelf> shelf)
+{
+	fShelf = std::move(shelf);
+	if (fShelf == nullptr)
+		return;
+	for (ReaderShelf::reader& reader : fShelf->TakeAll()) {
+		// The last render may have ended before the reader's stop came:
+		// that stop must not fall into a segment of this one, whose times
+		// start anywhere. Idle, the reader reads neither its queue nor its
+		// tally meanwhile.
+		if (reader.object != nullptr) {
+			reader.object->EventQueue()->FlushEvents(0, BTimedEventQueue::B_ALWAYS);
+			reader.object->SetDecodeTally(fDecodeTally);
+		}
+		fIdle.push_back({reader.path, reader.node, kNoMediaTime, reader.object});
+	}
+	ReleaseIdle(kIdleReaders);
 }
 
 void
@@ -81,6 +109,7 @@ NodeChain::CreateReader(const EventComposant* clip)
 	auto idle = FindIdle(clip);
 	if (idle != fIdle.end()) {
 		chain_node handle = Add(idle->node);
+		fReaderObjects[handle] = idle->object;
 		fIdle.erase(idle);
 		fReaders.insert(handle);
 		fReaderClips[handle] = clip;
@@ -103,6 +132,7 @@ NodeChain::CreateReader(const EventComposant* clip)
 	chain_node handle = Add(node);
 	fReaders.insert(handle);
 	fReaderClips[handle] = clip;
+	fReaderObjects[handle] = reader;
 	return handle;
 }
 
@@ -378,18 +408,21 @@ NodeChain::Release(chain_node node)
 	auto clip = fReaderClips.find(node);
 	if (fReaders.erase(node) != 0 && clip != fReaderClips.end()) {
 		// Disconnected already by the chain editor; kept for a later clip
-		// of its file, towards whose in-point it decodes while idle.
+		// of its file, towards whose in-point it decodes while idle, or for
+		// the next render of a shelf.
 		const EventComposant* ended = clip->second;
 		fReaderClips.erase(clip);
+		FileReader* object = fReaderObjects[node];
+		fReaderObjects.erase(node);
 		const EventComposant* next = fTimeline != nullptr ? NextClipOfFile(ended) : nullptr;
-		if (fTimeline == nullptr || next != nullptr) {
+		if (fTimeline == nullptr || next != nullptr || fShelf != nullptr) {
 			media_node reader = it->second;
 			bigtime_t position = kNoMediaTime;
 			if (next != nullptr
 				&& patiently([&] { return fRoster->SeekNode(reader, next->source_begin, 0); })
 					== B_OK)
 				position = next->source_begin;
-			fIdle.push_back({ended->path, reader, position});
+			fIdle.push_back({ended->path, reader, position, object});
 			fNodes.erase(it);
 			ReleaseIdle(kIdleReaders);
 			return;

@@ -16,6 +16,8 @@
 class BMediaRoster;
 class DecodeTally;
 class EventList;
+class FileReader;
+class ReaderShelf;
 
 class NodeChain : public ChainBackend {
 public:
@@ -47,6 +49,12 @@ public:
 	void SetTimeline(const EventList* timeline) { fTimeline = timeline; }
 	// The readers made from now on count their frames into `tally`.
 	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
+	// Readers are taken from `shelf` (after SetDecodeTally: they count into
+	// this render's tally) and every reader whose clip ends is kept; once
+	// KeepReaders() has been called, the chain puts them back when it goes.
+	void SetReaderShelf(std::shared_ptr<ReaderShelf> shelf);
+	// The render ended well: its readers may serve the next one.
+	void KeepReaders() { fKeepReaders = true; }
 	// The first frame rolled, when the render makes frames from there on:
 	// a transition running then has drawn the frames of its item before it.
 	void SetFirstFrame(int64 frame) { fFirstFrame = frame; }
@@ -74,6 +82,7 @@ private:
 		std::string path;
 		media_node node;
 		bigtime_t position;  // the in-point it decodes ahead to, or kNoMediaTime
+		FileReader* object;
 	};
 	void ReleaseIdle(size_t keep);
 	// The clip of the same file that starts first once `clip` has ended.
@@ -84,6 +93,9 @@ private:
 	OutputTiming fTiming;
 	std::vector<IdleReader> fIdle;         // oldest first
 	std::map<chain_node, const EventComposant*> fReaderClips;
+	std::map<chain_node, FileReader*> fReaderObjects;
+	std::shared_ptr<ReaderShelf> fShelf;
+	bool fKeepReaders = false;
 	const EventList* fTimeline = nullptr;
 	output_format fFormat;
 	std::map<chain_node, media_node> fNodes;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "media/ClipProbe.h"
 #include "model/EventList.h"
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/MediaTrack.h"
@@ -23,11 +24,7 @@ clip_display_size(const std::string& path, int32* width, int32* height, std::str
 		if (track == nullptr || track->EncodedFormat(&format) != B_OK
 			|| format.type != B_MEDIA_ENCODED_VIDEO)
 			continue;
-		const media_raw_video_format& video = format.u.encoded_video.output;
-		double aspect = video.pixel_width_aspect > 0 && video.pixel_height_aspect > 0
-			? double(video.pixel_width_aspect) / video.pixel_height_aspect : 1.0;
-		*width = int32(std::lround(video.display.line_width * aspect));
-		*height = int32(video.display.line_count);
+		video_display_size(format.u.encoded_video.output, width, height);
 		if (*width > 0 && *height > 0)
 			return B_OK;
 	}
@@ -37,7 +34,7 @@ clip_display_size(const std::string& path, int32* width, int32* height, std::str
 
 status_t
 resolve_output_format(const EventList* items, const output_format& chosen,
-	output_format* resolved, std::string* error)
+	output_format* resolved, std::string* error, const clip_facts_lookup* known)
 {
 	output_format made = chosen;
 	if (chosen.SameAsFirstClip()) {
@@ -45,16 +42,23 @@ resolve_output_format(const EventList* items, const output_format& chosen,
 		for (int32 i = 0; items != nullptr && i < items->CountItems(); i++) {
 			const EventComposant* item = items->ItemAt(i);
 			if (item != nullptr && item_is_clip(item) && item->path != nullptr
-				&& (first == nullptr || item->start < first->start) && clip_has_picture(item->path))
+				&& (first == nullptr || item->start < first->start)
+				&& clip_has_picture(item->path, known))
 				first = item;
 		}
 		if (first == nullptr) {
 			*error = "the picture size is that of the first clip, but the timeline has no clip";
 			return B_BAD_VALUE;
 		}
-		status_t status = clip_display_size(first->path, &made.width, &made.height, error);
-		if (status != B_OK)
-			return status;
+		const clip_facts* facts = known != nullptr && *known ? (*known)(first->path) : nullptr;
+		if (facts != nullptr && facts->has_video && facts->width > 0 && facts->height > 0) {
+			made.width = facts->width;
+			made.height = facts->height;
+		} else {
+			status_t status = clip_display_size(first->path, &made.width, &made.height, error);
+			if (status != B_OK)
+				return status;
+		}
 	}
 	made.width = encodable_side(made.width);
 	made.height = encodable_side(made.height);

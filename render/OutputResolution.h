@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/ClipRecord.h"
 #include "model/OutputFormat.h"
 
 class EventList;
@@ -17,6 +18,7 @@ status_t clip_display_size(const std::string& path, int32* width, int32* height,
 // the first clip in start order (the earliest start, list order among equal
 // starts), and each side is rounded down to an even number by
 // encodable_side. An error line when that clip gives no size or the
-// timeline has no clip.
+// timeline has no clip. A clip file `known` (may be null) has facts for is
+// not opened.
 status_t resolve_output_format(const EventList* items, const output_format& chosen,
-	output_format* resolved, std::string* error);
+	output_format* resolved, std::string* error, const clip_facts_lookup* known = nullptr);

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "model/EventListCopy.h"
 #include "platform/kernel/OS.h"
 #include "model/OutputSettings.h"
 #include "render/PreviewChecks.h"
+#include "render/ReaderShelf.h"
 #include "render/RenderWalk.h"
 #include "render/VirtualRenderer.h"
 
@@ -51,28 +51,31 @@ constexpr bigtime_t kFirstLead = 300000;
 
 }  // namespace
 
-PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_format& format,
-	PreviewChecks* checks, std::function<void()> ready)
-	: PreviewStream(items, from, format, checks, std::move(ready), options())
+PreviewStream::PreviewStream(std::shared_ptr<const EventList> items, bigtime_t from,
+	const output_format& format, PreviewChecks* checks, std::function<void()> ready)
+	: PreviewStream(std::move(items), from, format, checks, std::move(ready), options())
 {
 }
 
-PreviewStream::PreviewStream(EventList* items, bigtime_t from, const output_format& format,
-	PreviewChecks* checks, std::function<void()> ready, const options& choice)
+PreviewStream::PreviewStream(std::shared_ptr<const EventList> items, bigtime_t from,
+	const output_format& format, PreviewChecks* checks, std::function<void()> ready,
+	const options& choice)
 	:
-	fItems(items),
-	fFormat(FrameGrabber::ResolvedFormat(items, format)),
+	fItems(std::move(items)),
+	fFormat(FrameGrabber::ResolvedFormat(fItems.get(), format)),
 	fChecks(checks),
 	fReady(std::move(ready)),
 	fOptions(choice),
 	fRenderFirst(0),
 	fNextIndex(0),
 	fLead(kFirstLead),
-	fPacer(make_pacer(RenderWalk(items, fFormat.rate), from, choice.speed == 0 ? 1 : choice.speed,
-		&fEnd))
+	fPacer(make_pacer(RenderWalk(fItems.get(), fFormat.rate), from,
+		choice.speed == 0 ? 1 : choice.speed, &fEnd))
 {
 	fOptions.queue = std::max<int32>(1, fOptions.queue);
-	fRenderFirst = FrameGrabber::FirstFrameFor(items, fPacer.Timing(), fPacer.First());
+	if (fOptions.readers == nullptr)
+		fOptions.readers = std::make_shared<ReaderShelf>();
+	fRenderFirst = FrameGrabber::FirstFrameFor(fItems.get(), fPacer.Timing(), fPacer.First());
 	fNextIndex = fRenderFirst;
 	fBackwards = fPacer.Step() < 0;
 	fRenderThread = std::thread([this] { RenderLoop(); });
@@ -86,7 +89,6 @@ PreviewStream::~PreviewStream()
 	if (fPresenterThread.joinable())
 		fPresenterThread.join();
 	fRenderThread.join();
-	delete_event_list(fItems);
 }
 
 void
@@ -192,8 +194,9 @@ PreviewStream::Render(int64 first, int64 end, int64 keep, const output_settings&
 		fKeepFrom = keep;
 		fRenderStarted = system_time();
 		fTookOne = false;
-		renderer = new VirtualRenderer(fItems, &settings);
+		renderer = new VirtualRenderer(fItems.get(), &settings);
 		renderer->SetFrameWindow(first, end);
+		renderer->SetReaderShelf(fOptions.readers);
 		renderer->SetFrameHook([this](const uint32* bits, int32 width, int32 height) {
 			return Take(bits, width, height);
 		});
@@ -215,7 +218,7 @@ status_t
 PreviewStream::RenderForwards(const output_settings& settings, std::string* error)
 {
 	for (int64 from = fPacer.First(); from < fEnd;) {
-		status_t status = Render(FrameGrabber::FirstFrameFor(fItems, fPacer.Timing(), from), fEnd,
+		status_t status = Render(FrameGrabber::FirstFrameFor(fItems.get(), fPacer.Timing(), from), fEnd,
 			from, settings, error);
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fSkipTo < 0 || fCanceled)
@@ -256,7 +259,7 @@ PreviewStream::RenderBackwards(const output_settings& settings, std::string* err
 		int64 start = std::max<int64>(0, end - span);
 		fStretch.clear();
 		bigtime_t began = system_time();
-		status_t status = Render(FrameGrabber::FirstFrameFor(fItems, fPacer.Timing(), start), end,
+		status_t status = Render(FrameGrabber::FirstFrameFor(fItems.get(), fPacer.Timing(), start), end,
 			start, settings, error);
 		if (status != B_OK)
 			return status;
@@ -284,7 +287,7 @@ PreviewStream::RenderLoop()
 		status = B_OK;  // nothing left to play
 	} else {
 		PreviewChecks own;
-		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems, &error);
+		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems.get(), &error);
 	}
 	output_settings settings;
 	static_cast<output_format&>(settings) = fFormat;

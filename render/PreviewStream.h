@@ -28,6 +28,7 @@
 class EventList;
 struct output_settings;
 class PreviewChecks;
+class ReaderShelf;
 class VirtualRenderer;
 
 class PreviewStream {
@@ -42,18 +43,22 @@ public:
 		// Frames of the grid per frame shown: 1 normal speed, 2, 4, 8
 		// faster, negative backwards.
 		int32 speed = 1;
+		// Where the clip readers are kept between the stream's renders and
+		// after it (null: the stream keeps its own while it plays).
+		std::shared_ptr<ReaderShelf> readers;
 	};
 
-	// Plays `items` (taken: a snapshot the stream frees) from timeline time
+	// Plays the snapshot `items` (held while the stream plays) from timeline time
 	// `from` to the end, at `format`'s size and rate ("same as the first
 	// clip" resolved as a render does). `checks` (may be null) keeps the
 	// clip checks between streams and must outlive the stream. `ready` is
 	// called on the presenter's thread whenever a new frame is to be shown,
 	// and once when the stream fails.
-	PreviewStream(EventList* items, bigtime_t from, const output_format& format,
-		PreviewChecks* checks, std::function<void()> ready);
-	PreviewStream(EventList* items, bigtime_t from, const output_format& format,
-		PreviewChecks* checks, std::function<void()> ready, const options& choice);
+	PreviewStream(std::shared_ptr<const EventList> items, bigtime_t from,
+		const output_format& format, PreviewChecks* checks, std::function<void()> ready);
+	PreviewStream(std::shared_ptr<const EventList> items, bigtime_t from,
+		const output_format& format, PreviewChecks* checks, std::function<void()> ready,
+		const options& choice);
 	// Cancels, and waits for the render's end.
 	~PreviewStream();
 
@@ -114,7 +119,7 @@ private:
 	// as dropped when the render leaves them out.
 	int64 PicturesBefore(int64 index, int64 stop) const;
 
-	EventList* fItems;
+	std::shared_ptr<const EventList> fItems;
 	output_format fFormat;
 	PreviewChecks* fChecks;
 	std::function<void()> fReady;

@@ -232,8 +232,20 @@ check_output(const EventList* items, const output_settings* settings, bool force
 	return check_output_refusals(items, settings, force, projectPath, error);
 }
 
+namespace {
+
+// What is known of the file at `path`, or null.
+const clip_facts*
+facts_of(const clip_facts_lookup* known, const std::string& path)
+{
+	return known != nullptr && *known ? (*known)(path) : nullptr;
+}
+
+}  // namespace
+
 status_t
-check_clips(const EventList* items, std::string* error, const std::atomic<bool>* canceled)
+check_clips(const EventList* items, std::string* error, const std::atomic<bool>* canceled,
+	const clip_facts_lookup* known)
 {
 	// Each file opens once and is decoded at its earliest and its latest
 	// in-point: decoding every in-point in turn would decode the whole file
@@ -259,6 +271,14 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 		if (canceled != nullptr && *canceled) {
 			*error = "the render was canceled";
 			return B_CANCELED;
+		}
+		// Read once already: a picture decoded, or sound alone. What went
+		// wrong then is found again by opening the file, for its own line.
+		if (const clip_facts* facts = facts_of(known, path)) {
+			if (facts->opens && facts->has_video && facts->picture_decoded)
+				continue;
+			if (facts->opens && !facts->has_video && facts->has_sound)
+				continue;
 		}
 		entry_ref ref(path.c_str());
 		BMediaFile file(&ref);
@@ -307,16 +327,17 @@ check_clips(const EventList* items, std::string* error, const std::atomic<bool>*
 
 status_t
 check_render(const EventList* items, const output_settings* settings, bool force,
-	const char* projectPath, std::string* error, const std::atomic<bool>* canceled)
+	const char* projectPath, std::string* error, const std::atomic<bool>* canceled,
+	const clip_facts_lookup* known)
 {
 	status_t status = check_timeline(items, error);
 	if (status == B_OK)
 		status = check_output(items, settings, force, projectPath, error);
 	if (status == B_OK)
-		status = check_clips(items, error, canceled);
+		status = check_clips(items, error, canceled, known);
 	output_format resolved;
 	if (status == B_OK)
-		status = resolve_output_format(items, *settings, &resolved, error);
+		status = resolve_output_format(items, *settings, &resolved, error, known);
 	return status;
 }
 
@@ -338,6 +359,14 @@ clip_has_picture(const std::string& path)
 		sound = sound || format.type == B_MEDIA_ENCODED_AUDIO;
 	}
 	return !sound;
+}
+
+bool
+clip_has_picture(const std::string& path, const clip_facts_lookup* known)
+{
+	if (const clip_facts* facts = facts_of(known, path); facts != nullptr && facts->opens)
+		return facts->has_video || !facts->has_sound;
+	return clip_has_picture(path);
 }
 
 bool

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "model/ClipRecord.h"
 #include "platform/support/SupportDefs.h"
 
 class EventList;
@@ -45,9 +46,11 @@ status_t check_output(const EventList* items, const output_settings* settings, b
 // Every clip's file opens, has a video track and decodes a picture at the
 // earliest and at the latest in-point of its clips ("cannot decode clip PATH:
 // reason"). Gives B_CANCELED as soon as
-// `canceled` (may be null) becomes true.
+// `canceled` (may be null) becomes true. A file `known` (may be null) has
+// facts for is not opened when they say it opened and its first picture
+// decoded, or that it holds sound alone; other files are opened.
 status_t check_clips(const EventList* items, std::string* error,
-	const std::atomic<bool>* canceled = nullptr);
+	const std::atomic<bool>* canceled = nullptr, const clip_facts_lookup* known = nullptr);
 
 // Whether the file at `path` opens as a movie with at least one track.
 bool file_is_a_movie(const std::string& path);
@@ -55,6 +58,8 @@ bool file_is_a_movie(const std::string& path);
 // for everything else (a file that cannot be read fails where its pictures
 // are read).
 bool clip_has_picture(const std::string& path);
+// The same, from the facts `known` has of the file when it has any.
+bool clip_has_picture(const std::string& path, const clip_facts_lookup* known);
 
 // clip_has_picture for the clips of a render, each file looked at once.
 class ClipPictures {
@@ -65,7 +70,9 @@ private:
 	std::map<std::string, bool> fKnown;
 };
 
-// All of the above in order: timeline, output, clips. The render thread,
-// VirtualRenderer::CheckRender and so the editor go through this.
+// All of the above in order: timeline, output, clips, then the output's
+// picture size. The render thread, VirtualRenderer::CheckRender and the
+// editor (with what its imports learned, `known`) go through this.
 status_t check_render(const EventList* items, const output_settings* settings, bool force,
-	const char* projectPath, std::string* error, const std::atomic<bool>* canceled = nullptr);
+	const char* projectPath, std::string* error, const std::atomic<bool>* canceled = nullptr,
+	const clip_facts_lookup* known = nullptr);

@@ -6,16 +6,16 @@
 #include "render/ChainEditor.h"
 #include "render/ItemFields.h"
 
-RenderWalk::RenderWalk(EventList* list, frame_rate rate)
+RenderWalk::RenderWalk(const EventList* list, frame_rate rate)
 	:
 	fList(list),
+	fStartDone(size_t(list->CountItems()), 0),
+	fEndDone(size_t(list->CountItems()), 0),
 	fTiming(0, rate),
 	fFailed(nullptr)
 {
 	for (int32 i = 0; i < fList->CountItems(); i++) {
-		EventComposant* item = fList->ItemAt(i);
-		item->start_done = false;
-		item->end_done = false;
+		const EventComposant* item = fList->ItemAt(i);
 		fBoundaries.push_back(item->start);
 		fBoundaries.push_back(item_end(item));
 	}
@@ -34,33 +34,33 @@ RenderWalk::TotalFrames() const
 // pictures it works on; otherwise the first item in list order is taken,
 // its start before its end. Sounds of the audio track have no picture: they
 // take no part in the walk but for the length of the render.
-EventComposant*
+int32
 RenderWalk::FindCurrent(bigtime_t time, bool* byStart) const
 {
 	int32 count = fList->CountItems();
 	for (int32 i = 0; i < count; i++) {
-		EventComposant* item = fList->ItemAt(i);
+		const EventComposant* item = fList->ItemAt(i);
 		if (item->kind == KIND_AUDIO)
 			continue;
-		if (item_is_clip(item) && !item->start_done && item->start == time) {
+		if (item_is_clip(item) && !StartDone(i) && item->start == time) {
 			*byStart = true;
-			return item;
+			return i;
 		}
 	}
 	for (int32 i = 0; i < count; i++) {
-		EventComposant* item = fList->ItemAt(i);
+		const EventComposant* item = fList->ItemAt(i);
 		if (item->kind == KIND_AUDIO)
 			continue;
-		if (!item->start_done && item->start == time) {
+		if (!StartDone(i) && item->start == time) {
 			*byStart = true;
-			return item;
+			return i;
 		}
-		if (item->start_done && !item->end_done && item_end(item) == time) {
+		if (StartDone(i) && !EndDone(i) && item_end(item) == time) {
 			*byStart = false;
-			return item;
+			return i;
 		}
 	}
-	return nullptr;
+	return -1;
 }
 
 status_t
@@ -86,24 +86,21 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		editor->BeginBoundary();
 
 		bool byStart = false;
-		EventComposant* current = FindCurrent(time, &byStart);
-		if (current != nullptr) {
-			if (byStart)
-				current->start_done = true;
-			else
-				current->end_done = true;
-		}
+		const int32 found = FindCurrent(time, &byStart);
+		const EventComposant* current = found >= 0 ? fList->ItemAt(found) : nullptr;
+		if (found >= 0)
+			(byStart ? fStartDone : fEndDone)[size_t(found)] = 1;
 
 		// Every end due here, in list order. An item is never ended before
 		// it has started: a zero-length item ends at the next entry of its time.
 		if (current != nullptr && !byStart)
 			editor->EndItem(current);
 		for (int32 i = 0; i < fList->CountItems(); i++) {
-			EventComposant* item = fList->ItemAt(i);
-			if (item == current || !item->start_done || item->end_done)
+			const EventComposant* item = fList->ItemAt(i);
+			if (i == found || !StartDone(i) || EndDone(i))
 				continue;
 			if (item_end(item) <= time) {
-				item->end_done = true;
+				fEndDone[size_t(i)] = 1;
 				editor->EndItem(item);
 			}
 		}

@@ -28,9 +28,9 @@ public:
 		virtual status_t Continue() { return B_OK; }
 	};
 
-	// Clears every item's renderer marks and collects the sorted boundaries;
+	// Collects the sorted boundaries of `list`, which the walk only reads;
 	// the frames of the walk come at `rate`.
-	explicit RenderWalk(EventList* list, frame_rate rate = frame_rate());
+	explicit RenderWalk(const EventList* list, frame_rate rate = frame_rate());
 
 	const std::vector<bigtime_t>& Boundaries() const { return fBoundaries; }
 	const OutputTiming& Timing() const { return fTiming; }
@@ -43,11 +43,19 @@ public:
 	// grid; the walk ends once they are made.
 	void SetFrameWindow(int64 first, int64 end) { fWindowFirst = first; fWindowEnd = end; }
 	const EventComposant* FailedItem() const { return fFailed; }
+	// Whether the walk has acted on the start (the end) of item `index` of
+	// the list: the marks are the walk's own, so that a render never writes
+	// the items it reads and several walks may read one list at once.
+	bool StartDone(int32 index) const { return fStartDone.at(size_t(index)) != 0; }
+	bool EndDone(int32 index) const { return fEndDone.at(size_t(index)) != 0; }
 
 private:
-	EventComposant* FindCurrent(bigtime_t time, bool* byStart) const;
+	// The index of the item acted on at `time`, or -1.
+	int32 FindCurrent(bigtime_t time, bool* byStart) const;
 
-	EventList* fList;
+	const EventList* fList;
+	std::vector<uint8> fStartDone;  // by list index
+	std::vector<uint8> fEndDone;
 	std::vector<bigtime_t> fBoundaries;
 	OutputTiming fTiming;
 	const EventComposant* fFailed;

@@ -73,7 +73,7 @@ private:
 
 }  // namespace
 
-sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int32 sampleRate,
+sound_plan plan_timeline_sound(const EventList* timeline, const frame_rate& rate, int32 sampleRate,
 	int32 channels, const std::atomic<bool>* canceled)
 {
 	sound_plan plan;

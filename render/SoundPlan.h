@@ -18,9 +18,9 @@ class EventList;
 
 // The sound plan of `timeline` rendered at `rate` with sound of
 // `sampleRate` and `channels`: every clip's piece, trimmed like its picture,
-// and a fade wherever a transition plays. Resets the items' render marks.
+// and a fade wherever a transition plays.
 // Gives up on the fades once `canceled` (may be null) is set.
-sound_plan plan_timeline_sound(EventList* timeline, const frame_rate& rate, int32 sampleRate,
+sound_plan plan_timeline_sound(const EventList* timeline, const frame_rate& rate, int32 sampleRate,
 	int32 channels, const std::atomic<bool>* canceled = nullptr);
 
 // Whether any clip of the plan has sound (its file has an audio track).

@@ -67,7 +67,7 @@ private:
 	int64 fPendingEnd = 0;
 };
 
-VirtualRenderer::VirtualRenderer(EventList* timeline, const output_settings* settings)
+VirtualRenderer::VirtualRenderer(const EventList* timeline, const output_settings* settings)
 	:
 	BLooper(nullptr, B_NORMAL_PRIORITY, 100),
 	fTimeline(timeline),
@@ -255,6 +255,18 @@ VirtualRenderer::DecodeWarnings() const
 	return lines;
 }
 
+VirtualRenderer::picture_counts
+VirtualRenderer::PictureCounts() const
+{
+	picture_counts counts;
+	if (fDecodeTally != nullptr && fDone) {
+		const DecodeTally::pictures pictures = fDecodeTally->Pictures();
+		counts.decoded = pictures.decoded;
+		counts.converted = pictures.converted;
+	}
+	return counts;
+}
+
 // A clip that gave no picture at all makes the movie worthless.
 status_t
 VirtualRenderer::CheckDecoding()
@@ -275,8 +287,6 @@ status_t
 VirtualRenderer::WriteMovie(const std::string& partialPath)
 {
 	const std::string& finalPath = fSettings->output_ref.path();
-	// The sound is planned first: its walk over the timeline uses the items'
-	// render marks, which the render's own walk sets afresh.
 	fSound = nullptr;
 	if (!fFrameHook && fWindowFirst == 0 && fWindowEnd == INT64_MAX && fSettings->HasSound()) {
 		sound_plan plan = plan_timeline_sound(fTimeline, fFormat.rate, fSettings->sample_rate,
@@ -327,6 +337,7 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		chain.SetDecodeTally(fDecodeTally);
 		chain.SetTimeline(fTimeline);
 		chain.SetFirstFrame(first);
+		chain.SetReaderShelf(fShelf);
 		ChainEditor editor(&chain, chain.Writer());
 		Hooks hooks(this, walk.Timing());
 		fFramesBegan = true;
@@ -334,6 +345,8 @@ VirtualRenderer::WriteMovie(const std::string& partialPath)
 		if (status != B_OK && walk.FailedItem() != nullptr)
 			Fail(status, chain.ErrorText());
 		editor.ReleaseAll();
+		if (status == B_OK)
+			chain.KeepReaders();
 		fRoster->StopWatching(messenger, writerNode, B_MEDIA_NODE_STOPPED);
 	}
 	// Deleting the writer closes the file.

@@ -20,6 +20,7 @@
 
 class BMediaRoster;
 class DecodeTally;
+class ReaderShelf;
 class DiskWriter;
 class EventList;
 class parameter_list;
@@ -28,8 +29,10 @@ class SoundMixer;
 class VirtualRenderer : public BLooper {
 public:
 	// Renders `timeline` into the output that `settings` names (neither is
-	// owned; both must outlive the render). The looper runs at once.
-	VirtualRenderer(EventList* timeline, const output_settings* settings);
+	// owned; both must outlive the render). The render only reads the items,
+	// so one snapshot serves any number of renders at once. The looper runs
+	// at once.
+	VirtualRenderer(const EventList* timeline, const output_settings* settings);
 	~VirtualRenderer() override;
 
 	// Starts the render thread. -1 when the semaphore or the thread cannot
@@ -67,6 +70,9 @@ public:
 	// thread) and no file is written, so the output is neither checked nor
 	// made; the caller checks the timeline and its clips. Before Start.
 	void SetFrameHook(DiskWriter::frame_hook hook) { fFrameHook = std::move(hook); }
+	// Takes the clip readers from `shelf` and puts them back when the render
+	// has ended well (a preview's pictures, one after the other). Before Start.
+	void SetReaderShelf(std::shared_ptr<ReaderShelf> shelf) { fShelf = std::move(shelf); }
 	// Stops the render within a second; the temporary file is removed, the
 	// output left as it was, and RenderStatus() becomes B_CANCELED. Any thread.
 	void Cancel();
@@ -75,6 +81,14 @@ public:
 	// decoded and were shown black, and per clip whose sound could not be
 	// opened or decoded whole.
 	std::vector<std::string> DecodeWarnings() const;
+
+	// After a render: the pictures the readers decoded and those they
+	// converted for the chain, beside FramesWritten().
+	struct picture_counts {
+		int64 decoded = 0;
+		int64 converted = 0;
+	};
+	picture_counts PictureCounts() const;
 
 	// Effect nodes by catalogue value; out of range: `node` is left as it is.
 	static void FindFilter(int32 type, media_node* node);
@@ -114,7 +128,7 @@ private:
 	class Hooks;
 	friend class Hooks;
 
-	EventList* fTimeline;
+	const EventList* fTimeline;
 	thread_id fRenderThread;
 	sem_id fLockSem;
 	BMediaRoster* fRoster;
@@ -142,6 +156,7 @@ private:
 	bool fPreRoll = false;
 	std::atomic<bool> fCanceled;
 	DiskWriter::frame_hook fFrameHook;
+	std::shared_ptr<ReaderShelf> fShelf;
 	std::shared_ptr<DecodeTally> fDecodeTally;
 	std::shared_ptr<SoundMixer> fSound;  // the render's sound, when it has any
 	mutable std::mutex fLock;

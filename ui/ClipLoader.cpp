@@ -1,8 +1,26 @@
 #include "ui/ClipLoader.h"
 
-#include "media/MediaDuration.h"
+#include "media/ClipProbe.h"
+#include "media/desktop/ReadFirstPicture.h"
 #include "platform/interface/Bitmap.h"
 #include "ui/RushListItem.h"
+
+status_t read_clip(const entry_ref& ref, clip_facts* facts)
+{
+	clip_probe probe;
+	probe_clip(ref, &probe);
+	BBitmap* first = probe.first_picture == 0 ? bitmap_of_picture(probe.picture) : nullptr;
+	BBitmap* thumbnail = nullptr;
+	int32 read = first != nullptr ? 0 : probe.first_picture == 0 ? 2 : probe.first_picture;
+	status_t status = clip_thumbnail_for(&ref, read, first, &thumbnail);
+	if (status != B_OK)
+		return status;
+	*facts = probe.facts;
+	if (thumbnail != nullptr)
+		facts->thumbnail = std::make_shared<const clip_picture>(picture_of_bitmap(thumbnail));
+	delete thumbnail;
+	return B_OK;
+}
 
 ClipLoader::ClipLoader(BMessenger target, uint32 what, int32 workers) : fTarget(target), fWhat(what)
 {
@@ -20,8 +38,6 @@ ClipLoader::~ClipLoader()
 	fWake.notify_all();
 	for (std::thread& worker : fWorkers)
 		worker.join();
-	for (clip_load_result& result : fResults)
-		delete result.thumbnail;
 }
 
 void ClipLoader::Load(int32 id, const entry_ref& ref)
@@ -55,17 +71,11 @@ void ClipLoader::Work()
 		}
 		clip_load_result result;
 		result.id = next.id;
-		result.status = make_clip_thumbnail(&next.ref, &result.thumbnail);
-		if (result.status == B_OK) {
-			result.length_status = MediaDuration(next.ref, &result.length);
-			result.has_sound = MediaHasSound(next.ref);
-		}
+		result.status = read_clip(next.ref, &result.facts);
 		{
 			std::lock_guard<std::mutex> lock(fLock);
-			if (fQuit) {
-				delete result.thumbnail;
+			if (fQuit)
 				return;
-			}
 			fResults.push_back(result);
 		}
 		fTarget.SendMessage(fWhat);

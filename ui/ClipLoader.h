@@ -1,6 +1,7 @@
-// Reads imported files off the window thread: each file's thumbnail and
-// length are made on a worker thread, kept here, and the window is told
-// with a message that results are ready.
+// Reads imported files off the window thread: each file is opened once on
+// a worker thread for its thumbnail, length, picture size, rate and sound;
+// the results are kept here, and the window is told with a message that
+// they are ready.
 #pragma once
 
 #include <condition_variable>
@@ -9,20 +10,20 @@
 #include <thread>
 #include <vector>
 
+#include "model/ClipRecord.h"
 #include "platform/app/Messenger.h"
 #include "platform/storage/EntryRef.h"
 #include "platform/support/SupportDefs.h"
 
-class BBitmap;
-
 struct clip_load_result {
 	int32 id = 0;
-	status_t status = B_ERROR;     // B_OK: the bin takes the file
-	BBitmap* thumbnail = nullptr;  // set when accepted; the taker owns it
-	status_t length_status = B_ERROR;
-	int64 length = 0;
-	bool has_sound = false;
+	status_t status = B_ERROR;  // B_OK: the bin takes the file
+	clip_facts facts;           // with the thumbnail, when taken
 };
+
+// Reads the file at `ref` as the bin does: B_OK and its facts when the bin
+// takes it (a movie, a sound file, a still picture).
+status_t read_clip(const entry_ref& ref, clip_facts* facts);
 
 class ClipLoader {
 public:

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "model/EventListCopy.h"
 
 PreviewFeed::PreviewFeed(grab_function grab, std::function<void()> ready)
 	:
@@ -20,24 +19,20 @@ PreviewFeed::~PreviewFeed()
 	}
 	fWake.notify_all();
 	fThread.join();
-	if (fPending != nullptr)
-		delete_event_list(fPending);
 }
 
 void
-PreviewFeed::Request(EventList* items, bigtime_t time)
+PreviewFeed::Request(std::shared_ptr<const EventList> items, bigtime_t time)
 {
-	EventList* dropped = nullptr;
+	std::shared_ptr<const EventList> dropped;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		dropped = fPending;
-		fPending = items;
+		dropped = std::move(fPending);
+		fPending = std::move(items);
 		fPendingTime = time;
 		fRequested++;
 	}
 	fWake.notify_all();
-	if (dropped != nullptr)
-		delete_event_list(dropped);
 }
 
 PreviewFeed::result
@@ -77,7 +72,7 @@ PreviewFeed::Loop()
 		fWake.wait(lock, [this] { return fQuitting || fPending != nullptr; });
 		if (fQuitting)
 			return;
-		EventList* items = fPending;
+		std::shared_ptr<const EventList> items = std::move(fPending);
 		bigtime_t time = fPendingTime;
 		int64 serial = fRequested;
 		fPending = nullptr;
@@ -88,7 +83,7 @@ PreviewFeed::Loop()
 		made.time = time;
 		made.serial = serial;
 		made.status = fGrab(items, time, &made.frame, &made.error);
-		delete_event_list(items);
+		items.reset();
 
 		lock.lock();
 		fLatest = std::move(made);

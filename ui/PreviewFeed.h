@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,8 +19,8 @@ class PreviewFeed {
 public:
 	// Makes the picture of `items` at `time` into the frame; an error line
 	// when it cannot. Runs on the feed's thread.
-	using grab_function = std::function<status_t(EventList* items, bigtime_t time,
-		preview_frame* frame, std::string* error)>;
+	using grab_function = std::function<status_t(const std::shared_ptr<const EventList>& items,
+		bigtime_t time, preview_frame* frame, std::string* error)>;
 
 	// `ready` is called on the feed's thread whenever a new picture is
 	// there to take, and has returned before the feed next counts as idle.
@@ -27,9 +28,9 @@ public:
 	// Waits for the picture being made, drops what is pending.
 	~PreviewFeed();
 
-	// Asks for the picture of `items` (taken: a snapshot the feed frees) at
-	// `time`. Any thread.
-	void Request(EventList* items, bigtime_t time);
+	// Asks for the picture of the snapshot `items` (held until it is made
+	// or a newer request replaces it) at `time`. Any thread.
+	void Request(std::shared_ptr<const EventList> items, bigtime_t time);
 
 	struct result {
 		preview_frame frame;
@@ -54,7 +55,7 @@ private:
 	std::function<void()> fReady;
 	mutable std::mutex fLock;
 	mutable std::condition_variable fWake;
-	EventList* fPending = nullptr;
+	std::shared_ptr<const EventList> fPending;
 	bigtime_t fPendingTime = 0;
 	int64 fRequested = 0;
 	int64 fMade = 0;

@@ -92,7 +92,8 @@ PreviewWin::PreviewWin()
 	grabber = std::make_unique<FrameGrabber>();
 	FrameGrabber* grab = grabber.get();
 	feed = std::make_unique<PreviewFeed>(
-		[grab](EventList* items, bigtime_t time, preview_frame* frame, std::string* error) {
+		[grab](const std::shared_ptr<const EventList>& items, bigtime_t time, preview_frame* frame,
+			std::string* error) {
 			return grab->Grab(items, time, frame, error);
 		},
 		[this] { PostMessage(MSG_PREVIEW_FRAME); });
@@ -112,9 +113,9 @@ PreviewWin::~PreviewWin()
 }
 
 void
-PreviewWin::ShowTime(EventList* items, bigtime_t time)
+PreviewWin::ShowTime(std::shared_ptr<const EventList> items, bigtime_t time)
 {
-	feed->Request(items, time);
+	feed->Request(std::move(items), time);
 }
 
 void
@@ -127,7 +128,7 @@ PreviewWin::ShowClip(const std::string& path, bigtime_t length)
 	item->duration = length > 0 ? length : 1000000;
 	item->path = strdup(path.c_str());
 	clip->AddItem(item);
-	ShowTime(clip, 0);
+	ShowTime(share_event_list(clip), 0);
 }
 
 void
@@ -145,23 +146,24 @@ PreviewWin::Follow(const EditDocument& edit, bigtime_t time, bool streaming,
 	preview_view->SetNote(note);
 	if (!streaming) {
 		StopPlaying();
-		ShowTime(copy_event_list(edit.Items()), time);
+		ShowTime(edit.Snapshot(), time);
 	} else if (restart) {
 		clock_offset = clockOffset;
-		Play(copy_event_list(edit.Items()), time, speed);
+		Play(edit.Snapshot(), time, speed);
 	}
 	Unlock();
 }
 
 void
-PreviewWin::Play(EventList* items, bigtime_t time, int32 speed)
+PreviewWin::Play(std::shared_ptr<const EventList> items, bigtime_t time, int32 speed)
 {
 	stream.reset();
 	stream_frame.reset();
 	PreviewStream::options choice;
 	choice.speed = speed == 0 ? 1 : speed;
+	choice.readers = grabber->Readers();
 	stream_speed = choice.speed;
-	stream = std::make_unique<PreviewStream>(items, time, grabber->OutputFormat(),
+	stream = std::make_unique<PreviewStream>(std::move(items), time, grabber->OutputFormat(),
 		&grabber->Checks(), [this] { PostMessage(MSG_PREVIEW_STREAM_FRAME); }, choice);
 	streams_started++;
 }

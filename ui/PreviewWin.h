@@ -42,15 +42,15 @@ public:
 	PreviewWin();
 	~PreviewWin() override;
 
-	// Shows the picture of `items` (a snapshot, taken and freed by the
-	// window) at timeline time `time`, once it is made. Any thread.
-	void ShowTime(EventList* items, bigtime_t time);
+	// Shows the picture of the snapshot `items` at timeline time `time`,
+	// once it is made. Any thread.
+	void ShowTime(std::shared_ptr<const EventList> items, bigtime_t time);
 	// The output's size and rate: the pictures are those a render makes. Any thread.
 	void SetOutputFormat(const output_format& format);
-	// Plays `items` (a snapshot, taken and freed) from timeline time `time`
+	// Plays the snapshot `items` from timeline time `time`
 	// at `speed` (1 normal, 2, 4, 8 faster, negative backwards), in place of
 	// any stream under way. Window thread.
-	void Play(EventList* items, bigtime_t time, int32 speed = 1);
+	void Play(std::shared_ptr<const EventList> items, bigtime_t time, int32 speed = 1);
 	// Ends the stream at once; its last picture stays. Window thread.
 	void StopPlaying();
 	// A clip of the clip bin alone, from its first picture (`length` µs

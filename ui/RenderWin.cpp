@@ -55,11 +55,11 @@ private:
 	const RenderWin* window;
 };
 
-RenderWin::RenderWin(EventList* items_, const output_settings& settings_)
+RenderWin::RenderWin(std::shared_ptr<const EventList> items_, const output_settings& settings_)
 	: BWindow(BRect(200, 200, 200 + kWidth, 200 + kHeight), "Render", B_TITLED_WINDOW,
 		  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 	  cancel_button(nullptr), play_button(nullptr), folder_button(nullptr), renderer(nullptr),
-	  items(items_), settings(settings_), began(system_time()), finished(false), fraction(0),
+	  items(std::move(items_)), settings(settings_), began(system_time()), finished(false), fraction(0),
 	  progress_view(nullptr)
 {
 	// A folder that no program could show gets an alert with its path.
@@ -90,13 +90,13 @@ RenderWin::RenderWin(EventList* items_, const output_settings& settings_)
 	play_button->Hide();
 	folder_button->Hide();
 	// The movie starts at the first item, not at 0: say so.
-	start_text = timeline::movie_start_text(movie_start(items));
+	start_text = timeline::movie_start_text(movie_start(items.get()));
 	status_text = "Rendering to " + output_path + (start_text.empty() ? "" : " " + start_text);
 }
 
 status_t RenderWin::Start(bool force, const std::string& projectPath)
 {
-	renderer = new VirtualRenderer(items, &settings);
+	renderer = new VirtualRenderer(items.get(), &settings);
 	renderer->SetForce(force);
 	renderer->SetProjectPath(projectPath);
 	status_t status = renderer->Start();
@@ -226,8 +226,7 @@ void RenderWin::Quit()
 		renderer->Quit();
 		renderer = nullptr;
 	}
-	delete_event_list(items);
-	items = nullptr;
+	items.reset();
 	if (closed_hook) {
 		std::function<void()> hook = std::move(closed_hook);
 		hook();

@@ -20,10 +20,10 @@ class VirtualRenderer;
 
 class RenderWin : public BWindow {
 public:
-	// Renders `items` (taken: freed when the window goes) into the output
-	// that `settings` names (copied, so the choice cannot change under
-	// the render).
-	RenderWin(EventList* items, const output_settings& settings);
+	// Renders `items` (a snapshot, held while the window is there) into the
+	// output that `settings` names (copied, so the choice cannot change
+	// under the render).
+	RenderWin(std::shared_ptr<const EventList> items, const output_settings& settings);
 	~RenderWin() override;
 
 	// Starts the render and the progress display; -1 when the renderer
@@ -64,7 +64,7 @@ private:
 	void NoFileManager(const std::string& folder);
 
 	VirtualRenderer* renderer;
-	EventList* items;
+	std::shared_ptr<const EventList> items;
 	output_settings settings;
 	std::string output_path;
 	bigtime_t began;

@@ -60,7 +60,13 @@ status_t make_clip_thumbnail(const entry_ref* ref, BBitmap** thumbnail)
 {
 	BBitmap* picture = nullptr;
 	int32 r = ReadFirstPicture(ref, &picture);
+	return clip_thumbnail_for(ref, r, picture, thumbnail);
+}
+
+status_t clip_thumbnail_for(const entry_ref* ref, int32 r, BBitmap* picture, BBitmap** thumbnail)
+{
 	if (r != 0) {
+		delete picture;
 		bool valid = false;
 		picture = file_picture(ref, &valid);
 		if (!valid)

@@ -12,6 +12,10 @@ class BBitmap;
 // but no video. B_OK and a new bitmap (at most kThumbnailLimit pixels on a
 // side), or an error when the bin does not take the file.
 status_t make_clip_thumbnail(const entry_ref* ref, BBitmap** thumbnail);
+// The same from what reading the file's first picture gave: `firstPicture`
+// is ReadFirstPicture's result and `picture` (taken) its picture.
+status_t clip_thumbnail_for(const entry_ref* ref, int32 firstPicture, BBitmap* picture,
+	BBitmap** thumbnail);
 constexpr int32 kThumbnailLimit = 160;
 
 class RushListItem : public BListItem {

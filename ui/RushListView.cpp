@@ -1,6 +1,7 @@
 #include "ui/RushListView.h"
 
 #include "media/MediaDuration.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -49,7 +50,10 @@ void RushListView::KeyDown(const char* bytes, int32 numBytes)
 	int32 index = CurrentSelection();
 	if (index < 0)
 		return;
-	delete RemoveItem(index);
+	// The document takes the clip out; the bin then takes its entry out.
+	auto* item = static_cast<RushListItem*>(ItemAt(index));
+	if (document == nullptr || document->RemoveClip(item->id) != B_OK)
+		delete RemoveItem(index);
 	int32 next = box_selection_after_removal(index, CountItems());
 	if (next >= 0)
 		Select(next, false);
@@ -69,8 +73,14 @@ bool RushListView::InitiateDrag(BPoint, int32 index, bool wasSelected)
 	RushListItem* item = dynamic_cast<RushListItem*>(ItemAt(index));
 	if (!wasSelected || item == nullptr)
 		return wasSelected;
-	int64 length = 0;
-	if (MediaDuration(*item->ref, &length) != B_OK) {
+	// The length measured at the import; a file changed since is measured again.
+	const project_clip* clip = document != nullptr ? document->FindClip(item->id) : nullptr;
+	const bool known = clip != nullptr && clip->state == CLIP_READ
+		&& facts_still_hold(clip->path, clip->facts);
+	int64 length = known ? clip->facts.length : 0;
+	status_t measured = known ? (clip->facts.has_length ? B_OK : B_ERROR)
+		: MediaDuration(*item->ref, &length);
+	if (measured != B_OK) {
 		(new BAlert("Alert !!!!!!",
 			 "This is not a good Media File, or the codec for this media is not available", "Sorry"))
 			->Go();

@@ -1,10 +1,12 @@
-// The clip bin's list: Delete removes the selected entry; dragging a
-// selected entry sends the clip to the timeline ('RuDp').
+// The clip bin's list: Delete removes the selected clip from the document;
+// dragging a selected entry sends the clip to the timeline ('RuDp') with
+// the length its import measured.
 #pragma once
 
 #include "platform/interface/ListView.h"
 
 class BWindow;
+class EditDocument;
 
 class RushListView : public BListView {
 public:
@@ -22,4 +24,6 @@ public:
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 
 	BWindow* window;
+	// The clips the list shows (set by the clip bin).
+	EditDocument* document = nullptr;
 };

@@ -71,7 +71,7 @@ play(EventList* edit, const output_format& format)
 	double cpu = cpu_seconds(RUSAGE_SELF);
 	bigtime_t began = system_time();
 	std::atomic<bigtime_t> firstShown{0};
-	PreviewStream stream(copy_event_list(edit), 0, format, nullptr, [&] {
+	PreviewStream stream(snapshot_event_list(edit), 0, format, nullptr, [&] {
 		bigtime_t none = 0;
 		firstShown.compare_exchange_strong(none, system_time());
 	});
@@ -96,7 +96,7 @@ as_fast_as_possible(EventList* edit, const output_format& format)
 	choice.presenter = false;
 	double cpu = cpu_seconds(RUSAGE_SELF);
 	bigtime_t began = system_time();
-	PreviewStream stream(copy_event_list(edit), 0, format, nullptr, nullptr, choice);
+	PreviewStream stream(snapshot_event_list(edit), 0, format, nullptr, nullptr, choice);
 	OutputTiming timing(0, format.rate);
 	bigtime_t last = system_time();
 	for (int64 k = 0; stream.WaitQueued(1, 20 * S) && !stream.Finished(); k++) {
@@ -184,7 +184,7 @@ int main()
 	{
 		double longest = 0;
 		for (bigtime_t after : {S / 2, S, 3 * S / 2}) {
-			auto stream = std::make_unique<PreviewStream>(copy_event_list(&edit),
+			auto stream = std::make_unique<PreviewStream>(snapshot_event_list(&edit),
 				length * 3 / 10, output_format(), nullptr, nullptr);
 			snooze(after);
 			bigtime_t stop = system_time();

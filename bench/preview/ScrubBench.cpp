@@ -1,7 +1,10 @@
 // Scrubbing: the time from a new playhead position to the preview's picture
-// there (median over random positions of a 1280x720 H.264 clip with a key
-// frame every 2 s), beside `ffmpeg -ss T -i clip -frames:v 1` taking the
-// same frames in the same run.
+// there at 1280x720 output (median and 95th percentile over random positions
+// of a 1280x720 H.264 clip with a key frame every 2 s), with the page faults
+// of each picture; beside, in the same run and taking turns, a preview that
+// keeps nothing between pictures (a new grabber for each) and
+// `ffmpeg -ss T -i clip -frames:v 1` taking the same frames.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include "model/EventComposant.h"
 #include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "platform/kernel/OS.h"
 #include "platform/support/Diagnostics.h"
 #include "render/FrameGrabber.h"
@@ -34,10 +38,45 @@ median(std::vector<double> values)
 	return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
+double
+percentile(std::vector<double> values, double p)
+{
+	if (values.empty())
+		return 0;
+	std::sort(values.begin(), values.end());
+	size_t at = static_cast<size_t>(p * double(values.size() - 1) + 0.5);
+	return values[std::min(at, values.size() - 1)];
+}
+
 int
 run(const std::string& command)
 {
 	return std::system(command.c_str());
+}
+
+long
+page_faults()
+{
+	rusage usage {};
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_minflt + usage.ru_majflt;
+}
+
+struct series {
+	std::vector<double> ms;
+	std::vector<double> faults;
+};
+
+// One picture by `grab`, timed, with the page faults it made.
+template <typename Grab>
+void
+measure(series* into, Grab grab)
+{
+	long faults = page_faults();
+	bigtime_t began = system_time();
+	grab();
+	into->ms.push_back((system_time() - began) / 1000.0);
+	into->faults.push_back(double(page_faults() - faults));
 }
 
 }  // namespace
@@ -67,6 +106,8 @@ int main()
 	item->duration = static_cast<bigtime_t>(kClipSeconds * S);
 	item->path = strdup(clip.c_str());
 	items.BList::AddItem(item);
+	// One version of the edit: every picture shows the same snapshot.
+	std::shared_ptr<const EventList> snapshot = snapshot_event_list(&items);
 
 	std::mt19937 random(15);
 	std::uniform_int_distribution<bigtime_t> at(0, item->duration - S / 10);
@@ -74,34 +115,56 @@ int main()
 	for (int i = 0; i < positions; i++)
 		times.push_back(at(random));
 
+	output_format hd;
+	hd.width = 1280;
+	hd.height = 720;
+	hd.rate = frame_rate{25, 1};
 	FrameGrabber grabber;
-	std::vector<double> ours, theirs;
+	grabber.SetOutputFormat(hd);
+	series ours, fresh, theirs;
 	int failed = 0;
-	for (bigtime_t time : times) {
-		// Taking turns, so that both see the same load.
+	// The first picture opens the clip: not a scrub.
+	{
 		preview_frame frame;
-		bigtime_t began = system_time();
-		if (grabber.Grab(&items, time, &frame, nullptr) != B_OK)
+		if (grabber.Grab(snapshot, 0, &frame, nullptr) != B_OK)
 			failed++;
-		ours.push_back((system_time() - began) / 1000.0);
-
+	}
+	for (bigtime_t time : times) {
+		// Taking turns, so that all three see the same load.
+		measure(&ours, [&] {
+			preview_frame frame;
+			if (grabber.Grab(snapshot, time, &frame, nullptr) != B_OK)
+				failed++;
+		});
+		measure(&fresh, [&] {
+			FrameGrabber once;
+			once.SetOutputFormat(hd);
+			preview_frame frame;
+			if (once.Grab(snapshot_event_list(&items), time, &frame, nullptr) != B_OK)
+				failed++;
+		});
 		char command[512];
 		snprintf(command, sizeof(command), "ffmpeg -v error -ss %.6f -i '%s' -frames:v 1 -f null -",
 			time / 1e6, clip.c_str());
-		began = system_time();
+		bigtime_t began = system_time();
 		if (run(command) != 0)
 			failed++;
-		theirs.push_back((system_time() - began) / 1000.0);
+		theirs.ms.push_back((system_time() - began) / 1000.0);
 	}
-	double a = median(ours), b = median(theirs);
-	printf("preview scrub, 1280x720 H.264, key frame every 2 s, %d random positions\n", positions);
-	printf("  %-44s %8.1f ms  (target 100 ms)\n", "preview of a new position (median)", a);
-	printf("  %-44s %8.1f ms\n", "ffmpeg -ss T -i clip -frames:v 1 (median)", b);
-	printf("  %-44s %8.2f\n", "ratio", b > 0 ? a / b : 0);
-	printf("  %-44s %8.1f ms / %.1f ms\n", "slowest: preview / ffmpeg",
-		*std::max_element(ours.begin(), ours.end()), *std::max_element(theirs.begin(), theirs.end()));
+	double load[3] = {0, 0, 0};
+	getloadavg(load, 3);
+	printf("preview scrub, 1280x720 H.264 clip, key frame every 2 s, 1280x720 output, "
+		"%d random positions (load average %.1f)\n", positions, load[0]);
+	printf("  %-44s %9s %9s %12s\n", "", "median", "p95", "page faults");
+	printf("  %-44s %6.1f ms %6.1f ms %12.0f   (target 50 ms / 80 ms)\n",
+		"preview, a new position", median(ours.ms), percentile(ours.ms, 0.95), median(ours.faults));
+	printf("  %-44s %6.1f ms %6.1f ms %12.0f\n", "reference: preview keeping nothing",
+		median(fresh.ms), percentile(fresh.ms, 0.95), median(fresh.faults));
+	printf("  %-44s %6.1f ms %6.1f ms\n", "reference: ffmpeg -ss T -i clip -frames:v 1",
+		median(theirs.ms), percentile(theirs.ms, 0.95));
 	if (failed > 0)
 		printf("  %d grabs or ffmpeg runs failed\n", failed);
+	snapshot.reset();
 	free(item->path);
 	delete item;
 	std::error_code ignored;

@@ -53,7 +53,7 @@ stream_at(EventList* edit, bigtime_t length, int32 speed, bigtime_t window)
 	choice.speed = speed;
 	std::atomic<bigtime_t> first{0};
 	bigtime_t began = system_time();
-	PreviewStream stream(copy_event_list(edit), start_of(length, speed), output_format(), nullptr,
+	PreviewStream stream(snapshot_event_list(edit), start_of(length, speed), output_format(), nullptr,
 		[&] {
 			bigtime_t none = 0;
 			first.compare_exchange_strong(none, system_time());
@@ -84,7 +84,7 @@ seek_per_picture(EventList* edit, bigtime_t length, int32 speed, bigtime_t windo
 	for (bigtime_t now = began; now - began < window; now = system_time()) {
 		bigtime_t time = std::clamp<bigtime_t>(from + (now - began) * speed, 0, length);
 		std::string error;
-		status_t status = grabber.Grab(copy_event_list(edit), time, &frame, &error);
+		status_t status = grabber.Grab(snapshot_event_list(edit), time, &frame, &error);
 		if (status != B_OK) {
 			m.status = status;
 			m.error = error;

@@ -28,7 +28,7 @@ import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
 TARGETS = {"one clip": 1.0, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
-           "500 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0, "sound cuts": 1.0}
+           "500 cuts": 1.0, "2000 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0, "sound cuts": 1.0}
 # The timelines with sound: each is the timeline without sound it is named
 # after, from clips with a sound track (AAC, 48 kHz stereo), both sides
 # writing AAC as well.
@@ -89,6 +89,7 @@ def ffmpeg_video_graphs(f, half):
     return {
         "100 cuts": cut_graph(f, 100),
         "500 cuts": cut_graph(f, 500),
+        "2000 cuts": cut_graph(f, 2000),
         "one clip": (["c-full.mp4"], "[0:v]%s[v]" % f),
         # A clip at 60 frames per second (as phones film), every other frame
         # dropped: the reader skips frames and passes key frames.
@@ -105,17 +106,31 @@ def ffmpeg_video_graphs(f, half):
     }
 
 
-def timed(command, cwd=None):
+def timed(command, cwd=None, errors=None):
     """Wall seconds, CPU seconds (user + system) and peak resident memory
-    (MB) of a command."""
+    (MB) of a command; its own error output goes to the list `errors`."""
     start = time.monotonic()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S"] + command, cwd=cwd,
+    env = dict(os.environ, KESTREL_RENDER_PICTURES="1")
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S"] + command, cwd=cwd, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     seconds = time.monotonic() - start
     if result.returncode != 0:
         sys.exit("bench: failed: %s\n%s" % (" ".join(command), result.stderr[-2000:]))
-    peak_kb, user, system = result.stderr.strip().splitlines()[-1].split()
+    lines = result.stderr.strip().splitlines()
+    if errors is not None:
+        errors.extend(lines[:-1])
+    peak_kb, user, system = lines[-1].split()
     return seconds, float(user) + float(system), int(peak_kb) / 1024.0
+
+
+def picture_counts(lines):
+    """The render's "pictures: D decoded, C converted, W frames written"
+    line (KESTREL_RENDER_PICTURES), as (D, C, W); None without one."""
+    for line in reversed(lines):
+        if "pictures:" in line:
+            words = line.split("pictures:")[1].replace(",", "").split()
+            return int(words[0]), int(words[2]), int(words[4])
+    return None
 
 
 def encoder_share(render, size_option, work, inputs, graph, runs):
@@ -207,7 +222,7 @@ def main():
     })
     # A 60 s timeline of 100 or 500 items alternating between the two
     # clips, each clip going on where the timeline is.
-    for cuts in (100, 500):
+    for cuts in (100, 500, 2000):
         step = 60 * S // cuts
         timelines["%d cuts" % cuts] = [
             {"kind": "video1", "path": "c60b.mp4" if i % 2 else "c60a.mp4", "start": i * step,
@@ -235,6 +250,7 @@ def main():
                                 "-c", "libx264", "-f", "mp4"] + sound + [path], check=True)
 
     rows = []
+    counts = []
     sound_costs = []
     for name, items in timelines.items():
         if only and name not in only:
@@ -255,9 +271,9 @@ def main():
         else:
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE
         ffmpeg += ["ffmpeg-%s.mp4" % stem]
-        ours, theirs, silent = [], [], []
+        ours, theirs, silent, said = [], [], [], []
         for _ in range(runs):
-            ours.append(timed([render] + size_option + [project], cwd=work))
+            ours.append(timed([render] + size_option + [project], cwd=work, errors=said))
             theirs.append(timed(ffmpeg, cwd=work))
             if name in SOUND:
                 silent.append(timed([render] + size_option + ["--audio-codec", "none", project],
@@ -265,6 +281,7 @@ def main():
         if silent:
             sound_costs.append((name, statistics.median(r[0] for r in ours),
                                 statistics.median(r[0] for r in silent)))
+        counts.append((name, picture_counts(said)))
         rows.append((name,
                      statistics.median(r[0] for r in ours), statistics.median(r[0] for r in theirs),
                      statistics.median(r[1] for r in ours), statistics.median(r[1] for r in theirs),
@@ -288,6 +305,11 @@ def main():
         print("  %-10s %s" % (name, graphs[name][1]))
 
     print("  sound: ffmpeg ... -map [v] -map [s] ... %s OUT" % " ".join(SOUND_ENCODE))
+    # What our readers did for the frames written (the last run of each).
+    print("%-11s %9s %9s %9s" % ("pictures", "decoded", "converted", "written"))
+    for name, made in counts:
+        if made is not None:
+            print("%-11s %9d %9d %9d" % ((name,) + made))
     # What the sound adds to a render: the same render without its sound
     # track (--audio-codec none), in the same runs.
     for name, wall, quiet in sound_costs:

@@ -207,6 +207,8 @@ void ProjectPrefsWin::Cancel()
 
 ProjectPrefsWin::~ProjectPrefsWin()
 {
+	if (document != nullptr)
+		document->RemoveObserver(observer);
 	delete save_panel;
 }
 
@@ -409,11 +411,43 @@ void ProjectPrefsWin::SetClipPathsSource(std::function<std::vector<std::string>(
 	Unlock();
 }
 
+namespace {
+// Whether two choices name the same output, as a project file keeps it.
+bool same_choice(const output_settings& a, const output_settings& b)
+{
+	project_output x = project_output_from_settings(a), y = project_output_from_settings(b);
+	return x.path == y.path && x.file_format == y.file_format && x.video_codec == y.video_codec
+		&& x.audio_codec == y.audio_codec && x.picture.width == y.picture.width
+		&& x.picture.height == y.picture.height && x.picture.rate == y.picture.rate
+		&& x.sample_rate == y.sample_rate && x.channels == y.channels;
+}
+}  // namespace
+
+void ProjectPrefsWin::SetDocument(std::shared_ptr<EditDocument> edit)
+{
+	if (!Lock())
+		return;
+	if (document != nullptr)
+		document->RemoveObserver(observer);
+	document = std::move(edit);
+	if (document != nullptr) {
+		observer = document->AddObserver([this](int64, bool) { DocumentChanged(); });
+		SetSelections(document->Output());
+	}
+	Unlock();
+}
+
+void ProjectPrefsWin::DocumentChanged()
+{
+	if (document != nullptr && !same_choice(document->Output(), kept))
+		SetSelections(document->Output());
+}
+
 bool ProjectPrefsWin::RefuseClip(const char* path)
 {
-	if (!clip_paths)
-		return false;
-	for (const std::string& clip : clip_paths()) {
+	std::vector<std::string> clips = clip_paths ? clip_paths()
+		: document != nullptr ? document->ClipPaths() : std::vector<std::string>();
+	for (const std::string& clip : clips) {
 		if (same_file(path, clip)) {
 			warn(std::string("\"") + path + "\" is a clip of the timeline: a render into it would "
 				"overwrite its own input. Choose another output file.");

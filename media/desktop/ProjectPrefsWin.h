@@ -1,9 +1,14 @@
 // The "Project Settings" window: the output file's format, its audio and
-// video encoders, its picture size and frame rate, and its name. "Save" posts MSG_SETTINGS_CHOSEN to the
-// application, which copies the selections into its output choice.
+// video encoders, its picture size and frame rate, and its name. A view of
+// the edit document's output choice: it shows the document's choice
+// whenever that changes (a project opened, restored or begun). "Save" posts
+// MSG_SETTINGS_CHOSEN to the application, which has the window make its
+// selections the document's choice (ApplyTo). The close box and Escape go
+// back to the document's choice.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,9 @@ public:
 	void SetSelections(const output_settings& settings);
 	// The paths of the timeline's clips, which the output must not be.
 	void SetClipPathsSource(std::function<std::vector<std::string>()> source);
+	// The document whose output choice the window shows and sets; its
+	// timeline's clips are refused as the output.
+	void SetDocument(std::shared_ptr<EditDocument> edit);
 
 	void MessageReceived(BMessage* message) override;
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
@@ -84,6 +92,8 @@ private:
 	void Cancel();
 	// The marked format's file extension ("" when none is marked).
 	std::string MarkedExtension();
+	// The document's choice changed: shown, unless it is what is shown.
+	void DocumentChanged();
 
 	// What the project has: shown again when the window is cancelled.
 	output_settings kept;
@@ -93,4 +103,6 @@ private:
 	BView* background;
 	media_listing lists;
 	std::function<std::vector<std::string>()> clip_paths;
+	std::shared_ptr<EditDocument> document;
+	int32 observer = 0;
 };

@@ -84,6 +84,7 @@ struct MediaTrackData {
 	std::vector<uint32> unturned;  // a picture before its turn
 	mediafile::SlicedScale converter;
 	uint64 decodedCount = 0;
+	uint64 convertedCount = 0;  // pictures converted (copies of the last one not counted)
 	// The last picture converted (its serial, 0 for none) at the decoded size.
 	uint64 convertedSerial = 0;
 	std::vector<uint8> converted;

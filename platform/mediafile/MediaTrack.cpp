@@ -414,6 +414,7 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 		return B_OK;
 	}
 	convertedSerial = 0;
+	convertedCount++;
 	const status_t status = outPlanar ? ConvertPlanar(picture, buffer)
 		: ConvertPicture(picture, buffer);
 	if (status != B_OK)
@@ -786,6 +787,26 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
+	status_t status = DecodeTo(time);
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	time = std::max(time, d.firstTime);
+	d.shownPending = false;
+	// Past the last picture's end there is nothing to show; it lasts at
+	// least one frame of the stream's rate, whatever the container says.
+	if (!d.peek.valid && d.decoderEnded
+		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
+		return B_LAST_BUFFER_ERROR;
+	status = d.Convert(d.shown, buffer);
+	if (status != B_OK)
+		return status;
+	d.Deliver(d.shown, header);
+	return B_OK;
+}
+
+status_t BMediaTrack::DecodeTo(bigtime_t time)
+{
 	if (fData->init != B_OK)
 		return fData->init;
 	status_t status = fData->OpenDecoder();
@@ -805,20 +826,17 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		if (status != B_OK && backwards)
 			return status;
 	}
-	status = d.AdvanceTo(time);
-	if (status != B_OK)
-		return status;
-	d.shownPending = false;
-	// Past the last picture's end there is nothing to show; it lasts at
-	// least one frame of the stream's rate, whatever the container says.
-	if (!d.peek.valid && d.decoderEnded
-		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
-		return B_LAST_BUFFER_ERROR;
-	status = d.Convert(d.shown, buffer);
-	if (status != B_OK)
-		return status;
-	d.Deliver(d.shown, header);
-	return B_OK;
+	return d.AdvanceTo(time);
+}
+
+int64 BMediaTrack::CountDecodedPictures() const
+{
+	return int64(fData->decodedCount);
+}
+
+int64 BMediaTrack::CountConvertedPictures() const
+{
+	return int64(fData->convertedCount);
 }
 
 status_t BMediaTrack::SeekToTime(bigtime_t* time, int32 /*flags*/)

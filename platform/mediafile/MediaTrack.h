@@ -46,6 +46,14 @@ public:
 	// end of the track (the buffer is left untouched).
 	status_t ReadFrameAt(bigtime_t time, void* buffer, media_header* header = nullptr);
 
+	// Decodes up to the frame that shows at `time` without converting it:
+	// a ReadFrameAt(time) that follows only converts.
+	status_t DecodeTo(bigtime_t time);
+	// Pictures the decoder gave so far, and those converted for a caller
+	// (a picture handed out again from its conversion not counted).
+	int64 CountDecodedPictures() const;
+	int64 CountConvertedPictures() const;
+
 	// Seeks so that the next ReadFrames gives the frame showing at `*time`
 	// (decoding forward from the key frame before it); `*time` gets that
 	// frame's time.

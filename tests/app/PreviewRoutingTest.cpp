@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "model/EditDocument.h"
 #include "model/EventListCopy.h"
+#include "model/ItemState.h"
 #include "render/OutputTiming.h"
 #include "tests/model/TimelineItems.h"
 #include "tools/ClipMaker.h"
@@ -43,6 +45,17 @@ numbered_clip()
 
 class PreviewRoutingTest : public AppTest {
 protected:
+	// The clip's in-point set as the inspector sets it: a request to the
+	// edit, then 'PopD'.
+	static void SetInPoint(bigtime_t begin)
+	{
+		app->time_window->Lock();
+		EventComposant* item = app->edit->Items()->ItemAt(0);
+		item_state after = capture_item_state(item);
+		after.source_begin = begin;
+		EXPECT_EQ(app->edit->ChangeItem(item, after, "Change Begin"), B_OK);
+		app->time_window->Unlock();
+	}
 	// Waits until the preview has answered every request; the number of
 	// the clip's frame it shows, or -1.
 	static int64 ShownClipFrame(bigtime_t* shownTime)
@@ -105,9 +118,7 @@ TEST_F(PreviewRoutingTest, FollowsThePlayheadAndTheEdit)
 			app->time_window->Unlock();
 			playhead = step.playhead;
 		} else {
-			app->time_window->Lock();
-			view->Items()->ItemAt(0)->source_begin = step.begin;
-			app->time_window->Unlock();
+			SetInPoint(step.begin);
 			Send('PopD');
 		}
 		process_gui_events();
@@ -188,9 +199,7 @@ TEST_F(PreviewRoutingTest, PlaybackAtNormalSpeedIsOneStreamRestartedBySeeksAndEd
 
 	if (!playing())
 		GTEST_SKIP() << "too slow here for real-time playback";
-	app->time_window->Lock();
-	view->Items()->ItemAt(0)->source_begin = S / 2;
-	app->time_window->Unlock();
+	SetInPoint(S / 2);
 	Send('PopD');
 	EXPECT_EQ(started(), before + 3);
 	ASSERT_NE(stream(), nullptr);

@@ -2,8 +2,12 @@
 // messages and panels, offscreen.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +31,7 @@
 #include "platform/interface/AlertObserver.h"
 #include "platform/interface/InterfaceTesting.h"
 #include "platform/storage/FilePanel.h"
+#include "render/RenderChecks.h"
 #include "render/VirtualRenderer.h"
 #include "tests/model/TimelineItems.h"
 #include "tests/render/MovieFixtures.h"
@@ -109,6 +114,15 @@ void post(BLooper* looper, uint32 what)
 {
 	BMessage message(what);
 	post(looper, &message);
+}
+
+// "Render", and the check off the window thread answered.
+void render(DrawApp* app)
+{
+	post(app, MSG_RENDER);
+	ASSERT_TRUE(process_gui_events_until([&] { return !app->render_start.IsChecking(); },
+		60000000));
+	process_gui_events();
 }
 
 void open_refs(DrawApp* app, const std::vector<std::string>& paths)
@@ -272,7 +286,7 @@ TEST(ProjectCommands, OpeningReplacesTheEditAndTheOutputAndListsMissingClips)
 	EXPECT_EQ(preview->Shown().height, 480);
 	preview->Unlock();
 	EXPECT_EQ(app->played, std::vector<std::string>{clip});
-	EXPECT_EQ(app->TimelineClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
+	EXPECT_EQ(app->edit->ClipPaths(), (std::vector<std::string>{clip, folder + "/gone.mkv"}));
 	EXPECT_EQ(app->TimelineTitle(), "edit - TimeLinE BoX");
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "These clips of edit are missing; they are marked on the "
@@ -567,7 +581,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	edit(app, clip);
 	app->TimelineItems()->ItemAt(0)->duration = 100 * S;
 
-	post(app, MSG_RENDER);  // no output chosen
+	render(app);  // no output chosen
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 1u);
 	EXPECT_EQ(app->alerts[0].text, "No output file is chosen. Choose the movie file to write in "
@@ -576,7 +590,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	// A clip that cannot be opened: the same text as kestrel-render's.
 	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
 	app->edit->Drop(new_clip(KIND_VIDEO2, 0, S, 0, folder + "/nothing.mkv"));
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 2u);
 	std::string expected;
@@ -601,7 +615,7 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 		std::ofstream(notes) << "not a movie";
 	}
 	app->edit->LoadOutput(lossless_output(notes));
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, nullptr);
 	ASSERT_EQ(app->alerts.size(), 3u);
 	EXPECT_NE(app->alerts[2].text.find(notes), std::string::npos) << app->alerts[2].text;
@@ -612,18 +626,86 @@ TEST(ProjectCommands, RenderRefusesWhatCannotBeRendered)
 	app->alerts.erase(app->alerts.begin() + 2);
 	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
 
-	post(app, MSG_RENDER);
+	render(app);
 	ASSERT_NE(app->render_window, nullptr);
 	RenderWin* first = app->render_window;
 	EXPECT_TRUE(first->IsRendering());
 	EXPECT_EQ(app->renderer, first->Renderer());
-	post(app, MSG_RENDER);
+	render(app);
 	EXPECT_EQ(app->render_window, first);
 	ASSERT_EQ(app->alerts.size(), 3u);
 	EXPECT_EQ(app->alerts[2].text, "A render is already running. Wait for it to end, or cancel "
 		"it, before starting another.");
 	delete app;  // cancels the render
 	EXPECT_FALSE(fs::exists(folder + "/out.mkv"));
+}
+
+// The check before a render runs off the window thread: the application
+// goes on with its messages meanwhile, a second "Render" starts nothing
+// more, the render starts when the check answers, and a failed check shows
+// its line.
+TEST(ProjectCommands, TheRenderCheckRunsOffTheWindowThread)
+{
+	std::string folder = folder_for("check-thread");
+	std::string clip = folder + "/clip.mkv";
+	ASSERT_EQ(write_solid_clip(clip, 160, 120, 25, 25, 0x2060a0), B_OK);
+	ProjectApp* app = launch();
+	edit(app, clip);
+	app->edit->LoadOutput(lossless_output(folder + "/out.mkv"));
+	std::mutex lock;
+	std::condition_variable wake;
+	bool release = false;
+	std::atomic<int> checks{0};
+	std::thread::id checker;
+	app->render_start.SetCheck([&](const EventList* items, const output_settings* output,
+								   bool force, const char* project, std::string* error,
+								   const std::atomic<bool>* canceled, const clip_facts_lookup* known) {
+		{
+			std::unique_lock<std::mutex> held(lock);
+			checker = std::this_thread::get_id();
+			checks++;
+			wake.wait(held, [&] { return release; });
+		}
+		return check_render(items, output, force, project, error, canceled, known);
+	});
+	post(app, MSG_RENDER);
+	ASSERT_TRUE(process_gui_events_until([&] { return checks > 0; }, 10 * S));
+	EXPECT_TRUE(app->render_start.IsChecking());
+	{
+		std::lock_guard<std::mutex> held(lock);
+		EXPECT_NE(checker, std::this_thread::get_id());
+	}
+	// The window thread is free while the check waits.
+	const bool shown = !app->clip_bin->IsHidden();
+	post(app, MSG_TOGGLE_RUSHES);
+	EXPECT_EQ(app->clip_bin->IsHidden(), shown);
+	post(app, MSG_TOGGLE_RUSHES);
+	post(app, MSG_RENDER);
+	EXPECT_EQ(app->render_window, nullptr);
+	{
+		std::lock_guard<std::mutex> held(lock);
+		release = true;
+	}
+	wake.notify_all();
+	ASSERT_TRUE(process_gui_events_until([&] { return app->render_window != nullptr; }, 60 * S));
+	RenderWin* window = app->render_window;
+	ASSERT_TRUE(process_gui_events_until([&] { return !window->IsRendering(); }, 120 * S));
+	EXPECT_EQ(window->Renderer()->RenderStatus(), B_OK) << window->StatusText();
+	EXPECT_EQ(checks, 1);
+	EXPECT_TRUE(app->alerts.empty());
+
+	app->render_start.SetCheck([](const EventList*, const output_settings*, bool, const char*,
+								   std::string* error, const std::atomic<bool>*,
+								   const clip_facts_lookup*) {
+		*error = "cannot decode clip " + std::string("x.mkv") + ": no picture decodes at its in-point";
+		return status_t(B_ERROR);
+	});
+	render(app);
+	ASSERT_EQ(app->alerts.size(), 1u);
+	EXPECT_EQ(app->alerts[0].title, "Render");
+	EXPECT_EQ(app->alerts[0].text, "cannot decode clip x.mkv: no picture decodes at its in-point");
+	EXPECT_EQ(app->render_window, window);  // the finished one stays
+	delete app;
 }
 
 // The editor and kestrel-render share one render path: the same saved
@@ -662,7 +744,7 @@ TEST(ProjectCommands, TheEditorAndKestrelRenderWriteTheSameFrames)
 		static_cast<output_format&>(chosen) = picture.picture;
 		app->edit->LoadOutput(chosen);
 
-		post(app, MSG_RENDER);
+		render(app);
 		ASSERT_NE(app->render_window, nullptr) << (app->alerts.empty() ? "" : app->alerts[0].text);
 		RenderWin* window = app->render_window;
 		// Editing on while it renders changes nothing in the movie.

@@ -178,6 +178,78 @@ TEST(EditDocument, ReplacingMarksMissingClipsAndStartsAFreshHistory)
 	fs::remove_all(folder);
 }
 
+// The clips of the bin: listed by an import, told what reading taught,
+// taken out; an opened edit lists its timeline's clips, keeping what is
+// known of files read before and unchanged, the missing ones marked. None
+// of it is a step of the history.
+TEST(EditDocument, ClipsAreListedLearnedAndReplacedWithTheEdit)
+{
+	namespace fs = std::filesystem;
+	fs::path folder = fs::temp_directory_path() / ("edit-clips-" + std::to_string(getpid()));
+	fs::create_directories(folder);
+	std::string kept = (folder / "kept.mov").string(), changed = (folder / "changed.mov").string();
+	std::string gone = (folder / "gone.mov").string();
+	std::ofstream(kept) << "kept";
+	std::ofstream(changed) << "changed";
+	EditDocument document;
+	int heard = 0;
+	int32 id = document.AddClipsObserver([&] { heard++; });
+	const int64 version = document.Version();
+
+	const int32 a = document.AddClip(kept), b = document.AddClip(changed);
+	const int32 c = document.AddClip(kept);
+	EXPECT_NE(a, b);
+	ASSERT_EQ(document.Clips().size(), 3u);
+	EXPECT_EQ(document.FindClip(b)->state, CLIP_READING);
+	auto read = [](const std::string& path, int64 length) {
+		clip_facts facts;
+		EXPECT_TRUE(file_stamp(path, &facts.file_size, &facts.file_time));
+		facts.opens = facts.has_length = true;
+		facts.length = length;
+		return facts;
+	};
+	EXPECT_EQ(document.LearnClip(a, read(kept, 5)), B_OK);
+	EXPECT_EQ(document.LearnClip(b, read(changed, 7)), B_OK);
+	EXPECT_EQ(document.RemoveClip(c), B_OK);
+	EXPECT_EQ(document.RemoveClip(c), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(document.LearnClip(c, read(kept, 5)), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(heard, 6);
+	EXPECT_EQ(document.Version(), version);
+	EXPECT_FALSE(document.History().CanUndo());
+
+	// Known: what was read, as long as the file is as it was.
+	EXPECT_EQ(document.KnownClips().size(), 2u);
+	std::ofstream(changed, std::ios::app) << " and longer";
+	std::map<std::string, clip_facts> known = document.KnownClips();
+	ASSERT_EQ(known.size(), 1u);
+	EXPECT_EQ(known.at(kept).length, 5);
+	clip_facts_lookup lookup = lookup_in(&known);
+	EXPECT_NE(lookup(kept), nullptr);
+	EXPECT_EQ(lookup(changed), nullptr);
+
+	EventList* list = new EventList;
+	bigtime_t start = 0;
+	for (const std::string& path : {changed, gone, kept, changed})
+		list->AddItem(new_clip(KIND_VIDEO1, start++, 1, 0, path));
+	document.Replace(list);
+	EXPECT_EQ(heard, 7);
+	const std::vector<project_clip>& clips = document.Clips();
+	ASSERT_EQ(clips.size(), 3u);
+	EXPECT_EQ(clips[0].path, changed);
+	EXPECT_EQ(clips[0].state, CLIP_READING);  // to be read again
+	EXPECT_EQ(clips[1].path, gone);
+	EXPECT_EQ(clips[1].state, CLIP_MISSING);
+	EXPECT_EQ(clips[2].path, kept);
+	EXPECT_EQ(clips[2].state, CLIP_READ);
+	EXPECT_EQ(clips[2].facts.length, 5);
+	document.Replace(nullptr);
+	EXPECT_TRUE(document.Clips().empty());
+	document.RemoveClipsObserver(id);
+	document.AddClip(kept);
+	EXPECT_EQ(heard, 8);
+	fs::remove_all(folder);
+}
+
 // Random requests of every kind a user makes: each either makes its step,
 // which undo takes back exactly and redo makes again, or is refused and
 // leaves the document as it was.

@@ -18,8 +18,6 @@ TEST(EventListCopy, SharesNoStringNoListAndNoValueWithTheOriginal)
 	delete bare->parameters;
 	bare->parameters = nullptr;  // an effect never tuned
 	live.Add(bare);
-	live.list.ItemAt(0)->start_done = true;
-	filter->end_done = true;
 
 	EventList* copy = copy_event_list(&live.list);
 	ASSERT_EQ(copy->CountItems(), 3);
@@ -29,8 +27,6 @@ TEST(EventListCopy, SharesNoStringNoListAndNoValueWithTheOriginal)
 	EXPECT_STREQ(clip->path, "/clips/a.mkv");
 	EXPECT_NE(clip->path, live.list.ItemAt(0)->path);
 	EXPECT_EQ(clip->source_begin, 5);
-	EXPECT_FALSE(clip->start_done);
-	EXPECT_FALSE(effect->end_done);
 	EXPECT_NE(effect->name, filter->name);
 	EXPECT_NE(effect->parameters, filter->parameters);
 	EXPECT_EQ(copy->ItemAt(2)->parameters, nullptr);

@@ -62,8 +62,8 @@ TEST(ChainProperty, RandomTimelinesAlwaysFeedTheWriter)
 		EXPECT_EQ(hooks.frames, walk.TotalFrames());
 		EXPECT_EQ(recorder.live.size(), 1u);
 		for (int32 i = 0; i < t.List()->CountItems(); i++) {
-			EXPECT_TRUE(t.List()->ItemAt(i)->start_done);
-			EXPECT_TRUE(t.List()->ItemAt(i)->end_done);
+			EXPECT_TRUE(walk.StartDone(i));
+			EXPECT_TRUE(walk.EndDone(i));
 		}
 		if (HasFailure())
 			break;

@@ -135,6 +135,9 @@ render_timeline(EventList* timeline, const output_settings& settings, bigtime_t 
 	result.total_frames = renderer->TotalFrames();
 	result.warnings = renderer->DecodeWarnings();
 	result.frames_written = renderer->FramesWritten();
+	const VirtualRenderer::picture_counts pictures = renderer->PictureCounts();
+	result.pictures_decoded = pictures.decoded;
+	result.pictures_converted = pictures.converted;
 	result.seconds = (system_time() - began) / 1e6;
 	renderer->Lock();
 	renderer->Quit();

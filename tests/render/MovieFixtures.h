@@ -35,6 +35,8 @@ struct RenderResult {
 	int64 frames_written = 0;  // counted by the writer
 	double seconds = 0;  // wall time
 	std::vector<std::string> warnings;  // for the render's summary
+	int64 pictures_decoded = 0;    // by the readers' decoders
+	int64 pictures_converted = 0;  // by the readers, for the chain
 };
 
 // Renders `timeline` and waits for the end, at most `timeout` µs (the

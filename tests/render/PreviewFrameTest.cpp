@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/EventListCopy.h"
 #include "render/FrameGrabber.h"
 #include "platform/kernel/OS.h"
 #include "render/OutputTiming.h"
@@ -91,7 +92,7 @@ TEST_F(PreviewFrames, EverySegmentKindEqualsTheRendersFrame)
 		int64 index = timing.FramesBefore(time + 1) - 1;
 		preview_frame frame;
 		std::string error;
-		ASSERT_EQ(grabber.Grab(t.List(), time, &frame, &error), B_OK) << c.segment << ": " << error;
+		ASSERT_EQ(grabber.Grab(snapshot_event_list(t.List()), time, &frame, &error), B_OK) << c.segment << ": " << error;
 		EXPECT_EQ(frame.index, index) << c.segment;
 		ASSERT_LT(index, static_cast<int64>(movie.frames.size())) << c.segment;
 		EXPECT_EQ(frame.width, movie.width) << c.segment;
@@ -128,7 +129,7 @@ TEST_F(PreviewFrames, AtTheOutputsSizeAndRateItEqualsTheRendersFrame)
 		int64 index = timing.FramesBefore(time + 1) - 1;
 		preview_frame frame;
 		std::string error;
-		ASSERT_EQ(grabber.Grab(t.List(), time, &frame, &error), B_OK) << at << ": " << error;
+		ASSERT_EQ(grabber.Grab(snapshot_event_list(t.List()), time, &frame, &error), B_OK) << at << ": " << error;
 		EXPECT_EQ(frame.index, index) << at;
 		ASSERT_LT(index, static_cast<int64>(movie.frames.size())) << at;
 		EXPECT_EQ(frame.width, 200) << at;
@@ -152,7 +153,7 @@ TEST_F(PreviewFrames, OutsideTheEditIsBlack)
 		bigtime_t time = static_cast<bigtime_t>(c.at * S);
 		EXPECT_EQ(FrameGrabber::FrameIndexAt(t.List(), time), c.index) << c.at;
 		preview_frame frame;
-		ASSERT_EQ(grabber.Grab(t.List(), time, &frame, nullptr), B_OK) << c.at;
+		ASSERT_EQ(grabber.Grab(snapshot_event_list(t.List()), time, &frame, nullptr), B_OK) << c.at;
 		ASSERT_FALSE(frame.pixels.empty());
 		bool black = std::all_of(frame.pixels.begin(), frame.pixels.end(),
 			[](uint32 p) { return (p & 0xffffff) == 0; });
@@ -170,7 +171,7 @@ TEST_F(PreviewFrames, MissingClipIsAnErrorAndBlack)
 	FrameGrabber grabber;
 	preview_frame frame;
 	std::string error;
-	EXPECT_NE(grabber.Grab(t.List(), S / 2, &frame, &error), B_OK);
+	EXPECT_NE(grabber.Grab(snapshot_event_list(t.List()), S / 2, &frame, &error), B_OK);
 	EXPECT_NE(error.find("missing.mkv"), std::string::npos) << error;
 	ASSERT_FALSE(frame.pixels.empty());
 	EXPECT_EQ(frame.pixels[frame.pixels.size() / 2] & 0xffffff, 0u);
@@ -189,18 +190,18 @@ TEST_F(PreviewFrames, ClipsAreCheckedOncePerSetOfClips)
 	preview_frame frame;
 	std::string error;
 	for (double at : {0.1, 0.5, 1.5})
-		ASSERT_EQ(grabber.Grab(t.List(), static_cast<bigtime_t>(at * S), &frame, &error), B_OK) << error;
+		ASSERT_EQ(grabber.Grab(snapshot_event_list(t.List()), static_cast<bigtime_t>(at * S), &frame, &error), B_OK) << error;
 	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 1);
 
 	TestTimeline moved;
 	moved.Clip(1, 0, 2 * S, S / 2, copy.c_str());
-	ASSERT_EQ(grabber.Grab(moved.List(), S / 10, &frame, &error), B_OK) << error;
+	ASSERT_EQ(grabber.Grab(snapshot_event_list(moved.List()), S / 10, &frame, &error), B_OK) << error;
 	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 2);
 
 	fs::remove(copy);
 	error.clear();
 	bigtime_t began = system_time();
-	EXPECT_NE(grabber.Grab(moved.List(), S / 2, &frame, &error), B_OK);
+	EXPECT_NE(grabber.Grab(snapshot_event_list(moved.List()), S / 2, &frame, &error), B_OK);
 	EXPECT_LT(system_time() - began, 10 * S);
 	EXPECT_NE(error.find("vanishing.mkv"), std::string::npos) << error;
 	ASSERT_FALSE(frame.pixels.empty());

@@ -149,7 +149,7 @@ TEST_F(PreviewStreams, FramesEqualALosslessRendersFrames)
 
 	for (double from : {0.0, 1.5}) {
 		SCOPED_TRACE(from);
-		PreviewStream stream(copy_event_list(t.List()), static_cast<bigtime_t>(from * S),
+		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(from * S),
 			output_format(), nullptr, nullptr, manual());
 		int64 expected = OutputTiming().FramesBefore(static_cast<bigtime_t>(from * S) + 1) - 1;
 		ASSERT_EQ(stream.FirstIndex(), expected);
@@ -192,7 +192,7 @@ TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
 		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
 		PreviewStream::options choice = manual();
 		choice.speed = c.speed;
-		PreviewStream stream(copy_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
+		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
 			output_format(), nullptr, nullptr, choice);
 		// Backwards from after the end: from the last frame.
 		int64 first = std::min(result.total_frames - 1,
@@ -224,7 +224,7 @@ TEST_F(PreviewStreams, TheClockDecidesWhichFrameShowsAndLateOnesAreDropped)
 {
 	TestTimeline t;
 	TwoTracks(&t);
-	PreviewStream stream(copy_event_list(t.List()), S, output_format(), nullptr, nullptr, manual(4));
+	PreviewStream stream(snapshot_event_list(t.List()), S, output_format(), nullptr, nullptr, manual(4));
 	const int64 first = stream.FirstIndex();
 	struct Step {
 		const char* what;
@@ -275,7 +275,7 @@ TEST_F(PreviewStreams, CancelEndsAtOnceAndANewStreamStartsWhereAsked)
 	};
 	for (const Case& c : {Case{"queue full", true}, Case{"starting", false}}) {
 		SCOPED_TRACE(c.what);
-		auto stream = std::make_unique<PreviewStream>(copy_event_list(t.List()), 0, output_format(),
+		auto stream = std::make_unique<PreviewStream>(snapshot_event_list(t.List()), 0, output_format(),
 			nullptr, nullptr, manual(2));
 		if (c.waitFull) {
 			ASSERT_TRUE(stream->WaitQueued(2, 20 * S));
@@ -290,7 +290,7 @@ TEST_F(PreviewStreams, CancelEndsAtOnceAndANewStreamStartsWhereAsked)
 		stream.reset();
 		EXPECT_LT(system_time() - began, S);
 	}
-	PreviewStream again(copy_event_list(t.List()), 2 * S + S / 2, output_format(), nullptr, nullptr,
+	PreviewStream again(snapshot_event_list(t.List()), 2 * S + S / 2, output_format(), nullptr, nullptr,
 		manual());
 	ASSERT_TRUE(again.WaitQueued(1, 20 * S));
 	again.Present(0);
@@ -310,7 +310,7 @@ TEST_F(PreviewStreams, CancelUnderLoadNeverHangs)
 		SCOPED_TRACE(after);
 		std::vector<std::unique_ptr<PreviewStream>> streams;
 		for (int i = 0; i < 3; i++) {
-			streams.push_back(std::make_unique<PreviewStream>(copy_event_list(t.List()),
+			streams.push_back(std::make_unique<PreviewStream>(snapshot_event_list(t.List()),
 				i * S / 2, output_format(), &checks, [&] { ready++; }));
 		}
 		snooze(after);
@@ -337,7 +337,7 @@ TEST_F(PreviewStreams, PlaysToTheEndOnTheRealTimeClock)
 		choice.speed = speed;
 		std::atomic<int> ready{0};
 		bigtime_t from = speed > 0 ? 0 : S / 2;
-		PreviewStream stream(copy_event_list(t.List()), from, output_format(), nullptr,
+		PreviewStream stream(snapshot_event_list(t.List()), from, output_format(), nullptr,
 			[&] { ready++; }, choice);
 		bigtime_t began = system_time();
 		ASSERT_TRUE(stream.WaitFinished(20 * S));
@@ -365,7 +365,7 @@ TEST_F(PreviewStreams, MissingClipIsAnErrorAndBlack)
 	TestTimeline t;
 	t.Clip(1, 0, S, 0, (sFolder + "/missing.mkv").c_str());
 	std::atomic<int> ready{0};
-	PreviewStream stream(copy_event_list(t.List()), 0, output_format(), nullptr, [&] { ready++; });
+	PreviewStream stream(snapshot_event_list(t.List()), 0, output_format(), nullptr, [&] { ready++; });
 	ASSERT_TRUE(stream.WaitFinished(10 * S));
 	EXPECT_NE(stream.Status(), B_OK);
 	EXPECT_NE(stream.ErrorText().find("missing.mkv"), std::string::npos) << stream.ErrorText();

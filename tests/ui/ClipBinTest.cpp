@@ -8,13 +8,20 @@
 
 #include "media/MediaDuration.h"
 #include "media/desktop/ReadFirstPicture.h"
+#include "model/EditDocument.h"
+#include "model/EventList.h"
+#include "model/EventListCopy.h"
 #include "platform/interface/ScrollBar.h"
 #include "platform/interface/ScrollView.h"
 #include "platform/support/Diagnostics.h"
 #include "platform/translation/TranslatorFormats.h"
 #include "resources/KestrelResources.h"
 #include "tools/ClipMaker.h"
+#include "render/RenderChecks.h"
+#include "tests/render/MovieFixtures.h"
+#include "tests/support/OpenCounter.h"
 #include "ui/BoxGeometry.h"
+#include "ui/TimelineDrop.h"
 #include "ui/RushListItem.h"
 #include "ui/RushListView.h"
 #include "ui/rushwin.h"
@@ -122,10 +129,14 @@ protected:
 			names.push_back(Item(i)->ref->name());
 		return names;
 	}
+	// The bin shows the document's clips: they are taken out there.
 	void Clear()
 	{
-		while (!list->IsEmpty())
-			delete list->RemoveItem(int32(0));
+		ASSERT_TRUE(bin->Lock());
+		while (!bin->document->Clips().empty())
+			bin->document->RemoveClip(bin->document->Clips().front().id);
+		bin->Unlock();
+		EXPECT_TRUE(list->IsEmpty());
 	}
 	RushListItem* Item(int32 i) const { return static_cast<RushListItem*>(list->ItemAt(i)); }
 
@@ -412,4 +423,77 @@ TEST_F(ClipBinTest, EntriesDeletedWhileReadingAreForgotten)
 	ASSERT_EQ(alerts.alerts.size(), 1u);
 	EXPECT_EQ(alerts.alerts[0].text, std::string(kBadMedia) + "\n\nnotes.txt");
 	ImportNow({a, a, a});  // still being read when the window goes (TearDown)
+}
+
+// Import, drag, drop and the pre-render check open each movie once between
+// them: what the import learned is kept with the clip in the document. A
+// file changed since is opened again, and a check without those facts
+// opens every clip.
+TEST_F(ClipBinTest, AClipIsOpenedOnceFromImportToTheRenderCheck)
+{
+	std::string silent = make_clip("once-silent.mkv", 64, 48, 25, 10);
+	std::string loud = make_clip("once-loud.mkv", 80, 60, 25, 10, 48000);
+	std::string music = make_clip("once-music.mka", 64, 48, 25, 25, 44100, false);
+	const std::vector<std::string> clips = {silent, loud, music};
+	OpenCounter counter(clips);
+	ASSERT_TRUE(counter.IsValid());
+	ImportNow(clips);
+	ASSERT_TRUE(WaitForLoading());
+	process_gui_events();
+	ASSERT_EQ(list->CountItems(), 3);
+	// A sound file is also tried as a picture, by the picture reader.
+	std::map<std::string, int> imported;
+	for (const std::string& clip : clips)
+		imported[clip] = counter.Opens(clip);
+	EXPECT_EQ(imported[silent], 1);
+	EXPECT_EQ(imported[loud], 1);
+	EXPECT_GE(imported[music], 1);
+	// What the import learned is the clip's, in the document.
+	const std::vector<project_clip>& known = bin->document->Clips();
+	ASSERT_EQ(known.size(), 3u);
+	EXPECT_EQ(known[0].state, CLIP_READ);
+	EXPECT_EQ(known[0].facts.length, 400000);
+	EXPECT_EQ(known[1].facts.width, 80);
+	EXPECT_EQ(known[1].facts.height, 60);
+	EXPECT_FLOAT_EQ(float(known[1].facts.frame_rate), 25.0f);
+	EXPECT_FALSE(known[0].facts.has_sound);
+	EXPECT_TRUE(known[1].facts.has_sound);
+	EXPECT_TRUE(known[1].facts.picture_decoded);
+	EXPECT_FALSE(known[2].facts.has_video);
+	ASSERT_NE(known[1].facts.thumbnail, nullptr);
+	EXPECT_EQ(known[1].facts.thumbnail->width, Item(1)->thumbnail->PixelWidth());
+
+	// Dragged from the bin and dropped on the timeline.
+	EventList* items = new EventList;
+	for (int32 i = 0; i < 3; i++) {
+		target->drops.clear();
+		ASSERT_TRUE(drag_entry(list, i, target));
+		ASSERT_EQ(target->drops.size(), 1u);
+		EventComposant* clip = item_from_drop(target->drops[0], BPoint(i * 40, 60), 10);
+		ASSERT_NE(clip, nullptr);
+		EXPECT_EQ(clip->duration, known[size_t(i)].facts.length);
+		items->AddItem(clip);
+	}
+	for (const std::string& clip : clips)
+		EXPECT_EQ(counter.Opens(clip), imported[clip]) << clip << " after the drop";
+
+	// The pre-render check, with the picture size of the first clip.
+	output_settings output = lossless_output(folder() + "/once-out.mkv");
+	output.width = output.height = 0;
+	std::map<std::string, clip_facts> facts = bin->document->KnownClips();
+	clip_facts_lookup lookup = lookup_in(&facts);
+	std::string error;
+	EXPECT_EQ(check_render(items, &output, false, nullptr, &error, nullptr, &lookup), B_OK) << error;
+	for (const std::string& clip : clips)
+		EXPECT_EQ(counter.Opens(clip), imported[clip]) << clip << " after the check";
+
+	// A file changed since it was read is opened again; without the facts
+	// every clip is.
+	fs::last_write_time(loud, fs::last_write_time(loud) + std::chrono::seconds(2));
+	EXPECT_EQ(check_render(items, &output, false, nullptr, &error, nullptr, &lookup), B_OK) << error;
+	EXPECT_EQ(counter.Opens(silent), 1);
+	EXPECT_GT(counter.Opens(loud), 1);
+	EXPECT_EQ(check_render(items, &output, false, nullptr, &error), B_OK) << error;
+	EXPECT_GT(counter.Opens(silent), 1);
+	delete_event_list(items);
 }

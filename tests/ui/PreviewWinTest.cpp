@@ -38,7 +38,8 @@ struct GatedGrab {
 	std::atomic<bool> open{false};
 	std::atomic<int> entered{0};
 
-	status_t operator()(EventList* items, bigtime_t time, preview_frame* frame, std::string*)
+	status_t operator()(const std::shared_ptr<const EventList>& items, bigtime_t time,
+		preview_frame* frame, std::string*)
 	{
 		entered++;
 		while (!open)
@@ -50,13 +51,13 @@ struct GatedGrab {
 	}
 };
 
-EventList*
+std::shared_ptr<const EventList>
 snapshot(int32 items)
 {
 	EventList* list = new EventList;
 	for (int32 i = 0; i < items; i++)
 		list->BList::AddItem(new_clip(KIND_VIDEO1, i * S, S, 0, "clip.mkv"));
-	return list;
+	return share_event_list(list);
 }
 
 TEST(PreviewFeed, RequestsDuringAGrabCoalesceIntoTheNewest)
@@ -70,8 +71,10 @@ TEST(PreviewFeed, RequestsDuringAGrabCoalesceIntoTheNewest)
 		SCOPED_TRACE(c.name);
 		GatedGrab grab;
 		std::atomic<int> ready{0};
-		PreviewFeed feed([&](EventList* items, bigtime_t time, preview_frame* frame,
-							 std::string* error) { return grab(items, time, frame, error); },
+		PreviewFeed feed([&](const std::shared_ptr<const EventList>& items, bigtime_t time,
+							 preview_frame* frame, std::string* error) {
+			return grab(items, time, frame, error);
+		},
 			[&] { ready++; });
 		feed.Request(snapshot(1), 0);
 		ASSERT_TRUE(process_gui_events_until([&] { return grab.entered == 1; }, 5 * S));
@@ -100,8 +103,10 @@ TEST(PreviewFeed, PendingRequestIsDroppedWhenTheFeedGoes)
 {
 	GatedGrab grab;
 	{
-		PreviewFeed feed([&](EventList* items, bigtime_t time, preview_frame* frame,
-							 std::string* error) { return grab(items, time, frame, error); },
+		PreviewFeed feed([&](const std::shared_ptr<const EventList>& items, bigtime_t time,
+							 preview_frame* frame, std::string* error) {
+			return grab(items, time, frame, error);
+		},
 			nullptr);
 		feed.Request(snapshot(1), 0);
 		ASSERT_TRUE(process_gui_events_until([&] { return grab.entered == 1; }, 5 * S));
@@ -150,7 +155,7 @@ TEST_F(PreviewWinTest, ShowsThePictureOfTheLastTimeAskedFor)
 	EXPECT_STREQ(window->Title(), "Preview");
 	const bigtime_t drag[] = {S / 10, S / 2, S, 3 * S / 2, 2 * S, 5 * S / 2, 3 * S + S / 5};
 	for (bigtime_t time : drag)
-		window->ShowTime(copy_event_list(&items), time);
+		window->ShowTime(snapshot_event_list(&items), time);
 	PreviewFeed* feed = window->Feed();
 	ASSERT_TRUE(process_gui_events_until([&] {
 		window->Lock();
@@ -190,8 +195,8 @@ TEST_F(PreviewWinTest, PlaysAStreamAndStopsAtOnce)
 	PreviewWin* window = new PreviewWin();
 	window->Show();
 	window->Lock();
-	window->ShowTime(copy_event_list(&items), S / 5);
-	window->Play(copy_event_list(&items), S);
+	window->ShowTime(snapshot_event_list(&items), S / 5);
+	window->Play(snapshot_event_list(&items), S);
 	ASSERT_TRUE(window->Streaming());
 	window->Unlock();
 
@@ -237,7 +242,7 @@ TEST_F(PreviewWinTest, PlaysAStreamAndStopsAtOnce)
 	window->Lock();
 	EXPECT_EQ(window->Shown().index, stopped);
 	PreviewFeed* feed = window->Feed();
-	window->ShowTime(copy_event_list(&items), 2 * S);
+	window->ShowTime(snapshot_event_list(&items), 2 * S);
 	window->Unlock();
 	ASSERT_TRUE(process_gui_events_until([&] {
 		window->Lock();

@@ -60,7 +60,7 @@ protected:
 	{
 		EventList* items = new EventList;
 		items->BList::AddItem(new_clip(KIND_VIDEO1, 0, bigtime_t(seconds * S), 0, from));
-		RenderWin* window = new RenderWin(items, lossless_output(output));
+		RenderWin* window = new RenderWin(share_event_list(items), lossless_output(output));
 		window->SetClosedHook([this]() { closed++; });
 		window->SetShowFolderHook([this](const char* path) {
 			shown.push_back(path);
@@ -204,7 +204,7 @@ TEST_F(RenderWinTest, AMovieThatStartsAfterZeroSaysFromWhere)
 	std::string output = folder + "/late.mkv";
 	EventList* items = new EventList;
 	items->BList::AddItem(new_clip(KIND_VIDEO1, 360000, S, 0, clip));
-	RenderWin* window = new RenderWin(items, lossless_output(output));
+	RenderWin* window = new RenderWin(share_event_list(items), lossless_output(output));
 	window->SetClosedHook([this]() { closed++; });
 	EXPECT_EQ(window->StatusText(), "Rendering to " + output + " from 0:00.36");
 	ASSERT_EQ(window->Start(), B_OK);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/EditOperations.h"
+#include "model/EventListCopy.h"
 #include "media/PeakCache.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
@@ -176,11 +177,13 @@ void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 			SeekTo(x_to_time(where.x, scale));
 		return;
 	}
-	if (gesture.Active() && where.x != last_x) {
+	// A move goes on when the pointer changes tracks too.
+	if (gesture.Active() && (where.x != last_x || gesture.Moving())) {
 		bool snap = snapping && (CurrentModifiers() & B_OPTION_KEY) == 0;
 		// Each motion goes on with the gesture's one step.
-		document->ChangeItems(gesture.Motion(where.x - last_x, snap, scale, Items()), gesture.Name(),
-			gesture_key);
+		document->ChangeItems(gesture.Motion(where.x - last_x, snap, scale, Items(), where.y,
+			[this](const EventComposant& item) { return file_shows_picture(*document, item); }),
+			gesture.Name(), gesture_key);
 	}
 	last_x = where.x;
 	if (dragMessage != nullptr)
@@ -412,8 +415,10 @@ void TimeView::Drop(BMessage* message)
 	if (!drop_point(*message, &where))
 		return;
 	EventComposant* item = item_from_drop(*message, ConvertFromScreen(where), scale);
-	if (item == nullptr)
+	if (item == nullptr || video_track_refuses(*document, *item)) {
+		delete_event_item(item);
 		return;
+	}
 	FinishGesture();
 	// A drop the document refuses (a length that does not fit) leaves nothing.
 	if (document->Drop(item) != B_OK)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "media/MediaDuration.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
 #include "platform/app/Message.h"
@@ -98,4 +99,19 @@ std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint wh
 		start += length;
 	}
 	return placed;
+}
+
+bool file_shows_picture(const EditDocument& document, const EventComposant& item)
+{
+	if (item.path == nullptr)
+		return true;
+	for (const project_clip& clip : document.Clips())
+		if (clip.path == item.path && clip.state == CLIP_READ)
+			return clip.facts.has_video;
+	return true;
+}
+
+bool video_track_refuses(const EditDocument& document, const EventComposant& item)
+{
+	return item_kind_is_clip(item.kind) && !file_shows_picture(document, item);
 }

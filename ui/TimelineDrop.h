@@ -9,6 +9,7 @@
 #include "platform/interface/Point.h"
 
 class BMessage;
+class EditDocument;
 
 // The screen point a drop was let go at ("_drop_point_"); false without one.
 bool drop_point(const BMessage& message, BPoint* point);
@@ -19,6 +20,12 @@ bool drop_point(const BMessage& message, BPoint* point);
 // "film_width"), or a filter or transition of the dragged kind in the middle
 // band. Null when the message names nothing to place (no "ref").
 EventComposant* item_from_drop(const BMessage& message, BPoint where, double scale);
+
+// Whether the item's file shows a picture, as the document's clips know it
+// (a file not read yet counts as one that does). A video track takes only
+// such items: a drop or a move of one without a picture there is refused.
+bool file_shows_picture(const EditDocument& document, const EventComposant& item);
+bool video_track_refuses(const EditDocument& document, const EventComposant& item);
 
 // Clips for movie files dropped from the file manager ("refs") at view point
 // `where`: one after another from the drop point (never before 0), on the

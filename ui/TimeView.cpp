@@ -73,6 +73,8 @@ void TimeView::Draw(BRect updateRect)
 	painter.Items(Items(), updateRect, scale,
 		[this](const EventComposant* item) { return IsMissing(item); },
 		[this](const EventComposant* item) { return Peaks(item); });
+	if (drop_band.Intersects(updateRect))
+		painter.DropBand(drop_band, drop_band.top != kMiddleTop);
 	if (has_playhead && PlayheadArea().Intersects(updateRect))
 		painter.Playhead(float(time_to_x(playhead, scale)), PlayheadBottom(), PlaybackSpeed());
 
@@ -192,30 +194,13 @@ void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 {
-	uint32 what = drag->what;
-	if (what != MSG_RUSH_DROP && what != MSG_FX_DROP && what != MSG_TRANSITION_DROP)
+	// The band lit is drawn with the items, so that it follows the pointer
+	// from band to band and goes when the drag leaves or is let go.
+	BRect band = transit == B_EXITED_VIEW ? BRect() : drop_band_for(drag->what, where, Bounds().right);
+	if (band == drop_band)
 		return;
-	if (transit == B_EXITED_VIEW) {
-		Invalidate();
-		return;
-	}
-	BRect* target = nullptr;
-	BRect audio(0, kAudioTop, Bounds().right, kAudioBottom);
-	if (what == MSG_RUSH_DROP) {
-		if (video1_band->Contains(where))
-			target = video1_band;
-		else if (video2_band->Contains(where))
-			target = video2_band;
-		else if (where.y >= kAudioTop)
-			target = &audio;
-	} else if (middle_band->Contains(where)) {
-		target = middle_band;
-	}
-	if (target == nullptr) {
-		Invalidate();
-		return;
-	}
-	painter.DropBand(*target, what == MSG_RUSH_DROP);
+	drop_band = band;
+	Invalidate();
 }
 
 void TimeView::MouseUp(BPoint)
@@ -357,8 +342,10 @@ void TimeView::MessageReceived(BMessage* message)
 		case MSG_RUSH_DROP:
 		case MSG_FX_DROP:
 		case MSG_TRANSITION_DROP:
-			if (message->WasDropped())
+			if (message->WasDropped()) {
+				DragFeedback(BPoint(), B_EXITED_VIEW, message);
 				Drop(message);
+			}
 			break;
 		case B_SIMPLE_DATA:
 			// Files from the file manager: imported, and placed where they fell.

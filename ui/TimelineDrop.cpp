@@ -115,3 +115,21 @@ bool video_track_refuses(const EditDocument& document, const EventComposant& ite
 {
 	return item_kind_is_clip(item.kind) && !file_shows_picture(document, item);
 }
+
+BRect drop_band_for(uint32 what, BPoint where, float right)
+{
+	using namespace timeline;
+	const auto band = [right](float top, float bottom) { return BRect(0, top, right, bottom); };
+	if (what == MSG_RUSH_DROP) {
+		if (where.y >= kVideo1Top && where.y <= kVideo1Bottom)
+			return band(kVideo1Top, kVideo1Bottom);
+		if (where.y >= kVideo2Top && where.y <= kVideo2Bottom)
+			return band(kVideo2Top, kVideo2Bottom);
+		if (where.y > kVideo2Bottom)
+			return band(kAudioTop, kAudioBottom);
+	} else if ((what == MSG_FX_DROP || what == MSG_TRANSITION_DROP) && where.y >= kMiddleTop
+		&& where.y <= kMiddleBottom) {
+		return band(kMiddleTop, kMiddleBottom);
+	}
+	return BRect();
+}

@@ -7,6 +7,7 @@
 
 #include "model/EventComposant.h"
 #include "platform/interface/Point.h"
+#include "platform/interface/Rect.h"
 
 class BMessage;
 class EditDocument;
@@ -20,6 +21,11 @@ bool drop_point(const BMessage& message, BPoint* point);
 // "film_width"), or a filter or transition of the dragged kind in the middle
 // band. Null when the message names nothing to place (no "ref").
 EventComposant* item_from_drop(const BMessage& message, BPoint where, double scale);
+
+// The band a drag of `what` under view point `where` would land in, as wide
+// as the view (`right`), to be lit while it is there; invalid when it lands
+// nowhere (an effect off the middle band, a clip over it, another drag).
+BRect drop_band_for(uint32 what, BPoint where, float right);
 
 // Whether the item's file shows a picture, as the document's clips know it
 // (a file not read yet counts as one that does). A video track takes only

@@ -737,6 +737,38 @@ TEST_F(TimelineTest, DragsOverTheCanvasLightTheBandTheyWouldLandIn)
 	EXPECT_EQ(view->Items()->CountItems(), 0);
 }
 
+// The band lit follows the pointer from band to band, and goes when the
+// drag is let go, even where nothing lands.
+TEST_F(TimelineTest, TheLitBandFollowsTheDragAndGoesWhenItIsLetGo)
+{
+	BMessage rush = ClipDrag(Clip("follow.mov"), 1000000);
+	const float x = 300;
+	const struct {
+		float y;
+		rgb video1, video2, audio;
+	} path[] = {
+		{45, kClipGrey, kWhite, kWhite},
+		{125, kWhite, kWhite, kClipGrey},
+		{95, kWhite, kClipGrey, kWhite},
+		{70, kWhite, kWhite, kWhite},
+	};
+	for (const auto& p : path) {
+		drag_message_over(view, BPoint(100, p.y), rush);
+		process_gui_events();
+		Pixels pixels(view);
+		EXPECT_EQ(pixels.At(x, 40), p.video1) << p.y;
+		EXPECT_EQ(pixels.At(x, 95), p.video2) << p.y;
+		EXPECT_EQ(pixels.At(x, 125), p.audio) << p.y;
+	}
+	// Let go over the audio track: the clip's sound lands there, and
+	// nothing stays lit.
+	drag_message_over(view, BPoint(100, 125), rush);
+	process_gui_events();
+	Drop(rush, BPoint(X(2000000), 125));
+	Pixels after(view);
+	EXPECT_EQ(after.At(x, 125), kWhite);
+}
+
 // A clip dragged down onto the Audio track leaves its picture behind and
 // plays its sound alone there, and back up it is a clip again; a file
 // without a picture is refused by the video tracks, dropped or moved, and

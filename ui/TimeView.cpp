@@ -197,6 +197,10 @@ void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 	// The band lit is drawn with the items, so that it follows the pointer
 	// from band to band and goes when the drag leaves or is let go.
 	BRect band = transit == B_EXITED_VIEW ? BRect() : drop_band_for(drag->what, where, Bounds().right);
+	// A video track that would refuse the clip (no picture) is not lit.
+	if (band.top < kAudioTop && drag->what == MSG_RUSH_DROP
+		&& !file_shows_picture(*document, dragged_clip_path(*drag).c_str()))
+		band = BRect();
 	if (band == drop_band)
 		return;
 	drop_band = band;

@@ -46,12 +46,8 @@ EventComposant* item_from_drop(const BMessage& message, BPoint where, double sca
 	std::string path;
 	const char* name = nullptr;
 	if (clip) {
-		entry_ref ref;
-		BPath resolved;
-		if (message.FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
-			|| resolved.Path() == nullptr)
+		if ((path = dragged_clip_path(message)).empty())
 			return nullptr;
-		path = resolved.Path();
 	} else if (message.FindString("ref", &name) != B_OK || name == nullptr) {
 		return nullptr;
 	}
@@ -103,12 +99,27 @@ std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint wh
 
 bool file_shows_picture(const EditDocument& document, const EventComposant& item)
 {
-	if (item.path == nullptr)
+	return file_shows_picture(document, item.path);
+}
+
+bool file_shows_picture(const EditDocument& document, const char* path)
+{
+	if (path == nullptr)
 		return true;
 	for (const project_clip& clip : document.Clips())
-		if (clip.path == item.path && clip.state == CLIP_READ)
+		if (clip.path == path && clip.state == CLIP_READ)
 			return clip.facts.has_video;
 	return true;
+}
+
+std::string dragged_clip_path(const BMessage& message)
+{
+	entry_ref ref;
+	BPath resolved;
+	if (message.FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
+		|| resolved.Path() == nullptr)
+		return "";
+	return resolved.Path();
 }
 
 bool video_track_refuses(const EditDocument& document, const EventComposant& item)

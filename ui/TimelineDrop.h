@@ -3,6 +3,7 @@
 // the edit document to take it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/EventComposant.h"
@@ -31,6 +32,9 @@ BRect drop_band_for(uint32 what, BPoint where, float right);
 // (a file not read yet counts as one that does). A video track takes only
 // such items: a drop or a move of one without a picture there is refused.
 bool file_shows_picture(const EditDocument& document, const EventComposant& item);
+bool file_shows_picture(const EditDocument& document, const char* path);
+// The file a clip's drag names ("ref"), or "".
+std::string dragged_clip_path(const BMessage& message);
 bool video_track_refuses(const EditDocument& document, const EventComposant& item);
 
 // Clips for movie files dropped from the file manager ("refs") at view point

@@ -813,7 +813,12 @@ TEST_F(TimelineTest, ClipsAndSoundsMoveBetweenTheVideoTracksAndTheAudioTrack)
 		EXPECT_EQ(clip->kind, s.kind) << s.what;
 	}
 
-	// Music dropped on a video track is refused; on the audio track it lands.
+	// Music over a video track lights nothing, and dropped there is refused;
+	// on the audio track it lands.
+	drag_message_over(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000));
+	process_gui_events();
+	EXPECT_EQ(Pixels(view).At(X(14000000), 45), kWhite);
+	drag_leave(view);
 	const int32 count = edit.Items()->CountItems();
 	ASSERT_TRUE(drop_message(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000)));
 	process_gui_events();

@@ -13,7 +13,7 @@ constexpr int32 kRoom = kBlock;
 
 }  // namespace
 
-sound_plan sound_plan_from(const sound_plan& plan, int64 start)
+sound_plan sound_plan_from(const sound_plan& plan, int64 start, bool cut)
 {
 	sound_plan from = plan;
 	from.length = std::max<int64>(plan.length - start, 0);
@@ -21,7 +21,7 @@ sound_plan sound_plan_from(const sound_plan& plan, int64 start)
 	for (sound_piece piece : plan.pieces) {
 		if (piece.end <= start)
 			continue;
-		if (piece.first < start) {
+		if (cut && piece.first < start) {
 			piece.source_begin += sound_time_of(start - piece.first, plan.rate);
 			piece.first = start;
 		}
@@ -65,7 +65,8 @@ void PlaybackSound::Play(const sound_plan& plan, int64 start, int64 length,
 	const sound_opener& opener, bool seamless)
 {
 	StopFeeding();
-	sound_plan heard = sound_plan_from(plan, start);
+	// A change while playing goes on with no ramp: nothing was cut off.
+	sound_plan heard = sound_plan_from(plan, start, !seamless);
 	heard.rate = fPlayer.Format().frame_rate;
 	heard.channels = fPlayer.Format().channel_count;
 	auto mixer = std::make_unique<SoundMixer>(std::move(heard), opener);

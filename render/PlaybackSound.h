@@ -14,8 +14,10 @@
 
 // `plan` as heard from its sample `start` on: every position moved by
 // `start` (a negative start puts that much silence first), pieces that end
-// before it dropped, a piece under way cut there.
-sound_plan sound_plan_from(const sound_plan& plan, int64 start);
+// before it dropped, a piece under way cut there, so that it comes in on the
+// short ramp every piece starts with; without `cut`, a piece under way goes
+// on as it was, at the render's level from the first sample.
+sound_plan sound_plan_from(const sound_plan& plan, int64 start, bool cut = true);
 
 class PlaybackSound {
 public:

@@ -247,8 +247,7 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	EXPECT_EQ(recorder->Advance(kPull), kPull);
 	AwaitNewMix(handed);
 	// The sound goes on from where it was heard, sample after sample, and
-	// turns to half the level within a block or two, once and for good (the
-	// new mix comes in on the short ramp every cut piece starts with).
+	// turns to half the level within a block, once and for good.
 	Hear(kRate / 2);
 	const std::vector<float> left = HeardFrom(changed);
 	const int64 at = kRate + int64(changed);
@@ -259,15 +258,8 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	while (turn < left.size() && std::fabs(level(turn) - 1.0f) < 1e-4f)
 		turn++;
 	EXPECT_LE(turn, size_t(kPull));
-	const size_t ramp = size_t(sound_sample_at(kSoundRampTime, kRate));
-	for (size_t i = turn; i < left.size(); i++) {
-		if (i < turn + ramp) {
-			ASSERT_GT(level(i), 0.0f) << i << " after the change: a gap";
-			ASSERT_LE(level(i), 0.5f + 1e-4f) << i;
-		} else {
-			ASSERT_NEAR(level(i), 0.5f, 1e-4f) << i << " after the change, turned at " << turn;
-		}
-	}
+	for (size_t i = turn; i < left.size(); i++)
+		ASSERT_NEAR(level(i), 0.5f, 1e-4f) << i << " after the change, turned at " << turn;
 	// Muted, it is silent from the next block on.
 	item_state muted = half;
 	muted.mute = true;

@@ -323,13 +323,21 @@ void FileReader::TallyPictures()
 	fTalliedConverted = converted;
 }
 
-// Only decoded: the picture is converted when it is sent, so that none is
-// converted that is not written.
+// The picture is converted here, on this node's thread while others
+// render, and kept: the start that follows sends the copy. Without a buffer
+// to convert into, it is only decoded.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
 	if (fTrack == nullptr)
 		return;
-	fTrack->DecodeTo(mediaTime);
+	BBuffer* scratch = fBufferGroup != nullptr && fBufferSize >= FrameBytes()
+		? fBufferGroup->RequestBuffer(FrameBytes(), 0) : nullptr;
+	if (scratch != nullptr) {
+		fTrack->ReadFrameAhead(mediaTime, scratch->Data());
+		scratch->Recycle();
+	} else {
+		fTrack->DecodeTo(mediaTime);
+	}
 	TallyPictures();
 }
 

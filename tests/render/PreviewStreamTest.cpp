@@ -56,6 +56,26 @@ TEST(FramePacer, ShowsEachFrameFromItsDueTimeUntilTheNextOnesAndDropsItAfter)
 		EXPECT_EQ(pacer.Judge(c.index, c.now), c.verdict) << c.index << " at " << c.now;
 }
 
+// The last picture of a stream, where a play ends: on the step's grid from
+// the first frame, before the end forwards, at or after 0 backwards.
+TEST(FramePacer, KnowsTheLastPictureShown)
+{
+	struct Case {
+		int64 first;
+		int32 step;
+		int64 end;
+		int64 last;
+	};
+	const Case cases[] = {
+		{0, 1, 15, 14}, {0, 4, 15, 12}, {3, 4, 15, 11}, {14, 4, 15, 14},
+		{14, -1, 15, 0}, {14, -2, 15, 0}, {13, -4, 15, 1}, {2, -4, 15, 2},
+		{15, 1, 15, -1}, {0, 1, 0, -1},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(FramePacer(OutputTiming(), c.first, c.step).LastShown(c.end), c.last)
+			<< c.first << " by " << c.step << " of " << c.end;
+}
+
 // Shuttled, every step-th frame shows, the grid's time running step times
 // faster: 30 pictures take about a second at every speed, either way.
 TEST(FramePacer, AtAShuttleSpeedEveryStepthFrameIsDueOnTheFasterClock)
@@ -202,6 +222,55 @@ TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
 		due.Anchor(1000);
 		int64 count = 0;
 		for (int64 index = first; index >= 0 && index < result.total_frames; index += c.speed) {
+			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
+			stream.Present(due.DueTime(index));
+			std::shared_ptr<const preview_frame> frame = stream.Latest();
+			ASSERT_NE(frame, nullptr);
+			ASSERT_EQ(frame->index, index);
+			EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
+			count++;
+		}
+		ASSERT_TRUE(stream.WaitFinished(20 * S));
+		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
+		EXPECT_EQ(stream.Shown(), count);
+		EXPECT_EQ(stream.Dropped(), 0);
+	}
+}
+
+// Backwards at a shuttle speed over an edit where nothing counts frames
+// (cuts, a filter of each picture alone), the stretches make only the
+// pictures shown: each one is still the render's frame at its time, from
+// the picture on the coarser grid at or before the start.
+TEST_F(PreviewStreams, BackwardsPicturesMadeAloneEqualTheRenders)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, S / 2, Clip("count25").c_str());
+	t.Filter(S / 2, S, kNegatif);
+	t.Clip(1, 2 * S, 2 * S, S, Clip("count30").c_str());
+	std::string out = sFolder + "/alone.mkv";
+	RenderResult result = render_timeline(t.List(), lossless_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames movie = read_movie(out);
+	ASSERT_EQ(movie.status, B_OK);
+
+	struct Case {
+		int32 speed;
+		double from;
+	};
+	for (const Case& c : {Case{-2, 3.3}, Case{-4, 3.9}, Case{-8, 2.77}, Case{-8, 9.0}}) {
+		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
+		PreviewStream::options choice = manual();
+		choice.speed = c.speed;
+		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
+			output_format(), nullptr, nullptr, choice);
+		int64 first = std::min(result.total_frames - 1,
+			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
+		first -= first % -c.speed;
+		ASSERT_EQ(stream.FirstIndex(), first);
+		FramePacer due(OutputTiming(), first, c.speed);
+		due.Anchor(1000);
+		int64 count = 0;
+		for (int64 index = first; index >= 0; index += c.speed) {
 			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
 			stream.Present(due.DueTime(index));
 			std::shared_ptr<const preview_frame> frame = stream.Latest();

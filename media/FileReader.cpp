@@ -286,10 +286,11 @@ status_t FileReader::DecodeNextFrame(void* data)
 		fLatencyMeasured = true;
 	}
 	fLastDecodeCount = status == B_OK ? 1 : 0;
-	if (fDecodeTally != nullptr && fTrack != nullptr && fTrack->FramesTimedByRate()) {
+	std::shared_ptr<DecodeTally> tally = Tally();
+	if (tally != nullptr && fTrack != nullptr && fTrack->FramesTimedByRate()) {
 		char text[64];
 		snprintf(text, sizeof(text), "%.6g", fTrackFormat.u.encoded_video.output.field_rate);
-		fDecodeTally->Warn(std::string("the frames of ") + fPath
+		tally->Warn(std::string("the frames of ") + fPath
 			+ " have no times of their own (shown in order at " + text + " frames a second)");
 	}
 	NoteDecode(mediaTime, status);
@@ -305,20 +306,34 @@ status_t FileReader::DecodeNextFrame(void* data)
 // what is missing).
 void FileReader::NoteDecode(bigtime_t /*mediaTime*/, status_t status)
 {
-	if (fDecodeTally == nullptr || fTrack == nullptr)
+	std::shared_ptr<DecodeTally> tally = Tally();
+	if (tally == nullptr || fTrack == nullptr)
 		return;
-	fDecodeTally->Note(fPath, status == B_OK);
+	tally->Note(fPath, status == B_OK);
+}
+
+void FileReader::SetDecodeTally(std::shared_ptr<DecodeTally> tally)
+{
+	std::lock_guard<std::mutex> lock(fTallyLock);
+	fDecodeTally = std::move(tally);
+}
+
+std::shared_ptr<DecodeTally> FileReader::Tally() const
+{
+	std::lock_guard<std::mutex> lock(fTallyLock);
+	return fDecodeTally;
 }
 
 void FileReader::TallyPictures()
 {
-	if (fDecodeTally == nullptr || fTrack == nullptr)
+	std::shared_ptr<DecodeTally> tally = Tally();
+	if (tally == nullptr || fTrack == nullptr)
 		return;
 	const int64 decoded = fTrack->CountDecodedPictures();
 	const int64 converted = fTrack->CountConvertedPictures();
 	if (decoded == fTalliedDecoded && converted == fTalliedConverted)
 		return;
-	fDecodeTally->NotePictures(decoded - fTalliedDecoded, converted - fTalliedConverted);
+	tally->NotePictures(decoded - fTalliedDecoded, converted - fTalliedConverted);
 	fTalliedDecoded = decoded;
 	fTalliedConverted = converted;
 }

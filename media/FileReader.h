@@ -11,6 +11,7 @@
 #include "platform/support/Locker.h"
 
 #include <memory>
+#include <mutex>
 
 class BBufferGroup;
 class DecodeTally;
@@ -68,8 +69,9 @@ public:
 
 	// Counts the frames decoded and those sent black because they could
 	// not be decoded, and the pictures decoded and converted (a render's
-	// readers share one tally).
-	void SetDecodeTally(std::shared_ptr<DecodeTally> tally) { fDecodeTally = std::move(tally); }
+	// readers share one tally). Any thread: a reader kept from an earlier
+	// render may still be decoding ahead when the next one takes it.
+	void SetDecodeTally(std::shared_ptr<DecodeTally> tally);
 
 	// BMediaEventLooper
 	void HandleEvent(const media_timed_event* event, bigtime_t lateness,
@@ -153,6 +155,8 @@ private:
 	// Adds the track's pictures decoded and converted since the last call
 	// to the tally.
 	void TallyPictures();
+	std::shared_ptr<DecodeTally> Tally() const;
+	mutable std::mutex fTallyLock;
 	std::shared_ptr<DecodeTally> fDecodeTally;
 	// The consumer connected last offline, and its latency.
 	media_destination fLatencyDestination = media_destination::null;

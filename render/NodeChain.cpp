@@ -54,8 +54,8 @@ NodeChain::SetReaderShelf(std::shared_ptr<ReaderShelf> shelf)
 	for (ReaderShelf::reader& reader : fShelf->TakeAll()) {
 		// The last render may have ended before the reader's stop came:
 		// that stop must not fall into a segment of this one, whose times
-		// start anywhere. Idle, the reader reads neither its queue nor its
-		// tally meanwhile.
+		// start anywhere. It may still be decoding ahead for the last
+		// render: the tally changes hands under the reader's own lock.
 		if (reader.object != nullptr) {
 			reader.object->EventQueue()->FlushEvents(0, BTimedEventQueue::B_ALWAYS);
 			reader.object->SetDecodeTally(fDecodeTally);

@@ -40,12 +40,12 @@ int64 TimelineSound::SampleAt(bigtime_t time) const
 	return sound_sample_at(time - fOrigin, fPlan.rate);
 }
 
-bool TimelineSound::Play(bigtime_t from)
+bool TimelineSound::Play(bigtime_t from, bool seamless)
 {
 	if (fSound == nullptr)
 		return false;
 	const sound_plan& plan = Plan();
-	fSound->Play(plan, SampleAt(from), -1, fOpener);
+	fSound->Play(plan, SampleAt(from), -1, fOpener, seamless);
 	return true;
 }
 

@@ -173,18 +173,36 @@ bool DesktopSession::Start(std::string* error)
 		*error = "no free display to start Xvfb on";
 		return false;
 	}
-	manager = Spawn({"openbox"}, {"DISPLAY=" + display});
-	if (manager < 0) {
-		*error = "openbox does not start";
+	// The server takes clients once its display answers. Openbox gives up at
+	// once when it cannot open the display (a loaded machine may get there
+	// first): it is started again until it runs the desktop.
+	for (int i = 0; i < 200 && Xdotool("getdisplaygeometry").empty(); i++)
+		pause(0.05);
+	for (int attempt = 0; attempt < 5 && !WindowManagerRuns(); attempt++) {
+		Stop(&manager);
+		manager = Spawn({"openbox"}, {"DISPLAY=" + display});
+		if (manager < 0) {
+			*error = "openbox does not start";
+			return false;
+		}
+		for (int i = 0; i < 200 && !WindowManagerRuns(); i++) {
+			if (waitpid(manager, nullptr, WNOHANG) == manager) {
+				manager = -1;
+				break;
+			}
+			pause(0.05);
+		}
+	}
+	if (!WindowManagerRuns()) {
+		*error = "openbox does not take the display " + display;
 		return false;
 	}
-	// The window manager is there once it has taken the root window.
-	for (int i = 0; i < 100; i++) {
-		if (!Xdotool("getdisplaygeometry").empty() && i > 10)
-			break;
-		pause(0.05);
-	}
 	return true;
+}
+
+bool DesktopSession::WindowManagerRuns() const
+{
+	return std::atoi(Xdotool("get_num_desktops").c_str()) > 0;
 }
 
 bool DesktopSession::StartEditor(const std::string& folder, const std::string& config,

@@ -51,6 +51,8 @@ public:
 	const std::string& Display() const { return display; }
 
 private:
+	// Whether a window manager runs the display (it announces its desktops).
+	bool WindowManagerRuns() const;
 	pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
 		const std::string& folder = "", const std::string& log = "/dev/null");
 	static void Stop(pid_t* pid);

@@ -12,6 +12,7 @@
 #include "media/desktop/FileFormatMenuItem.h"
 #include "media/desktop/ProjectPrefsLayout.h"
 #include "media/desktop/ProjectPrefsWin.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -24,6 +25,7 @@
 #include "platform/interface/PopUpMenu.h"
 #include "platform/interface/TextControl.h"
 #include "platform/storage/FilePanel.h"
+#include "tests/model/TimelineItems.h"
 #include "tests/support/FakeMediaListing.h"
 #include "tests/support/TestSupport.h"
 
@@ -649,6 +651,61 @@ TEST_F(ProjectPrefsWinTest, SetSelectionsShowsALoadedChoiceBeforeTheWindowIsShow
 	EXPECT_STREQ(window->format_field->FieldText(), format.pretty_name);
 	EXPECT_STREQ(window->video_field->FieldText(), video.back().pretty_name);
 	EXPECT_EQ(Chosen(), unknown.output_ref.path());
+}
+
+// A view of the document's output choice: a new choice of the document
+// (a project opened) is shown at once; other changes of the edit leave the
+// user's marks alone; Escape goes back to the document's choice; "Save"
+// makes the selections the document's; the document's clips are refused.
+TEST_F(ProjectPrefsWinTest, TheWindowShowsTheDocumentsChoiceAndSetsIt)
+{
+	Open();
+	auto document = std::make_shared<EditDocument>();
+	window->SetDocument(document);
+	media_file_format format;
+	int32 cookie = 1;
+	ASSERT_EQ(get_next_file_format(&cookie, &format), B_OK);
+	std::vector<media_codec_info> video = listed_encoders(format, B_MEDIA_RAW_VIDEO);
+	ASSERT_GT(video.size(), 1u);
+	output_settings opened;
+	opened.file_format = format;
+	opened.video_codec = video.back();
+	opened.output_ref = entry_ref((folder + "/opened.mov").c_str());
+	std::string clip = folder + "/clip.mov";
+	touch(clip);
+	EventList* items = new EventList;
+	items->AddItem(edittest::new_clip(KIND_VIDEO1, 0, 1000000, 0, clip));
+	document->LoadOutput(opened);
+	document->Replace(items);
+	process_gui_events();
+	EXPECT_STREQ(window->format_field->FieldText(), format.pretty_name);
+	EXPECT_STREQ(window->video_field->FieldText(), video.back().pretty_name);
+	EXPECT_EQ(std::string(window->file_name->Text()), opened.output_ref.path());
+
+	// The user's marks stay through an edit that is not of the output.
+	Choose(window->format_field, 0);
+	document->SetTrackMuted(1, true);
+	EXPECT_EQ(window->format_field->Menu()->FindMarked(), window->format_field->Menu()->ItemAt(0));
+	ASSERT_TRUE(type_shortcut(window, B_ESCAPE));
+	ASSERT_TRUE(process_gui_events_until([&] { return window->IsHidden(); }));
+	EXPECT_STREQ(window->format_field->FieldText(), format.pretty_name);
+
+	// The timeline's clip is refused; another name is taken, and the
+	// application has the window set it as the document's choice.
+	ShowAgain();
+	TypeAndSave(clip);
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_NE(alerts[0].text.find("is a clip of the timeline"), std::string::npos);
+	std::string chosen = folder + "/chosen.mov";
+	TypeAndSave(chosen);
+	EXPECT_EQ(app->Count(MSG_SETTINGS_CHOSEN), 1);
+	const int64 version = document->Version();
+	window->ApplyTo(document.get());
+	EXPECT_EQ(document->Output().output_ref.path(), chosen);
+	EXPECT_STREQ(document->Output().file_format.short_name, format.short_name);
+	EXPECT_NE(document->Version(), version);
+	EXPECT_EQ(std::string(window->file_name->Text()), chosen);
+	window->SetDocument(nullptr);
 }
 
 TEST_F(ProjectPrefsWinTest, TheCloseBoxHidesTheWindowForTheNextTime)

@@ -31,17 +31,17 @@ make_pacer(const RenderWalk& walk, bigtime_t from, int32 speed, int64 grid, int6
 	return FramePacer(timing, first, speed);
 }
 
-// Frames of the output's grid per frame the stream's renders make. At a
-// shuttle speed only the pictures shown are rendered, on a grid `speed`
-// times coarser: the frames between are decoded to get there, but neither
-// converted nor passed down the chain. Not where an item counts the frames
-// it is given (it needs them all), nor below kMinOutputRate.
+// Frames of the output's grid per frame the stream's renders make.
+// Backwards at a shuttle speed only the pictures shown are rendered, on a
+// grid `speed` times coarser: the frames between are decoded to get there,
+// but neither converted nor passed down the chain. Not where an item counts
+// the frames it is given (it needs them all), nor below kMinOutputRate.
 int64
 render_grid(const EventList* items, const output_format& format, int32 speed)
 {
-	if ((speed >= -1 && speed <= 1) || FrameGrabber::NeedsEveryFrame(items))
+	if (speed >= -1 || FrameGrabber::NeedsEveryFrame(items))
 		return 1;
-	const int64 step = std::abs(int64(speed));
+	const int64 step = -int64(speed);
 	if (format.rate.PerSecond() / double(step) < kMinOutputRate
 		|| int64(format.rate.den) * step > INT32_MAX)
 		return 1;

@@ -5,10 +5,10 @@
 // that come too late (FramePacer). The clock starts when the first frame is
 // there, so start-up costs no frames. Cancel stops everything at once.
 // At a shuttle speed n the stream shows every n-th frame of the output's
-// grid at n times the pace, and its renders make only those, on a grid n
-// times coarser (where nothing counts frames): forwards the one render runs
-// on; backwards the render runs forwards over one stretch at a time, from
-// the end back, and its frames are shown from the last. A
+// grid at n times the pace: forwards the one render runs on and hands over
+// only those; backwards the render runs forwards over one stretch at a
+// time, from the end back, and its frames are shown from the last; those
+// renders make only the pictures shown, on a grid n times coarser. A
 // render that falls behind the clock goes on at the frame due once it can
 // be there, instead of making frames that would all come too late.
 #pragma once

@@ -237,11 +237,11 @@ TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
 	}
 }
 
-// Shuttled over an edit where nothing counts frames (cuts, a filter of each
-// picture alone), the renders make only the pictures shown, forwards and
-// across backwards stretches: each one is still the render's frame at its
-// time, from the picture on the coarser grid at or before the start.
-TEST_F(PreviewStreams, ShuttledPicturesMadeAloneEqualTheRenders)
+// Backwards at a shuttle speed over an edit where nothing counts frames
+// (cuts, a filter of each picture alone), the stretches make only the
+// pictures shown: each one is still the render's frame at its time, from
+// the picture on the coarser grid at or before the start.
+TEST_F(PreviewStreams, BackwardsPicturesMadeAloneEqualTheRenders)
 {
 	TestTimeline t;
 	t.Clip(1, 0, 2 * S, S / 2, Clip("count25").c_str());
@@ -257,8 +257,7 @@ TEST_F(PreviewStreams, ShuttledPicturesMadeAloneEqualTheRenders)
 		int32 speed;
 		double from;
 	};
-	for (const Case& c : {Case{2, 0.3}, Case{8, 0.77}, Case{-2, 3.3}, Case{-4, 3.9},
-			 Case{-8, 2.77}, Case{-8, 9.0}}) {
+	for (const Case& c : {Case{-2, 3.3}, Case{-4, 3.9}, Case{-8, 2.77}, Case{-8, 9.0}}) {
 		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
 		PreviewStream::options choice = manual();
 		choice.speed = c.speed;
@@ -266,12 +265,12 @@ TEST_F(PreviewStreams, ShuttledPicturesMadeAloneEqualTheRenders)
 			output_format(), nullptr, nullptr, choice);
 		int64 first = std::min(result.total_frames - 1,
 			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
-		first -= first % std::abs(c.speed);
+		first -= first % -c.speed;
 		ASSERT_EQ(stream.FirstIndex(), first);
 		FramePacer due(OutputTiming(), first, c.speed);
 		due.Anchor(1000);
 		int64 count = 0;
-		for (int64 index = first; index >= 0 && index < result.total_frames; index += c.speed) {
+		for (int64 index = first; index >= 0; index += c.speed) {
 			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
 			stream.Present(due.DueTime(index));
 			std::shared_ptr<const preview_frame> frame = stream.Latest();

@@ -266,15 +266,21 @@ PreviewStream::RenderBackwards(const output_settings& settings, std::string* err
 	const int32 room = static_cast<int32>(stretch_pictures(fFormat, INT32_MAX, false)) + fOptions.queue;
 	int64 pictures = 0;
 	bool late = false;
+	bool queuedAny = false;
 	for (int64 end = fPacer.First() + 1; end > 0;) {
 		pictures = stretch_pictures(fFormat, pictures, late);
 		const int64 span = pictures * step;
 		late = false;
 		{
-			// Behind the clock: the stretch starts at the picture due once it is made.
+			// Behind the clock: the stretch starts at the picture due once it
+			// is made. Once a stretch is queued the clock is as good as
+			// started, though the presenter may not have anchored it yet.
 			std::lock_guard<std::mutex> lock(fLock);
 			int64 top = fPacer.First() - (fPacer.First() - (end - 1) + step - 1) / step * step;
-			int64 due = fPacer.Anchored() ? fPacer.DueAt(Reading() + Lead()) : top;
+			FramePacer clock = fPacer;
+			if (!clock.Anchored() && queuedAny)
+				clock.Anchor(Reading());
+			int64 due = clock.Anchored() ? clock.DueAt(Reading() + Lead()) : top;
 			if (due < top) {
 				int64 stop = std::max<int64>(due, -1);
 				fDropped += PicturesBefore(top, stop);
@@ -299,6 +305,7 @@ PreviewStream::RenderBackwards(const output_settings& settings, std::string* err
 			status = Queue(std::move(*frame), room);
 			if (status != B_OK)
 				return status;
+			queuedAny = true;
 		}
 		end = start;
 	}

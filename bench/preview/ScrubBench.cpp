@@ -129,6 +129,9 @@ int main()
 		if (grabber.Grab(snapshot, 0, &frame, nullptr) != B_OK)
 			failed++;
 	}
+	// KESTREL_BENCH_REFERENCES=0 leaves the references out (to profile the preview alone).
+	const bool references = !getenv("KESTREL_BENCH_REFERENCES")
+		|| strcmp(getenv("KESTREL_BENCH_REFERENCES"), "0") != 0;
 	for (bigtime_t time : times) {
 		// Taking turns, so that all three see the same load.
 		measure(&ours, [&] {
@@ -136,6 +139,8 @@ int main()
 			if (grabber.Grab(snapshot, time, &frame, nullptr) != B_OK)
 				failed++;
 		});
+		if (!references)
+			continue;
 		measure(&fresh, [&] {
 			FrameGrabber once;
 			once.SetOutputFormat(hd);

@@ -365,8 +365,12 @@ PreviewStream::Present(bigtime_t now)
 		while (!fQueue.empty() && !fCanceled) {
 			const std::shared_ptr<const preview_frame>& front = fQueue.front();
 			FramePacer::verdict verdict = fPacer.Judge(front->index, now);
-			// The last picture is never dropped: it stays on screen.
-			if (verdict == FramePacer::DROP && front->index == fPacer.LastShown(fEnd))
+			// A late picture is dropped only for the one after it: while that
+			// one is not made yet, the late one is the best there is (a render
+			// slower than the clock shows what it makes). The last picture
+			// stays on screen.
+			if (verdict == FramePacer::DROP
+				&& (fQueue.size() == 1 || front->index == fPacer.LastShown(fEnd)))
 				verdict = FramePacer::SHOW;
 			if (verdict == FramePacer::WAIT) {
 				next = fPacer.DueTime(front->index);

@@ -289,7 +289,7 @@ TEST_F(PreviewStreams, BackwardsPicturesMadeAloneEqualTheRenders)
 // With a fake clock: which frame shows at which reading. The clock starts
 // at the first frame; a reading that skips frames drops them, and the
 // frames after go on at their own times.
-TEST_F(PreviewStreams, TheClockDecidesWhichFrameShowsAndLateOnesAreDropped)
+TEST_F(PreviewStreams, TheClockDecidesWhichFrameShowsAndLateOnesAreDroppedForNewerOnes)
 {
 	TestTimeline t;
 	TwoTracks(&t);
@@ -307,8 +307,10 @@ TEST_F(PreviewStreams, TheClockDecidesWhichFrameShowsAndLateOnesAreDropped)
 		{"the second's time", 1, 1, 0},
 		{"two and a half frames late", 3.5, 3, 1},
 		{"a reading back in time changes nothing", 2, 3, 1},
-		{"ten frames on at once", 13, 13, 10},
-		{"the next on time", 14, 14, 10},
+		// Made four at a time: the last of each four is shown while the
+		// next are not made yet, the others dropped.
+		{"ten frames on at once", 13, 13, 8},
+		{"the next on time", 14, 14, 8},
 	};
 	auto reading = [&](double frames) {
 		int64 whole = static_cast<int64>(frames);
@@ -319,7 +321,8 @@ TEST_F(PreviewStreams, TheClockDecidesWhichFrameShowsAndLateOnesAreDropped)
 		// The frames up to the reading are made, a queue of four at a time.
 		int64 reached = static_cast<int64>(step.frames) + 1;
 		do {
-			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
+			int64 missing = reached - stream.Shown() - stream.Dropped();
+			ASSERT_TRUE(stream.WaitQueued(int32(std::clamp<int64>(missing, 1, 4)), 20 * S));
 			stream.Present(reading(step.frames));
 		} while (stream.Shown() + stream.Dropped() < reached);
 		ASSERT_NE(stream.Latest(), nullptr);

@@ -825,11 +825,10 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
-	status_t status = DecodeTo(time);
+	status_t status = DecodeShown(&time);
 	if (status != B_OK)
 		return status;
 	MediaTrackData& d = *fData;
-	time = std::max(time, d.firstTime);
 	// The step between the times asked for tells whether a picture repeats.
 	const bigtime_t step = d.lastAsked != INT64_MIN ? time - d.lastAsked : 0;
 	d.askStep = step > 0 && step <= kSeekAheadThreshold ? step : 0;
@@ -848,14 +847,22 @@ status_t BMediaTrack::ReadFrameAhead(bigtime_t time, void* buffer)
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
-	status_t status = DecodeTo(time);
+	status_t status = DecodeShown(&time);
 	if (status != B_OK)
 		return status;
-	MediaTrackData& d = *fData;
-	time = std::max(time, d.firstTime);
-	if (d.PastLastPicture(time))
+	if (fData->PastLastPicture(time))
 		return B_LAST_BUFFER_ERROR;
-	return d.Convert(d.shown, buffer, true);
+	return fData->Convert(fData->shown, buffer, true);
+}
+
+// Decodes to the picture that shows at `*time`, moved to the track's first
+// time if it is before.
+status_t BMediaTrack::DecodeShown(bigtime_t* time)
+{
+	status_t status = DecodeTo(*time);
+	if (status == B_OK)
+		*time = std::max(*time, fData->firstTime);
+	return status;
 }
 
 status_t BMediaTrack::DecodeTo(bigtime_t time)

@@ -89,6 +89,7 @@ public:
 	status_t WriteYCbCr420Frame(const void* data, int32 flags, std::function<void()> release);
 
 private:
+	status_t DecodeShown(bigtime_t* time);
 	friend class BMediaFile;
 	friend struct MediaFileData;
 	BMediaTrack();

@@ -154,6 +154,36 @@ manual(int32 queue = 4)
 	return choice;
 }
 
+// Shuttled at `speed` from `from` seconds on a fake clock that reads each
+// picture's due time: the stream starts at frame `first` and shows every
+// picture of its grid, each one the render's frame, and drops none.
+void
+ExpectTheRendersPictures(TestTimeline& t, int32 speed, double from, int64 first, int64 total,
+	const MovieFrames& movie)
+{
+	PreviewStream::options choice = manual();
+	choice.speed = speed;
+	PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(from * S),
+		output_format(), nullptr, nullptr, choice);
+	ASSERT_EQ(stream.FirstIndex(), first);
+	FramePacer due(OutputTiming(), first, speed);
+	due.Anchor(1000);
+	int64 count = 0;
+	for (int64 index = first; index >= 0 && index < total; index += speed) {
+		ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
+		stream.Present(due.DueTime(index));
+		std::shared_ptr<const preview_frame> frame = stream.Latest();
+		ASSERT_NE(frame, nullptr);
+		ASSERT_EQ(frame->index, index);
+		EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
+		count++;
+	}
+	ASSERT_TRUE(stream.WaitFinished(20 * S));
+	EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
+	EXPECT_EQ(stream.Shown(), count);
+	EXPECT_EQ(stream.Dropped(), 0);
+}
+
 // Shown on the grid, every frame of the stream is the render's frame, from
 // the one at the start time (inside a filter that keeps earlier frames) to
 // the end of the edit.
@@ -210,30 +240,10 @@ TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
 	for (const Case& c : {Case{2, 0.0}, Case{8, 0.5}, Case{-1, 1.5}, Case{-2, 3.0}, Case{-4, 3.9},
 			 Case{-8, 9.0}}) {
 		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
-		PreviewStream::options choice = manual();
-		choice.speed = c.speed;
-		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
-			output_format(), nullptr, nullptr, choice);
 		// Backwards from after the end: from the last frame.
 		int64 first = std::min(result.total_frames - 1,
 			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
-		ASSERT_EQ(stream.FirstIndex(), first);
-		FramePacer due(OutputTiming(), first, c.speed);
-		due.Anchor(1000);
-		int64 count = 0;
-		for (int64 index = first; index >= 0 && index < result.total_frames; index += c.speed) {
-			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
-			stream.Present(due.DueTime(index));
-			std::shared_ptr<const preview_frame> frame = stream.Latest();
-			ASSERT_NE(frame, nullptr);
-			ASSERT_EQ(frame->index, index);
-			EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
-			count++;
-		}
-		ASSERT_TRUE(stream.WaitFinished(20 * S));
-		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
-		EXPECT_EQ(stream.Shown(), count);
-		EXPECT_EQ(stream.Dropped(), 0);
+		ExpectTheRendersPictures(t, c.speed, c.from, first, result.total_frames, movie);
 	}
 }
 
@@ -259,30 +269,10 @@ TEST_F(PreviewStreams, BackwardsPicturesMadeAloneEqualTheRenders)
 	};
 	for (const Case& c : {Case{-2, 3.3}, Case{-4, 3.9}, Case{-8, 2.77}, Case{-8, 9.0}}) {
 		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
-		PreviewStream::options choice = manual();
-		choice.speed = c.speed;
-		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
-			output_format(), nullptr, nullptr, choice);
 		int64 first = std::min(result.total_frames - 1,
 			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
 		first -= first % -c.speed;
-		ASSERT_EQ(stream.FirstIndex(), first);
-		FramePacer due(OutputTiming(), first, c.speed);
-		due.Anchor(1000);
-		int64 count = 0;
-		for (int64 index = first; index >= 0; index += c.speed) {
-			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
-			stream.Present(due.DueTime(index));
-			std::shared_ptr<const preview_frame> frame = stream.Latest();
-			ASSERT_NE(frame, nullptr);
-			ASSERT_EQ(frame->index, index);
-			EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
-			count++;
-		}
-		ASSERT_TRUE(stream.WaitFinished(20 * S));
-		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
-		EXPECT_EQ(stream.Shown(), count);
-		EXPECT_EQ(stream.Dropped(), 0);
+		ExpectTheRendersPictures(t, c.speed, c.from, first, result.total_frames, movie);
 	}
 }
 

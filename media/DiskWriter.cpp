@@ -379,15 +379,16 @@ void DiskWriter::HandleEvent(const media_timed_event* event, bigtime_t /*latenes
 				}
 				// A frame stamped before this start belongs to an earlier
 				// roll: it is never written.
-				if (stamp > fStartedAt)
-					WriteBuffer(buffer);
+				const bool handedOn = stamp > fStartedAt && WriteBuffer(buffer);
 				if (last && stopTime > OfflineTime())
 					SetOfflineTime(stopTime);
 				if (!available)
 					diag_printf("No data available, don't request buffers\n");
 				if (!offline)
 					diag_printf("Not in offline mode, don't request buffers\n");
-				buffer->Recycle();
+				// A buffer handed on to the encoder comes back from there.
+				if (!handedOn)
+					buffer->Recycle();
 				if (offline && available && !last) {
 					diag_printf(requested ? "DiskWriter: Buffer Requested !\n"
 						: "Error while requesting additional buffers..\n");
@@ -428,22 +429,23 @@ void DiskWriter::HandleStopEvent(const media_timed_event* /*event*/)
 	SetRunState(B_STOPPED);
 }
 
-void DiskWriter::WriteBuffer(BBuffer* buffer)
+bool DiskWriter::WriteBuffer(BBuffer* buffer)
 {
 	diag_printf("DiskWriter::WriteBuffer\n");
 	if (buffer == nullptr) {
 		diag_printf("Buffer is NULL, bailing out..\n");
-		return;
+		return false;
 	}
 	if (fSkipped > 0) {
 		fSkipped--;
-		return;
+		return false;
 	}
 	diag_printf("Writing buffer in track...\n");
 	if (fTrack == nullptr && !fFrameHook) {
 		diag_printf("Problem while writing buffer\n");
-		return;
+		return false;
 	}
+	bool handedOn = false;
 	const media_raw_video_format& video = fInput.format.u.raw_video;
 	int32 width = int32(video.display.line_width);
 	int32 height = int32(video.display.line_count);
@@ -462,7 +464,10 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 		needed = ycbcr420_bytes(width, height);
 		if (width == fTrackWidth && height == fTrackHeight && fTrack != nullptr && used >= needed
 			&& buffer->SizeAvailable() >= needed) {
-			status = fTrack->WriteYCbCr420Frames(buffer->Data(), 1, flags);
+			// The planes go to the encoder as they are, not copied: the
+			// buffer is recycled once the encoder has taken them.
+			status = fTrack->WriteYCbCr420Frame(buffer->Data(), flags, [buffer] { buffer->Recycle(); });
+			handedOn = true;
 			NoteWrite(status);
 		} else {
 			status = B_BAD_VALUE;
@@ -494,6 +499,7 @@ void DiskWriter::WriteBuffer(BBuffer* buffer)
 	if (status == B_OK)
 		WriteSoundFor(++fFramesWritten);
 	diag_printf(status == B_OK ? "Buffer written successfully\n" : "Problem while writing buffer\n");
+	return handedOn;
 }
 
 status_t DiskWriter::WriteFrame(const void* bits, int32 flags)
@@ -601,14 +607,14 @@ status_t DiskWriter::SetRef(const entry_ref& file, bool create, bigtime_t* outDu
 	for (const auto& [key, value] : fTags)
 		fMediaFile->SetTag(key.c_str(), value.c_str());
 	media_format format = TrackFormat();
-	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec);
+	// The encoder opens while the render sets up its first segment; the
+	// header follows with the first frame (or the close), once it is open.
+	fTrack = fMediaFile->CreateTrack(&format, &fVideoCodec, B_MEDIA_OPEN_ENCODER_ALONGSIDE);
 	if (fTrack != nullptr && (status = CreateSoundTrack()) != B_OK) {
 		// The sound's encoder does not take the output's sound.
 		fTrack = nullptr;
 		return status;
 	}
-	if (fTrack != nullptr)
-		status = fMediaFile->CommitHeader();
 	if (fTrack == nullptr || status != B_OK) {
 		show_media_alert("Alert!", "N'a pas pu creer la piste video!", "OK");
 		fTrack = nullptr;

@@ -110,7 +110,9 @@ public:
 private:
 	status_t CreateBuffers(const media_format& format);
 	void DeleteBuffers();
-	void WriteBuffer(BBuffer* buffer);
+	// Writes the buffer's frame; true when the buffer was handed on (the
+	// encoder recycles it), else it is still the caller's to recycle.
+	bool WriteBuffer(BBuffer* buffer);
 	status_t CreateSoundTrack();
 	// Starts the sound's thread (when there is a sound track).
 	void StartSound();

@@ -15,6 +15,8 @@
 
 namespace {
 
+// At most this many frames in flight; a buffer's memory is made only when
+// the frames in flight first need it.
 constexpr int32 kBufferCount = 16;
 
 void log_hook(const char* text)
@@ -275,7 +277,14 @@ status_t FileReader::DecodeNextFrame(void* data)
 	bigtime_t mediaTime = fMediaTimeBase
 		+ (rate > 0 ? bigtime_t(double(fMediaFrames) * (1000000.0 / rate)) : 0);
 	fMediaFrames++;
+	// The first frame's decode measures the processing latency: nothing is
+	// decoded only to time it.
+	const bigtime_t before = fLatencyMeasured ? 0 : system_time();
 	status_t status = fTrack != nullptr ? fTrack->ReadFrameAt(mediaTime, data) : B_NO_INIT;
+	if (!fLatencyMeasured && status == B_OK) {
+		fProcessingLatency = system_time() - before;
+		fLatencyMeasured = true;
+	}
 	fLastDecodeCount = status == B_OK ? 1 : 0;
 	if (fDecodeTally != nullptr && fTrack != nullptr && fTrack->FramesTimedByRate()) {
 		char text[64];
@@ -314,12 +323,21 @@ void FileReader::TallyPictures()
 	fTalliedConverted = converted;
 }
 
-// Only decoded: the picture is converted when it is sent, if it ever is.
+// The picture is converted here too, on this node's thread while others
+// render: the start that follows sends it from the track's copy. Without a
+// buffer to convert into, it is only decoded.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
 	if (fTrack == nullptr)
 		return;
-	fTrack->DecodeTo(mediaTime);
+	BBuffer* scratch = fBufferGroup != nullptr && fBufferSize >= FrameBytes()
+		? fBufferGroup->RequestBuffer(FrameBytes(), 0) : nullptr;
+	if (scratch != nullptr) {
+		fTrack->ReadFrameAt(mediaTime, scratch->Data());
+		scratch->Recycle();
+	} else {
+		fTrack->DecodeTo(mediaTime);
+	}
 	TallyPictures();
 }
 
@@ -570,38 +588,12 @@ void FileReader::Connect(status_t error, const media_source& source,
 		latency = 0;
 	SetEventLatency(latency + 1000);
 
-	// Room for the one decode that measures the latency, at the first
-	// connection paced in real time only: offline, the writer asks for each
-	// frame and the latency plays no part, so nothing is decoded that is
-	// not sent.
-	const bool measure = !fLatencyMeasured && RunMode() != B_OFFLINE;
-	std::vector<uint8> scratch;
-	try {
-		if (measure)
-			scratch.resize(FrameBytes());
-	} catch (...) {
-		diag_printf("Connect: Out of memory\n");
-		fOutput.destination = media_destination::null;
-		return;
-	}
 	{
 		BAutolock lock(fLock);
 		// The decoder writes frames of the connected size.
 		if (fTrack != nullptr) {
 			media_format decoded = format;
 			fTrack->DecodedFormat(&decoded);
-		}
-		// One decode measures the processing latency, at the first
-		// connection only: a connection made again later (the chain edited
-		// around the clip) costs no decoding. It reads the frame at the
-		// current media time, so no frame of the clip is lost.
-		if (measure) {
-			bigtime_t before = system_time();
-			if (fTrack != nullptr)
-				fTrack->ReadFrameAt(fMediaTimeBase, scratch.data());
-			fProcessingLatency = system_time() - before;
-			fLatencyMeasured = true;
-			TallyPictures();
 		}
 	}
 

@@ -118,7 +118,7 @@ private:
 	uint32 fFrameBase;
 	bigtime_t fPerformanceTimeBase;
 	bigtime_t fProcessingLatency;
-	bool fLatencyMeasured = false;  // by the first connection's decode
+	bool fLatencyMeasured = false;  // by the first frame decoded
 
 	// The clip's own time line: the media time of the next frame is
 	// fMediaTimeBase + fMediaFrames ticks of the connected field rate.

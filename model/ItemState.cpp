@@ -84,10 +84,8 @@ void apply_item_state(EventComposant* item, const item_state& state)
 		item->source_begin = state.source_begin;
 		item->volume_change = state.volume_change;
 		item->mute = state.mute;
-		if (item->kind == KIND_AUDIO) {
-			item->fade_in = state.fade_in;
-			item->fade_out = state.fade_out;
-		}
+		item->fade_in = item->kind == KIND_AUDIO ? state.fade_in : 0;
+		item->fade_out = item->kind == KIND_AUDIO ? state.fade_out : 0;
 	} else
 		apply_parameters(item, state.parameters);
 }

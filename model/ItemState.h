@@ -29,14 +29,15 @@ struct item_state {
 };
 
 item_state capture_item_state(const EventComposant* item);
-// Gives `item` the state. The kind changes only within its family (one
-// video track to the other; a clip to a sound, filter to transition is refused): the other
-// fields are read by kind. The parameter list ends up holding exactly the
+// Gives `item` the state. The kind changes only within its family (a clip or
+// a sound goes to either video track or the audio track; filter to
+// transition is refused): the other fields are read by kind, and an item
+// that is not a sound keeps no fades. The parameter list ends up holding exactly the
 // state's values, in its order; elements whose id and size match keep their
 // buffers.
 // Kinds whose items can take each other's states.
 inline bool same_item_family(int32 a, int32 b)
 {
-	return a == b || (item_kind_is_clip(a) && item_kind_is_clip(b));
+	return a == b || (item_kind_has_file(a) && item_kind_has_file(b));
 }
 void apply_item_state(EventComposant* item, const item_state& state);

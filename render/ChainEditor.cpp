@@ -442,6 +442,13 @@ ChainEditor::FillBlack()
 	Renegotiate();
 }
 
+void
+ChainEditor::Arrange()
+{
+	ShowTopClip();
+	Renegotiate();
+}
+
 // Upstream first: a transition connected again changes what its filter gets.
 void
 ChainEditor::Renegotiate()

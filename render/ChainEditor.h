@@ -33,6 +33,8 @@ public:
 	// writer always receives frames, and connects an effect's output again
 	// where its pictures changed size.
 	void FillBlack();
+	// FillBlack without the black: for a segment that is not rolled.
+	void Arrange();
 	// Rolls the chain over one segment whose first frame is shown at
 	// timeline time `now`: each reader starts at the point of its clip that
 	// the timeline shows then (its in-point plus the time since the clip

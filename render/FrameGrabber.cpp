@@ -36,7 +36,6 @@ struct FrameGrabber::version_state {
 	output_format chosen;
 	output_format resolved;
 	RenderWalk walk;
-	bool checked = false;
 };
 
 FrameGrabber::FrameGrabber() : fReaders(std::make_shared<ReaderShelf>()) {}
@@ -60,17 +59,38 @@ FrameGrabber::FrameIndexAt(const RenderWalk& walk, bigtime_t time)
 	return index < walk.TotalFrames() ? index : -1;
 }
 
+namespace {
+
+bool
+keeps_earlier_frames(const EventComposant* item)
+{
+	if (item->kind != KIND_FILTER)
+		return false;
+	const effect_catalogue_entry* entry = filter_entry(item->effect_type);
+	return entry != nullptr && entry->filter != nullptr
+		&& entry->filter->reach == REACH_EARLIER_FRAMES;
+}
+
+}  // namespace
+
+bool
+FrameGrabber::NeedsEveryFrame(const EventList* items)
+{
+	for (int32 i = 0; i < items->CountItems(); i++) {
+		const EventComposant* item = items->ItemAt(i);
+		if (item->kind == KIND_TRANSITION || keeps_earlier_frames(item))
+			return true;
+	}
+	return false;
+}
+
 int64
 FrameGrabber::FirstFrameFor(const EventList* items, const OutputTiming& timing, int64 index)
 {
 	int64 first = index;
 	for (int32 i = 0; i < items->CountItems(); i++) {
 		const EventComposant* item = items->ItemAt(i);
-		if (item->kind != KIND_FILTER)
-			continue;
-		const effect_catalogue_entry* entry = filter_entry(item->effect_type);
-		if (entry == nullptr || entry->filter == nullptr
-			|| entry->filter->reach != REACH_EARLIER_FRAMES)
+		if (!keeps_earlier_frames(item))
 			continue;
 		int64 start = timing.FramesBefore(item->start);
 		int64 end = timing.FramesBefore(item_end(item));
@@ -139,12 +159,8 @@ FrameGrabber::Grab(const std::shared_ptr<const EventList>& items, bigtime_t time
 	if (frame->index < 0)
 		return B_OK;
 	// Once per version; a failure is looked at again (the file may be back).
-	if (!version.checked) {
-		status_t status = fChecks.Check(items.get(), error);
-		if (status != B_OK)
-			return status;
-		version.checked = true;
-	}
+	if (status_t status = fChecks.Check(items, error); status != B_OK)
+		return status;
 	int64 first = FirstFrameFor(items.get(), version.walk.Timing(), frame->index);
 
 	// Only the last frame of the window is kept.

@@ -38,6 +38,10 @@ public:
 	// as in a whole render: a filter that keeps earlier frames runs from
 	// its item's first frame.
 	static int64 FirstFrameFor(const EventList* items, const OutputTiming& timing, int64 index);
+	// Whether some item of `items` counts the frames it is given (a filter
+	// that works on earlier frames, a transition's progress), so that only a
+	// render of every frame of the grid shows what a render writes.
+	static bool NeedsEveryFrame(const EventList* items);
 
 	// The render's picture of the snapshot `items` at timeline time `time`.
 	// B_OK, or an error with its line in `error` (the frame is then black).

@@ -1,5 +1,6 @@
 #include "render/NodeChain.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "effects/transitions/TransitionNode.h"
@@ -70,6 +71,7 @@ NodeChain::ReleaseIdle(size_t keep)
 	while (fIdle.size() > keep) {
 		media_node node = fIdle.front().node;
 		fIdle.erase(fIdle.begin());
+		fReaderOutputs.erase(node.node);
 		patiently([&] { return fRoster->ReleaseNode(node); });
 	}
 }
@@ -83,7 +85,7 @@ NodeChain::Add(const media_node& node)
 }
 
 // An idle reader of the clip's file: the one that decoded ahead to the
-// clip's in-point, else the one whose place lies nearest before it, else
+// clip's first frame, else the one whose place lies nearest before it, else
 // any of them.
 std::vector<NodeChain::IdleReader>::iterator
 NodeChain::FindIdle(const EventComposant* clip)
@@ -92,11 +94,12 @@ NodeChain::FindIdle(const EventComposant* clip)
 	for (auto it = fIdle.begin(); it != fIdle.end(); ++it) {
 		if (it->path != clip->path)
 			continue;
-		if (it->position == clip->source_begin)
+		const bigtime_t wanted = FirstFrameTime(clip);
+		if (it->position == wanted)
 			return it;
-		bool before = it->position != kNoMediaTime && it->position <= clip->source_begin;
+		bool before = it->position != kNoMediaTime && it->position <= wanted;
 		bool bestBefore = best != fIdle.end() && best->position != kNoMediaTime
-			&& best->position <= clip->source_begin;
+			&& best->position <= wanted;
 		if (best == fIdle.end() || (before && (!bestBefore || it->position > best->position)))
 			best = it;
 	}
@@ -274,19 +277,34 @@ NodeChain::Connect(chain_node from, chain_node to, int32 input)
 	if (source == fNodes.end() || dest == fNodes.end())
 		return B_BAD_VALUE;
 
+	// A reader into the writer, the link made again at every cut: both ends
+	// are known from the first time, and the roster refuses a connected one.
+	const bool known = fReaders.count(from) && to == Writer() && input == 0;
 	media_output output;
-	int32 count = 0;
-	if (patiently([&] { return fRoster->GetFreeOutputsFor(source->second, &output, 1, &count); })
-			!= B_OK
-		|| count < 1)
-		return B_MEDIA_ALREADY_CONNECTED;
-	media_input inputs[2];
-	if (patiently([&] { return fRoster->GetAllInputsFor(dest->second, inputs, 2, &count); }) != B_OK
-		|| count <= input)
-		return B_MEDIA_BAD_DESTINATION;
-	const media_input& in = inputs[input];
-	if (in.source != media_source::null)
-		return B_MEDIA_ALREADY_CONNECTED;
+	media_input in;
+	auto knownOutput = fReaderOutputs.find(source->second.node);
+	if (known && knownOutput != fReaderOutputs.end() && fWriterInput.node.node >= 0) {
+		output = knownOutput->second;
+		in = fWriterInput;
+	} else {
+		int32 count = 0;
+		if (patiently([&] { return fRoster->GetFreeOutputsFor(source->second, &output, 1, &count); })
+				!= B_OK
+			|| count < 1)
+			return B_MEDIA_ALREADY_CONNECTED;
+		media_input inputs[2];
+		if (patiently([&] { return fRoster->GetAllInputsFor(dest->second, inputs, 2, &count); })
+				!= B_OK
+			|| count <= input)
+			return B_MEDIA_BAD_DESTINATION;
+		in = inputs[input];
+		if (in.source != media_source::null)
+			return B_MEDIA_ALREADY_CONNECTED;
+		if (known) {
+			fReaderOutputs[source->second.node] = output;
+			fWriterInput = in;
+		}
+	}
 
 	// Propose what the source makes, at the output's frame rate, so that
 	// every node runs one frame per output tick; a consumer that wants to
@@ -382,6 +400,15 @@ NodeChain::Disconnect(chain_node from, chain_node to, int32)
 	fLinks.erase(link);
 }
 
+// Where the chain editor rolls the clip's reader at its first segment: the
+// point of the clip shown at the first frame of the grid from its start.
+bigtime_t
+NodeChain::FirstFrameTime(const EventComposant* clip) const
+{
+	const int64 first = std::max(fTiming.FramesBefore(clip->start), fFirstFrame);
+	return clip->source_begin + std::max<bigtime_t>(0, fTiming.FrameTime(first) - clip->start);
+}
+
 const EventComposant*
 NodeChain::NextClipOfFile(const EventComposant* clip) const
 {
@@ -390,7 +417,8 @@ NodeChain::NextClipOfFile(const EventComposant* clip) const
 	for (int32 i = 0; i < fTimeline->CountItems(); i++) {
 		const EventComposant* item = fTimeline->ItemAt(i);
 		if (item == nullptr || item == clip || !item_is_clip(item) || item->path == nullptr
-			|| strcmp(item->path, clip->path) != 0 || item->start < end)
+			|| strcmp(item->path, clip->path) != 0 || item->start < end
+			|| fTiming.FramesBefore(item->start) == fTiming.FramesBefore(item_end(item)))
 			continue;
 		if (next == nullptr || item->start < next->start)
 			next = item;
@@ -408,7 +436,7 @@ NodeChain::Release(chain_node node)
 	auto clip = fReaderClips.find(node);
 	if (fReaders.erase(node) != 0 && clip != fReaderClips.end()) {
 		// Disconnected already by the chain editor; kept for a later clip
-		// of its file, towards whose in-point it decodes while idle, or for
+		// of its file, towards whose first frame it decodes while idle, or for
 		// the next render of a shelf.
 		const EventComposant* ended = clip->second;
 		fReaderClips.erase(clip);
@@ -418,16 +446,17 @@ NodeChain::Release(chain_node node)
 		if (fTimeline == nullptr || next != nullptr || fShelf != nullptr) {
 			media_node reader = it->second;
 			bigtime_t position = kNoMediaTime;
+			const bigtime_t wanted = next != nullptr ? FirstFrameTime(next) : kNoMediaTime;
 			if (next != nullptr
-				&& patiently([&] { return fRoster->SeekNode(reader, next->source_begin, 0); })
-					== B_OK)
-				position = next->source_begin;
+				&& patiently([&] { return fRoster->SeekNode(reader, wanted, 0); }) == B_OK)
+				position = wanted;
 			fIdle.push_back({ended->path, reader, position, object});
 			fNodes.erase(it);
 			ReleaseIdle(kIdleReaders);
 			return;
 		}
 	}
+	fReaderOutputs.erase(it->second.node);
 	patiently([&] { return fRoster->ReleaseNode(it->second); });
 	fNodes.erase(it);
 }

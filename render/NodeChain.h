@@ -81,13 +81,16 @@ private:
 	struct IdleReader {
 		std::string path;
 		media_node node;
-		bigtime_t position;  // the in-point it decodes ahead to, or kNoMediaTime
+		bigtime_t position;  // the clip's first frame it decodes ahead to, or kNoMediaTime
 		FileReader* object;
 	};
 	void ReleaseIdle(size_t keep);
-	// The clip of the same file that starts first once `clip` has ended.
+	// The clip of the same file that starts first once `clip` has ended,
+	// of those that show a frame.
 	const EventComposant* NextClipOfFile(const EventComposant* clip) const;
 	std::vector<IdleReader>::iterator FindIdle(const EventComposant* clip);
+	// The point of the clip its reader is rolled to at its first frame.
+	bigtime_t FirstFrameTime(const EventComposant* clip) const;
 
 	BMediaRoster* fRoster;
 	OutputTiming fTiming;
@@ -101,6 +104,9 @@ private:
 	std::map<chain_node, media_node> fNodes;
 	std::map<chain_node, Link> fLinks;  // by the feeding node
 	std::set<chain_node> fReaders;
+	// A reader's output and the writer's input, as first found.
+	std::map<media_node_id, media_output> fReaderOutputs;
+	media_input fWriterInput;
 	chain_node fNext;
 	std::string fError;
 	std::shared_ptr<DecodeTally> fDecodeTally;

@@ -7,10 +7,13 @@ namespace {
 
 // Frames mixed and handed over at a time: about 20 ms.
 constexpr int32 kBlock = 1024;
+// The queue is kept this much short of full, so that a seamless Play has
+// room for its first block beside what still waits.
+constexpr int32 kRoom = kBlock;
 
 }  // namespace
 
-sound_plan sound_plan_from(const sound_plan& plan, int64 start)
+sound_plan sound_plan_from(const sound_plan& plan, int64 start, bool cut)
 {
 	sound_plan from = plan;
 	from.length = std::max<int64>(plan.length - start, 0);
@@ -18,7 +21,7 @@ sound_plan sound_plan_from(const sound_plan& plan, int64 start)
 	for (sound_piece piece : plan.pieces) {
 		if (piece.end <= start)
 			continue;
-		if (piece.first < start) {
+		if (cut && piece.first < start) {
 			piece.source_begin += sound_time_of(start - piece.first, plan.rate);
 			piece.first = start;
 		}
@@ -47,7 +50,7 @@ sound_plan sound_plan_from(const sound_plan& plan, int64 start)
 
 PlaybackSound::PlaybackSound(std::unique_ptr<BSoundOutput> output, sound_format format)
 	:
-	fPlayer(format, std::move(output), format.frame_rate / 5)
+	fPlayer(format, std::move(output), format.frame_rate / 5 + kRoom)
 {
 	fPlayer.Start();
 }
@@ -59,28 +62,36 @@ PlaybackSound::~PlaybackSound()
 }
 
 void PlaybackSound::Play(const sound_plan& plan, int64 start, int64 length,
-	const sound_opener& opener)
+	const sound_opener& opener, bool seamless)
 {
-	Stop();
-	sound_plan heard = sound_plan_from(plan, start);
+	StopFeeding();
+	// A change while playing goes on with no ramp: nothing was cut off.
+	sound_plan heard = sound_plan_from(plan, start, !seamless);
 	heard.rate = fPlayer.Format().frame_rate;
 	heard.channels = fPlayer.Format().channel_count;
 	auto mixer = std::make_unique<SoundMixer>(std::move(heard), opener);
-	fStart = fPlayer.Flush();
+	// Until the new sound is reached, the clock reads 0.
+	const int64 heardNow = fPlayer.FramesPlayed();
+	fStart = seamless ? fPlayer.FramesHandedOver() : fPlayer.Flush();
 	fQuit = false;
-	fFeeder = std::thread(&PlaybackSound::Feed, this, std::move(mixer), length);
+	fFeeder = std::thread(&PlaybackSound::Feed, this, std::move(mixer), length, seamless, heardNow);
+}
+
+void PlaybackSound::StopFeeding()
+{
+	if (!fFeeder.joinable())
+		return;
+	{
+		std::lock_guard<std::mutex> hold(fLock);
+		fQuit = true;
+	}
+	fWake.notify_all();
+	fFeeder.join();
 }
 
 void PlaybackSound::Stop()
 {
-	if (fFeeder.joinable()) {
-		{
-			std::lock_guard<std::mutex> hold(fLock);
-			fQuit = true;
-		}
-		fWake.notify_all();
-		fFeeder.join();
-	}
+	StopFeeding();
 	fPlayer.Flush();
 }
 
@@ -96,38 +107,63 @@ std::vector<std::string> PlaybackSound::Warnings() const
 	return fWarnings;
 }
 
-void PlaybackSound::Feed(std::unique_ptr<SoundMixer> mixer, int64 length)
+void PlaybackSound::Feed(std::unique_ptr<SoundMixer> mixer, int64 length, bool seamless,
+	int64 heardAtPlay)
 {
 	const int32 channels = fPlayer.Format().channel_count;
 	std::vector<float> block(size_t(kBlock) * channels);
 	std::vector<const float*> planes(channels);
 	int64 handed = 0;
-	for (;;) {
-		{
-			// Wakes often enough to keep a device's buffer full, never spins.
-			std::unique_lock<std::mutex> hold(fLock);
-			if (fWake.wait_for(hold, std::chrono::milliseconds(5), [this] { return fQuit.load(); }))
-				break;
+	// The next `count` frames of the sound (up to the end of the edit the
+	// mix, then silence, so the clock runs on) into `block`.
+	auto mix = [&](int32 count) {
+		const int64 left = mixer->Plan().length - mixer->Position();
+		if (left > 0) {
+			count = int32(std::min<int64>(count, left));
+			mixer->Mix(block.data(), count);
+		} else {
+			std::fill(block.begin(), block.begin() + size_t(count) * channels, 0.0f);
 		}
-		while (!fQuit && fPlayer.FramesFree() >= kBlock) {
+		return count;
+	};
+	auto hand = [&](int32 count, int32 skip, bool replace) {
+		for (int32 c = 0; c < channels; c++)
+			planes[c] = block.data() + size_t(c) * count + skip;
+		if (replace)
+			fPlayer.ReplaceQueued(planes.data(), count - skip);
+		else
+			fPlayer.PlayBuffer(planes.data(), count - skip);
+		handed += count - skip;
+	};
+	if (seamless) {
+		// What waited went on playing while the mix was made ready: the new
+		// sound starts at the frame the output has reached by now.
+		int64 passed = std::max<int64>(fPlayer.FramesTaken() - heardAtPlay, 0);
+		if (length >= 0)
+			passed = std::min(passed, length);
+		for (int64 skipped = 0; skipped < passed;)
+			skipped += mix(int32(std::min<int64>(kBlock, passed - skipped)));
+		handed = passed;
+		int32 count = mix(int32(length >= 0 ? std::min<int64>(kBlock, length - handed) : kBlock));
+		// The output may have gone on while this block was mixed.
+		const int64 more = std::max<int64>(fPlayer.FramesTaken() - heardAtPlay - passed, 0);
+		const int32 skip = int32(std::min<int64>(more, count));
+		fStart = fStart.load() - passed - skip;
+		hand(count, skip, true);
+	}
+	for (;;) {
+		while (!fQuit && fPlayer.FramesFree() >= kBlock + kRoom) {
 			int32 count = kBlock;
 			if (length >= 0)
 				count = int32(std::min<int64>(count, length - handed));
 			if (count <= 0)
 				break;
-			// Up to the end of the edit the mix, then silence, so the clock runs on.
-			const int64 left = mixer->Plan().length - mixer->Position();
-			if (left > 0) {
-				count = int32(std::min<int64>(count, left));
-				mixer->Mix(block.data(), count);
-			} else {
-				std::fill(block.begin(), block.begin() + size_t(count) * channels, 0.0f);
-			}
-			for (int32 c = 0; c < channels; c++)
-				planes[c] = block.data() + size_t(c) * count;
-			fPlayer.PlayBuffer(planes.data(), count);
-			handed += count;
+			hand(mix(count), 0, false);
 		}
+		// Wakes often enough to keep a device's buffer full, never spins.
+		std::unique_lock<std::mutex> hold(fLock);
+		if (fWake.wait_for(hold, std::chrono::milliseconds(5), [this] { return fQuit.load(); }))
+			break;
 	}
 	std::lock_guard<std::mutex> hold(fLock);
 	fWarnings = mixer->Warnings();

@@ -14,8 +14,10 @@
 
 // `plan` as heard from its sample `start` on: every position moved by
 // `start` (a negative start puts that much silence first), pieces that end
-// before it dropped, a piece under way cut there.
-sound_plan sound_plan_from(const sound_plan& plan, int64 start);
+// before it dropped, a piece under way cut there, so that it comes in on the
+// short ramp every piece starts with; without `cut`, a piece under way goes
+// on as it was, at the render's level from the first sample.
+sound_plan sound_plan_from(const sound_plan& plan, int64 start, bool cut = true);
 
 class PlaybackSound {
 public:
@@ -28,9 +30,12 @@ public:
 	// Plays `plan` from its sample `start`, dropping whatever still waits to
 	// be heard. With a `length` (samples), only that much is played and then
 	// nothing (a scrub's burst); without, the end of the edit is followed by
-	// silence, so the clock runs on.
+	// silence, so the clock runs on. `seamless` (a change of the edit while
+	// it plays, `start` the sample heard now): what waits plays on until the
+	// new mix is there, which then goes on from the sample the output has
+	// reached, so there is neither silence nor a repeat between the two.
 	void Play(const sound_plan& plan, int64 start, int64 length = -1,
-		const sound_opener& opener = file_sound_opener());
+		const sound_opener& opener = file_sound_opener(), bool seamless = false);
 	// Stops feeding and drops what waits: silence at once.
 	void Stop();
 	bool Playing() const { return fFeeder.joinable(); }
@@ -44,7 +49,9 @@ public:
 	std::vector<std::string> Warnings() const;
 
 private:
-	void Feed(std::unique_ptr<SoundMixer> mixer, int64 length);
+	void Feed(std::unique_ptr<SoundMixer> mixer, int64 length, bool seamless, int64 heardAtPlay);
+	// Ends the feeder; what it queued stays.
+	void StopFeeding();
 
 	BSoundPlayer fPlayer;
 	std::thread fFeeder;

@@ -21,8 +21,28 @@ PreviewChecks::ClipsKey(const EventList* items)
 }
 
 status_t
+PreviewChecks::Check(const std::shared_ptr<const EventList>& items, std::string* error)
+{
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (items != nullptr && fPassedVersion.lock() == items)
+			return B_OK;
+	}
+	status_t status = Check(items.get(), error);
+	if (status == B_OK) {
+		std::lock_guard<std::mutex> lock(fLock);
+		fPassedVersion = items;
+	}
+	return status;
+}
+
+status_t
 PreviewChecks::Check(const EventList* items, std::string* error)
 {
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fTimelineRuns++;
+	}
 	std::string line;
 	status_t status = check_timeline(items, &line);
 	if (status == B_OK) {
@@ -52,4 +72,11 @@ PreviewChecks::ClipChecksRun() const
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	return fRuns;
+}
+
+int64
+PreviewChecks::ChecksRun() const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fTimelineRuns;
 }

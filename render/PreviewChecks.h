@@ -4,6 +4,7 @@
 // in-points) change, not for every picture.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,8 +16,13 @@ class PreviewChecks {
 public:
 	// B_OK, or the error with its line in `error`. Any thread.
 	status_t Check(const EventList* items, std::string* error);
-	// Clip checks run so far (those the cache answered not counted).
+	// The same for a snapshot of one version of the edit: once it has
+	// passed, its later pictures and streams are not checked again.
+	status_t Check(const std::shared_ptr<const EventList>& items, std::string* error);
+	// Clip checks run so far (those the cache answered not counted), and
+	// checks of a timeline run (those of a version that passed not counted).
 	int64 ClipChecksRun() const;
+	int64 ChecksRun() const;
 
 	// What the clip checks depend on: every clip's path and in-point.
 	static std::string ClipsKey(const EventList* items);
@@ -27,4 +33,6 @@ private:
 	std::string fPassed;  // the key of the clips that last passed
 	bool fAnyPassed = false;
 	int64 fRuns = 0;
+	int64 fTimelineRuns = 0;
+	std::weak_ptr<const EventList> fPassedVersion;  // no hold on it
 };

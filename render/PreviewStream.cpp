@@ -19,14 +19,33 @@ namespace {
 // one for a time after it). `end` gets the frames of the whole render, from
 // the same walk.
 FramePacer
-make_pacer(const RenderWalk& walk, bigtime_t from, int32 speed, int64* end)
+make_pacer(const RenderWalk& walk, bigtime_t from, int32 speed, int64 grid, int64* end)
 {
 	*end = walk.TotalFrames();
 	const OutputTiming& timing = walk.Timing();
 	int64 first = from < timing.Origin() ? 0 : timing.FramesBefore(from + 1) - 1;
 	if (speed < 0 && *end > 0)
 		first = std::min(first, *end - 1);
+	// On a coarser grid the pictures shown are those that lie on it.
+	first -= first % grid;
 	return FramePacer(timing, first, speed);
+}
+
+// Frames of the output's grid per frame the stream's renders make.
+// Backwards at a shuttle speed only the pictures shown are rendered, on a
+// grid `speed` times coarser: the frames between are decoded to get there,
+// but neither converted nor passed down the chain. Not where an item counts
+// the frames it is given (it needs them all), nor below kMinOutputRate.
+int64
+render_grid(const EventList* items, const output_format& format, int32 speed)
+{
+	if (speed >= -1 || FrameGrabber::NeedsEveryFrame(items))
+		return 1;
+	const int64 step = -int64(speed);
+	if (format.rate.PerSecond() / double(step) < kMinOutputRate
+		|| int64(format.rate.den) * step > INT32_MAX)
+		return 1;
+	return step;
 }
 
 // Backwards, the frames of one stretch are held until it is made: at most
@@ -69,8 +88,9 @@ PreviewStream::PreviewStream(std::shared_ptr<const EventList> items, bigtime_t f
 	fRenderFirst(0),
 	fNextIndex(0),
 	fLead(kFirstLead),
+	fGrid(render_grid(fItems.get(), fFormat, choice.speed)),
 	fPacer(make_pacer(RenderWalk(fItems.get(), fFormat.rate), from,
-		choice.speed == 0 ? 1 : choice.speed, &fEnd))
+		choice.speed == 0 ? 1 : choice.speed, fGrid, &fEnd))
 {
 	fOptions.queue = std::max<int32>(1, fOptions.queue);
 	if (fOptions.readers == nullptr)
@@ -140,7 +160,8 @@ PreviewStream::PicturesBefore(int64 index, int64 stop) const
 status_t
 PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 {
-	int64 index = fNextIndex++;
+	int64 index = fNextIndex;
+	fNextIndex += fGrid;
 	if (index < fKeepFrom || !fPacer.Shows(index))
 		return B_OK;
 	{
@@ -190,12 +211,15 @@ PreviewStream::Render(int64 first, int64 end, int64 keep, const output_settings&
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fCanceled)
 			return B_CANCELED;
-		fNextIndex = first;
+		// Frames [first, end) of the output's grid are frames from
+		// first / fGrid on of the render's (rounded up).
+		const int64 from = (first + fGrid - 1) / fGrid, to = (end + fGrid - 1) / fGrid;
+		fNextIndex = from * fGrid;
 		fKeepFrom = keep;
 		fRenderStarted = system_time();
 		fTookOne = false;
 		renderer = new VirtualRenderer(fItems.get(), &settings);
-		renderer->SetFrameWindow(first, end);
+		renderer->SetFrameWindow(from, to);
 		renderer->SetReaderShelf(fOptions.readers);
 		renderer->SetFrameHook([this](const uint32* bits, int32 width, int32 height) {
 			return Take(bits, width, height);
@@ -287,10 +311,11 @@ PreviewStream::RenderLoop()
 		status = B_OK;  // nothing left to play
 	} else {
 		PreviewChecks own;
-		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems.get(), &error);
+		status = (fChecks != nullptr ? fChecks : &own)->Check(fItems, &error);
 	}
 	output_settings settings;
 	static_cast<output_format&>(settings) = fFormat;
+	settings.rate.den *= static_cast<int32>(fGrid);
 	if (status == B_OK && fPacer.First() < fEnd) {
 		status = fBackwards ? RenderBackwards(settings, &error) : RenderForwards(settings, &error);
 	}

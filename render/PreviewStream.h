@@ -7,7 +7,8 @@
 // At a shuttle speed n the stream shows every n-th frame of the output's
 // grid at n times the pace: forwards the one render runs on and hands over
 // only those; backwards the render runs forwards over one stretch at a
-// time, from the end back, and its frames are shown from the last. A
+// time, from the end back, and its frames are shown from the last; those
+// renders make only the pictures shown, on a grid n times coarser. A
 // render that falls behind the clock goes on at the frame due once it can
 // be there, instead of making frames that would all come too late.
 #pragma once
@@ -129,6 +130,7 @@ private:
 	int64 fNextIndex;      // of the next frame the writer hands over
 	int64 fKeepFrom = 0;   // frames before it are made for the ones after only
 	bool fBackwards = false;
+	int64 fGrid;           // frames of the output's grid per frame rendered
 	bigtime_t fRenderStarted = 0;  // when the render under way started
 	bool fTookOne = false;         // it has taken a frame to show
 	bigtime_t fLead;               // the time a new render takes to its first frame

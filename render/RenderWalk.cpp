@@ -18,10 +18,37 @@ RenderWalk::RenderWalk(const EventList* list, frame_rate rate)
 		const EventComposant* item = fList->ItemAt(i);
 		fBoundaries.push_back(item->start);
 		fBoundaries.push_back(item_end(item));
+		if (item->kind == KIND_FILTER || item->kind == KIND_TRANSITION)
+			fEffects.emplace_back(item->start, item_end(item));
 	}
 	std::sort(fBoundaries.begin(), fBoundaries.end());
 	if (!fBoundaries.empty())
 		fTiming = OutputTiming(fBoundaries.front(), rate);
+}
+
+bool
+RenderWalk::ShowsNoFrame(const EventComposant* item) const
+{
+	if (!item_is_clip(item))
+		return false;
+	const int64 first = std::max(fTiming.FramesBefore(item->start), fWindowFirst);
+	const int64 end = std::min(fTiming.FramesBefore(item_end(item)), fWindowEnd);
+	if (end > first)
+		return false;
+	// An effect meeting the clip may take it into the chain, which decides
+	// what the effect does later (which track a transition hands over to).
+	for (const auto& [start, stop] : fEffects) {
+		if (start <= item_end(item) && item->start <= stop)
+			return false;
+	}
+	return true;
+}
+
+void
+RenderWalk::End(ChainEditor* editor, const EventComposant* item)
+{
+	if (fPassed.erase(item) == 0)
+		editor->EndItem(item);
 }
 
 int64
@@ -94,36 +121,45 @@ RenderWalk::Run(ChainEditor* editor, Hooks* hooks)
 		// Every end due here, in list order. An item is never ended before
 		// it has started: a zero-length item ends at the next entry of its time.
 		if (current != nullptr && !byStart)
-			editor->EndItem(current);
+			End(editor, current);
 		for (int32 i = 0; i < fList->CountItems(); i++) {
 			const EventComposant* item = fList->ItemAt(i);
 			if (i == found || !StartDone(i) || EndDone(i))
 				continue;
 			if (item_end(item) <= time) {
 				fEndDone[size_t(i)] = 1;
-				editor->EndItem(item);
+				End(editor, item);
 			}
 		}
 
 		if (j == count - 1)
 			break;
 
-		if (current != nullptr && byStart) {
+		if (current != nullptr && byStart && ShowsNoFrame(current)
+			&& editor->Reader(item_track(current)) == kNoChainNode) {
+			// A clip between two frames of the grid, on a track that is
+			// empty, changes no frame: no reader is made, connected and
+			// dropped for it.
+			fPassed.insert(current);
+		} else if (current != nullptr && byStart) {
 			status_t status = editor->StartItem(current);
 			if (status != B_OK) {
 				fFailed = current;
 				return status;
 			}
 		}
-		editor->FillBlack();
-
 		int64 first = std::max(fTiming.FramesBefore(time), fWindowFirst);
 		int64 end = std::min(fTiming.FramesBefore(fBoundaries[j + 1]), fWindowEnd);
+		// Black is made only for a segment that is rolled: the chain of one
+		// without frames is edited again at the next boundary.
+		if (end <= first) {
+			editor->Arrange();
+			continue;
+		}
+		editor->FillBlack();
 		int32 segment = static_cast<int32>(j);
 		bigtime_t start = fTiming.RollStart(first, segment);
 		bigtime_t stop = fTiming.RollStop(first, end, segment);
-		if (end <= first)
-			continue;
 		hooks->SegmentStarting(segment, first, end, start, stop);
 		editor->Roll(start, stop, fTiming.FrameTime(first));
 		rolled = true;

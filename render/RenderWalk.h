@@ -3,6 +3,8 @@
 // next boundary. The walk waits for the previous segment through its hooks.
 #pragma once
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "render/OutputTiming.h"
@@ -52,6 +54,10 @@ public:
 private:
 	// The index of the item acted on at `time`, or -1.
 	int32 FindCurrent(bigtime_t time, bool* byStart) const;
+	// A clip none of whose frames the walk makes, and that meets no effect.
+	bool ShowsNoFrame(const EventComposant* item) const;
+	// Ends the item in the chain, unless it was passed over at its start.
+	void End(ChainEditor* editor, const EventComposant* item);
 
 	const EventList* fList;
 	std::vector<uint8> fStartDone;  // by list index
@@ -61,4 +67,6 @@ private:
 	const EventComposant* fFailed;
 	int64 fWindowFirst = 0;
 	int64 fWindowEnd = INT64_MAX;
+	std::set<const EventComposant*> fPassed;  // clips started without a reader
+	std::vector<std::pair<bigtime_t, bigtime_t>> fEffects;  // filters' and transitions' spans
 };

@@ -94,21 +94,26 @@ void PopUpPanel::LayOut()
 	}
 	float okWidth, okHeight;
 	ok_button->GetPreferredSize(&okWidth, &okHeight);
-	// The volume slider and the mute box take a row each after the fields.
+	// The volume slider takes the row under the volume's field, the mute
+	// box a row after the fields.
 	const int32 rows = int32(fields.size()) + (mute_box != nullptr ? 2 : 0);
 	panel_layout::layout layout = panel_layout::lay_out(rows, Bounds().Width(),
 		fieldHeight, okWidth, okHeight);
-	for (size_t i = 0; i < fields.size(); i++) {
-		fields[i]->MoveTo(layout.fields[i].LeftTop());
-		fields[i]->ResizeTo(layout.fields[i].Width(), layout.fields[i].Height());
+	size_t row = 0;
+	for (BTextControl* field : fields) {
+		field->MoveTo(layout.fields[row].LeftTop());
+		field->ResizeTo(layout.fields[row].Width(), layout.fields[row].Height());
+		row++;
+		if (field == volume_control && mute_box != nullptr) {
+			const BRect& slid = layout.fields[row++];
+			volume_slider->MoveTo(slid.LeftTop() + BPoint(divider, 0));
+			volume_slider->ResizeTo(slid.Width() - divider, slid.Height());
+		}
 	}
 	if (mute_box != nullptr) {
-		const BRect& slid = layout.fields[fields.size()];
-		volume_slider->MoveTo(slid.LeftTop() + BPoint(divider, 0));
-		volume_slider->ResizeTo(slid.Width() - divider, slid.Height());
-		const BRect& row = layout.fields[fields.size() + 1];
-		mute_box->MoveTo(row.LeftTop() + BPoint(divider, 0));
-		mute_box->ResizeTo(row.Width() - divider, row.Height());
+		const BRect& last = layout.fields[row];
+		mute_box->MoveTo(last.LeftTop() + BPoint(divider, 0));
+		mute_box->ResizeTo(last.Width() - divider, last.Height());
 	}
 	ok_button->MoveTo(layout.ok.LeftTop());
 	ok_button->ResizeTo(layout.ok.Width(), layout.ok.Height());
@@ -161,7 +166,9 @@ void PopUpPanel::Draw(BRect)
 {
 	const EventComposant* item = Item();
 	const char* text = item != nullptr ? TitleText(item) : nullptr;
-	std::string title = fTitlePrefix + (text != nullptr ? text : "");
+	// A sound on the audio track shows in the clip panel under its own name.
+	std::string title = (item != nullptr && item->kind == KIND_AUDIO ? "Sound: " : fTitlePrefix)
+		+ (text != nullptr ? text : "");
 	SetHighColor(0, 0, 0);
 	SetLowColor(ViewColor());
 	DrawString(title.c_str(), BPoint(5, 15));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/EditOperations.h"
+#include "model/EventListCopy.h"
 #include "media/PeakCache.h"
 #include "model/MessageCodes.h"
 #include "platform/app/AppDefs.h"
@@ -72,6 +73,8 @@ void TimeView::Draw(BRect updateRect)
 	painter.Items(Items(), updateRect, scale,
 		[this](const EventComposant* item) { return IsMissing(item); },
 		[this](const EventComposant* item) { return Peaks(item); });
+	if (drop_band.Intersects(updateRect))
+		painter.DropBand(drop_band, drop_band.top != kMiddleTop);
 	if (has_playhead && PlayheadArea().Intersects(updateRect))
 		painter.Playhead(float(time_to_x(playhead, scale)), PlayheadBottom(), PlaybackSpeed());
 
@@ -176,11 +179,13 @@ void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 			SeekTo(x_to_time(where.x, scale));
 		return;
 	}
-	if (gesture.Active() && where.x != last_x) {
+	// A move goes on when the pointer changes tracks too.
+	if (gesture.Active() && (where.x != last_x || gesture.Moving())) {
 		bool snap = snapping && (CurrentModifiers() & B_OPTION_KEY) == 0;
 		// Each motion goes on with the gesture's one step.
-		document->ChangeItems(gesture.Motion(where.x - last_x, snap, scale, Items()), gesture.Name(),
-			gesture_key);
+		document->ChangeItems(gesture.Motion(where.x - last_x, snap, scale, Items(), where.y,
+			[this](const EventComposant& item) { return file_shows_picture(*document, item); }),
+			gesture.Name(), gesture_key);
 	}
 	last_x = where.x;
 	if (dragMessage != nullptr)
@@ -189,30 +194,17 @@ void TimeView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void TimeView::DragFeedback(BPoint where, uint32 transit, const BMessage* drag)
 {
-	uint32 what = drag->what;
-	if (what != MSG_RUSH_DROP && what != MSG_FX_DROP && what != MSG_TRANSITION_DROP)
+	// The band lit is drawn with the items, so that it follows the pointer
+	// from band to band and goes when the drag leaves or is let go.
+	BRect band = transit == B_EXITED_VIEW ? BRect() : drop_band_for(drag->what, where, Bounds().right);
+	// A video track that would refuse the clip (no picture) is not lit.
+	if (band.top < kAudioTop && drag->what == MSG_RUSH_DROP
+		&& !file_shows_picture(*document, dragged_clip_path(*drag).c_str()))
+		band = BRect();
+	if (band == drop_band)
 		return;
-	if (transit == B_EXITED_VIEW) {
-		Invalidate();
-		return;
-	}
-	BRect* target = nullptr;
-	BRect audio(0, kAudioTop, Bounds().right, kAudioBottom);
-	if (what == MSG_RUSH_DROP) {
-		if (video1_band->Contains(where))
-			target = video1_band;
-		else if (video2_band->Contains(where))
-			target = video2_band;
-		else if (where.y >= kAudioTop)
-			target = &audio;
-	} else if (middle_band->Contains(where)) {
-		target = middle_band;
-	}
-	if (target == nullptr) {
-		Invalidate();
-		return;
-	}
-	painter.DropBand(*target, what == MSG_RUSH_DROP);
+	drop_band = band;
+	Invalidate();
 }
 
 void TimeView::MouseUp(BPoint)
@@ -354,8 +346,10 @@ void TimeView::MessageReceived(BMessage* message)
 		case MSG_RUSH_DROP:
 		case MSG_FX_DROP:
 		case MSG_TRANSITION_DROP:
-			if (message->WasDropped())
+			if (message->WasDropped()) {
+				DragFeedback(BPoint(), B_EXITED_VIEW, message);
 				Drop(message);
+			}
 			break;
 		case B_SIMPLE_DATA:
 			// Files from the file manager: imported, and placed where they fell.
@@ -412,8 +406,10 @@ void TimeView::Drop(BMessage* message)
 	if (!drop_point(*message, &where))
 		return;
 	EventComposant* item = item_from_drop(*message, ConvertFromScreen(where), scale);
-	if (item == nullptr)
+	if (item == nullptr || video_track_refuses(*document, *item)) {
+		delete_event_item(item);
 		return;
+	}
 	FinishGesture();
 	// A drop the document refuses (a length that does not fit) leaves nothing.
 	if (document->Drop(item) != B_OK)

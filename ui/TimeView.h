@@ -151,6 +151,8 @@ private:
 	// The merge key of the gesture's steps and the version before it.
 	int64 gesture_key = 0;
 	int64 gesture_version = 0;
+	// The band a drag under the pointer would land in (invalid: none).
+	BRect drop_band;
 	// The pointer went down on the ruler: it moves the playhead.
 	bool scrubbing;
 	bool snapping;

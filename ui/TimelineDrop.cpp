@@ -6,6 +6,7 @@
 #include <string>
 
 #include "media/MediaDuration.h"
+#include "model/EditDocument.h"
 #include "model/MessageCodes.h"
 #include "model/parameter_list.h"
 #include "platform/app/Message.h"
@@ -45,12 +46,8 @@ EventComposant* item_from_drop(const BMessage& message, BPoint where, double sca
 	std::string path;
 	const char* name = nullptr;
 	if (clip) {
-		entry_ref ref;
-		BPath resolved;
-		if (message.FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
-			|| resolved.Path() == nullptr)
+		if ((path = dragged_clip_path(message)).empty())
 			return nullptr;
-		path = resolved.Path();
 	} else if (message.FindString("ref", &name) != B_OK || name == nullptr) {
 		return nullptr;
 	}
@@ -98,4 +95,52 @@ std::vector<EventComposant*> clips_from_files(const BMessage& message, BPoint wh
 		start += length;
 	}
 	return placed;
+}
+
+bool file_shows_picture(const EditDocument& document, const EventComposant& item)
+{
+	return file_shows_picture(document, item.path);
+}
+
+bool file_shows_picture(const EditDocument& document, const char* path)
+{
+	if (path == nullptr)
+		return true;
+	for (const project_clip& clip : document.Clips())
+		if (clip.path == path && clip.state == CLIP_READ)
+			return clip.facts.has_video;
+	return true;
+}
+
+std::string dragged_clip_path(const BMessage& message)
+{
+	entry_ref ref;
+	BPath resolved;
+	if (message.FindRef("ref", &ref) != B_OK || BEntry(&ref, false).GetPath(&resolved) != B_OK
+		|| resolved.Path() == nullptr)
+		return "";
+	return resolved.Path();
+}
+
+bool video_track_refuses(const EditDocument& document, const EventComposant& item)
+{
+	return item_kind_is_clip(item.kind) && !file_shows_picture(document, item);
+}
+
+BRect drop_band_for(uint32 what, BPoint where, float right)
+{
+	using namespace timeline;
+	const auto band = [right](float top, float bottom) { return BRect(0, top, right, bottom); };
+	if (what == MSG_RUSH_DROP) {
+		if (where.y >= kVideo1Top && where.y <= kVideo1Bottom)
+			return band(kVideo1Top, kVideo1Bottom);
+		if (where.y >= kVideo2Top && where.y <= kVideo2Bottom)
+			return band(kVideo2Top, kVideo2Bottom);
+		if (where.y > kVideo2Bottom)
+			return band(kAudioTop, kAudioBottom);
+	} else if ((what == MSG_FX_DROP || what == MSG_TRANSITION_DROP) && where.y >= kMiddleTop
+		&& where.y <= kMiddleBottom) {
+		return band(kMiddleTop, kMiddleBottom);
+	}
+	return BRect();
 }

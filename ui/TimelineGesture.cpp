@@ -43,8 +43,9 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 		result.hit = true;
 		if (clicks == 1 && (fade_corner = fade_corner_at(*item, scale, where)) != 0) {
 			fade_x = where.x;
-			items_.push_back({item, item->start, item->duration});
+			items_.push_back({item, item->start, item->duration, item->kind});
 		} else if (clicks == 1) {
+			grabbed_file = item_kind_has_file(item->kind);
 			if (in_resize_zone(*item, scale, where.x))
 				resizing = true;
 			else
@@ -59,13 +60,13 @@ TimelineGesture::press TimelineGesture::Press(const EventList* items, BPoint whe
 			continue;
 		result.selection.push_back(candidate);
 		if (moving || resizing)
-			items_.push_back({candidate, candidate->start, candidate->duration});
+			items_.push_back({candidate, candidate->start, candidate->duration, candidate->kind});
 	}
 	return result;
 }
 
 TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, double scale,
-	const EventList* items)
+	const EventList* items, float y, const picture_check& shows_picture)
 {
 	if (fade_corner != 0) {
 		fade_x += dx;
@@ -105,9 +106,20 @@ TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, doubl
 		}
 		snap_shift(edges, fixed, scale, &shift);
 	}
+	// The track under the pointer, for what a move of a clip or sound drags
+	// there; over the middle band each stays where it was.
+	int32 track = -1;
+	if (moving && !resizing && y >= 0 && grabbed_file && (y < kMiddleTop || y >= kMiddleBottom))
+		track = clip_kind_for_drop(y);
 	item_changes changes;
 	for (const dragged& d : items_) {
 		item_state state = capture_item_state(d.item);
+		if (track >= 0 && item_kind_has_file(d.kind)) {
+			const bool refused = track != KIND_AUDIO && shows_picture && !shows_picture(*d.item);
+			state.kind = refused ? d.kind : track;
+			if (state.kind != KIND_AUDIO)
+				state.fade_in = state.fade_out = 0;
+		}
 		if (moving)
 			state.start = d.start + (resizing ? 0 : shift);
 		if (resizing)
@@ -120,7 +132,7 @@ TimelineGesture::item_changes TimelineGesture::Motion(float dx, bool snap, doubl
 void TimelineGesture::End()
 {
 	items_.clear();
-	moving = resizing = false;
+	moving = resizing = grabbed_file = false;
 	fade_corner = 0;
 }
 

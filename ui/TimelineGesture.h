@@ -5,6 +5,7 @@
 // the outcome into requests to the edit document.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
 		std::vector<EventComposant*> inspect;    // a double click: the items to show
 	};
 	using item_changes = std::vector<std::pair<EventComposant*, item_state>>;
+	// Whether a clip's or sound's file shows a picture (a video track takes
+	// nothing else).
+	using picture_check = std::function<bool(const EventComposant&)>;
 
 	// The item a press with `clicks` at `where` picks of those under it, or null.
 	static EventComposant* Pick(const EventList* items, BPoint where, double scale, int32 clicks);
@@ -34,8 +38,13 @@ public:
 	// timeline::fade_corner_at) drags that fade of that sound alone.
 	press Press(const EventList* items, BPoint where, double scale, int32 clicks, bool shift);
 	// The pointer moved by `dx` pixels: the dragged items' new states, with
-	// one snapping shift for them all when `snap` is on.
-	item_changes Motion(float dx, bool snap, double scale, const EventList* items);
+	// one snapping shift for them all when `snap` is on. With the pointer's
+	// height `y`, a move that grabbed a clip or sound takes the dragged clips
+	// and sounds to the track under it (the audio track takes a movie's sound
+	// alone; over the middle band they stay); a file without a picture stays
+	// off the video tracks.
+	item_changes Motion(float dx, bool snap, double scale, const EventList* items, float y = -1,
+		const picture_check& shows_picture = {});
 	void End();
 
 	bool Active() const { return moving || resizing || fade_corner != 0; }
@@ -51,10 +60,13 @@ private:
 		EventComposant* item;
 		bigtime_t start;
 		bigtime_t duration;
+		int32 kind;  // when the gesture began
 	};
 	std::vector<dragged> items_;
 	bool moving = false;
 	bool resizing = false;
+	// The item pressed is a clip or a sound: the move may change tracks.
+	bool grabbed_file = false;
 	// The fade being dragged: -1 the fade in, +1 the fade out, 0 none; and
 	// where the pointer is.
 	int32 fade_corner = 0;

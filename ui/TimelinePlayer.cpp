@@ -85,11 +85,11 @@ void TimelinePlayer::Tick()
 		Stop();
 }
 
-void TimelinePlayer::StartClock(bigtime_t from, bigtime_t end, double speed)
+void TimelinePlayer::StartClock(bigtime_t from, bigtime_t end, double speed, bool seamless)
 {
 	// Sound plays at normal speed forwards only: faster or backwards it
 	// would be noise, so it is muted there.
-	sound_clocked = speed == 1.0 && sound.Play(from);
+	sound_clocked = speed == 1.0 && sound.Play(from, seamless);
 	if (!sound_clocked)
 		sound.Stop();
 	view.playback.Start(from, end, sound_clocked ? 0 : system_time(), speed);
@@ -114,10 +114,11 @@ void TimelinePlayer::EditChanged()
 {
 	if (!view.IsPlaying() || !sound_clocked)
 		return;
-	// The new plan goes on from the time heard now; the queue of the old
-	// one is dropped, so a change of volume is heard within a block.
+	// The new plan goes on from the time heard now; the old one's queue
+	// plays until the new mix is there, so a change of volume is heard
+	// within a block and never as a gap.
 	PlaybackClock& clock = view.playback;
-	StartClock(clock.TimeAt(Reading()), edit_end(view.Items()), 1.0);
+	StartClock(clock.TimeAt(Reading()), edit_end(view.Items()), 1.0, true);
 }
 
 void TimelinePlayer::Follow()

@@ -48,7 +48,7 @@ private:
 	void Follow();
 	// Starts the clock from `from` at `speed`: on the sound at normal speed
 	// forwards when there is an output, else on the system clock.
-	void StartClock(bigtime_t from, bigtime_t end, double speed);
+	void StartClock(bigtime_t from, bigtime_t end, double speed, bool seamless = false);
 
 	TimeView& view;
 	std::unique_ptr<MessageTicker> ticker;

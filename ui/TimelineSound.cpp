@@ -1,7 +1,6 @@
 #include "ui/TimelineSound.h"
 
 #include "model/EditDocument.h"
-#include "model/EventListCopy.h"
 #include "render/PlaybackSound.h"
 #include "render/RenderWalk.h"
 #include "render/SoundPlan.h"
@@ -26,12 +25,11 @@ const sound_plan& TimelineSound::Plan()
 {
 	if (fSound == nullptr || fPlanVersion == fDocument.Version())
 		return fPlan;
-	// The plan's walk marks the items: it walks a copy of its own.
-	std::unique_ptr<EventList, void (*)(EventList*)> items(copy_event_list(fDocument.Items()),
-		delete_event_list);
+	// The plan's walk only reads the items.
+	const EventList* items = fDocument.Items();
 	const frame_rate rate = fDocument.Output().rate;
-	fOrigin = RenderWalk(items.get(), rate).Timing().Origin();
-	fPlan = plan_timeline_sound(items.get(), rate, fSound->Format().frame_rate,
+	fOrigin = RenderWalk(items, rate).Timing().Origin();
+	fPlan = plan_timeline_sound(items, rate, fSound->Format().frame_rate,
 		fSound->Format().channel_count);
 	fPlanVersion = fDocument.Version();
 	return fPlan;
@@ -42,12 +40,12 @@ int64 TimelineSound::SampleAt(bigtime_t time) const
 	return sound_sample_at(time - fOrigin, fPlan.rate);
 }
 
-bool TimelineSound::Play(bigtime_t from)
+bool TimelineSound::Play(bigtime_t from, bool seamless)
 {
 	if (fSound == nullptr)
 		return false;
 	const sound_plan& plan = Plan();
-	fSound->Play(plan, SampleAt(from), -1, fOpener);
+	fSound->Play(plan, SampleAt(from), -1, fOpener, seamless);
 	return true;
 }
 

@@ -28,7 +28,9 @@ public:
 
 	// Plays the edit from timeline time `from` on, dropping whatever waited
 	// to be heard; Elapsed() starts again from 0. False without an output.
-	bool Play(bigtime_t from);
+	// `seamless`: the edit changed while it played, `from` is the time heard
+	// now; the sound goes on without a gap (PlaybackSound::Play).
+	bool Play(bigtime_t from, bool seamless = false);
 	// Plays kScrubBurstTime of the edit at `at`, then silence.
 	void Burst(bigtime_t at);
 	// Silence at once.

@@ -5,6 +5,7 @@
 // picture made per clock reading, each one a fresh seek (the preview's
 // single pictures), and ffmpeg decoding the clip: shuttling at n times
 // speed needs n times 29.97 decoded pictures a second.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/EventComposant.h"
 #include "model/EventList.h"
@@ -30,8 +32,20 @@ namespace {
 
 constexpr bigtime_t S = 1000000;
 
+// CPU time of the whole process so far, µs: what a picture costs, less
+// bent by the load of a shared machine than the time on the clock.
+bigtime_t
+cpu_time()
+{
+	rusage usage {};
+	getrusage(RUSAGE_SELF, &usage);
+	return bigtime_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000
+		+ usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
 struct measured {
 	double rate = 0;  // pictures shown a second
+	double cpu = 0;   // CPU ms a picture shown
 	double start = 0;  // to the first picture, s
 	status_t status = B_OK;
 	std::string error;
@@ -63,8 +77,11 @@ stream_at(EventList* edit, bigtime_t length, int32 speed, bigtime_t window)
 		snooze(1000);
 	int64 before = stream.Shown();
 	bigtime_t from = system_time();
+	bigtime_t cpu = cpu_time();
 	snooze(window);
-	m.rate = (stream.Shown() - before) / ((system_time() - from) / 1e6);
+	int64 shown = stream.Shown() - before;
+	m.rate = shown / ((system_time() - from) / 1e6);
+	m.cpu = shown > 0 ? (cpu_time() - cpu) / 1000.0 / double(shown) : 0;
 	m.start = (first - began) / 1e6;
 	m.status = stream.Status() == B_CANCELED ? B_OK : stream.Status();
 	m.error = stream.ErrorText();
@@ -126,13 +143,27 @@ int main()
 
 	printf("preview shuttle, one 1920x1080 H.264 clip (key frame every 2 s), %g s of the clock "
 		"at each speed, default output\n", window / 1e6);
-	printf("    %-6s %28s %34s\n", "speed", "stream: pictures a second", "reference: a seek per picture");
+	printf("    %-6s %28s %14s %34s\n", "speed", "stream: pictures a second", "CPU ms each",
+		"reference: a seek per picture");
 	int failed = 0;
-	for (int32 speed : {1, 2, 4, 8, -2, -4, -8}) {
+	// KESTREL_BENCH_SPEEDS="-8,-4" measures only those.
+	std::vector<int32> speeds = {1, 2, 4, 8, -2, -4, -8};
+	if (const char* only = getenv("KESTREL_BENCH_SPEEDS")) {
+		speeds.clear();
+		for (const char* at = only; *at != 0;) {
+			char* end = nullptr;
+			long speed = strtol(at, &end, 10);
+			if (end == at)
+				break;
+			speeds.push_back(static_cast<int32>(speed));
+			at = *end == ',' ? end + 1 : end;
+		}
+	}
+	for (int32 speed : speeds) {
 		measured played = stream_at(&edit, length, speed, window);
 		measured sought = seek_per_picture(&edit, length, speed, window);
-		printf("    %+3dx   %10.1f (first after %4.0f ms)%s %20.1f\n", speed, played.rate,
-			played.start * 1000, played.rate < 15 ? "  missed" : "        ", sought.rate);
+		printf("    %+3dx   %10.1f (first after %4.0f ms)%s %8.1f %26.1f\n", speed, played.rate,
+			played.start * 1000, played.rate < 15 ? "  missed" : "        ", played.cpu, sought.rate);
 		for (const measured* m : {&played, &sought}) {
 			if (m->status != B_OK) {
 				printf("    failed: %s\n", m->error.c_str());

@@ -3,6 +3,7 @@
 filtergraph: whole processes against whole processes, in the same run.
 
     bench/render/compare.py BUILD_DIR [--source WxH] [--size WxH] [--only A,B]
+                            [--baseline KESTREL_RENDER]
 
 Both sides decode H.264 clips of --source pixels (KESTREL_BENCH_SOURCE,
 default 1280x720, 30 fps, 60 for "one clip 60", KESTREL_BENCH_SECONDS long,
@@ -16,7 +17,13 @@ medians of wall and CPU seconds and the largest peak memory are printed with
 their ratios, "missed" beside a ratio above its target. With "blur", the
 encoder's share: the encoder alone on the pictures each side made. Then the
 render's own cost: the plain render beside our own decode-and-encode program
-doing the same decode and encode alone.
+doing the same decode and encode alone (the floor; target 1.02x).
+
+"3 frames" is a render's fixed cost: the first three frames of the clip,
+beside ffmpeg stopping after three frames (target 1.2x). The 4K rows:
+
+    KESTREL_BENCH_SECONDS=10 compare.py BUILD --source 3840x2160 --size 3840x2160 \
+        --only "one clip,3 frames"
 """
 import argparse
 import json
@@ -27,14 +34,19 @@ import sys
 import time
 
 # Wall time ratios to ffmpeg, and peak memory as a ratio to ffmpeg's.
-TARGETS = {"one clip": 1.0, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0, "100 cuts": 1.0,
-           "500 cuts": 1.0, "2000 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0, "sound cuts": 1.0}
+TARGETS = {"one clip": 1.0, "3 frames": 1.2, "one clip 60": 1.0, "blur": 1.0, "blur rgb": 1.0, "cross fade": 1.0,
+           "100 cuts": 1.0, "500 cuts": 1.0, "2000 cuts": 1.0, "sound 1 clip": 1.0, "sound fade": 1.0,
+           "sound cuts": 1.0}
 # The timelines with sound: each is the timeline without sound it is named
 # after, from clips with a sound track (AAC, 48 kHz stereo), both sides
 # writing AAC as well.
 SOUND = {"sound 1 clip": "one clip", "sound fade": "cross fade", "sound cuts": "100 cuts"}
 SOUND_ENCODE = ["-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2"]
-MEMORY_TARGET = 1.5
+MEMORY_TARGET = 1.1
+# The render's own cost: its wall time over the floor's.
+FLOOR_TARGET = 1.02
+# Output options of ffmpeg's side beyond the encoding.
+FFMPEG_OUTPUT = {"3 frames": ["-frames:v", "3"]}
 # The cut timelines last this long (60 s by default; shorter keeps a run
 # within a minute on a busy machine); their cuts keep the same spacing.
 CUT_SECONDS = float(os.environ.get("KESTREL_BENCH_CUT_SECONDS", "60"))
@@ -91,6 +103,7 @@ def ffmpeg_video_graphs(f, half):
         "500 cuts": cut_graph(f, 500),
         "2000 cuts": cut_graph(f, 2000),
         "one clip": (["c-full.mp4"], "[0:v]%s[v]" % f),
+        "3 frames": (["c-full.mp4"], "[0:v]%s[v]" % f),
         # A clip at 60 frames per second (as phones film), every other frame
         # dropped: the reader skips frames and passes key frames.
         "one clip 60": (["c-full-60.mp4"], "[0:v]%s[v]" % f),
@@ -179,6 +192,8 @@ def main():
     parser.add_argument("--source", default=os.environ.get("KESTREL_BENCH_SOURCE", "1280x720"))
     parser.add_argument("--size", default=os.environ.get("KESTREL_BENCH_SIZE", "320x240"))
     parser.add_argument("--only", default=os.environ.get("KESTREL_BENCH_ONLY", ""))
+    parser.add_argument("--baseline", default=os.environ.get("KESTREL_BENCH_BASELINE", ""),
+                        help="another kestrel-render timed in the same turns (\"before\" rows)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     render = os.path.join(build, "cli", "kestrel-render")
@@ -206,6 +221,8 @@ def main():
     S = 1000000
     timelines = {
         "one clip": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S}],
+        # Three frames of 1001/30000 s.
+        "3 frames": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": 100100}],
         "one clip 60": [{"kind": "video1", "path": "c-full-60.mp4", "start": 0,
                          "duration": seconds * S}],
         "blur": [{"kind": "video1", "path": "c-full.mp4", "start": 0, "duration": seconds * S},
@@ -270,18 +287,33 @@ def main():
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-map", "[s]"] + ENCODE + SOUND_ENCODE
         else:
             ffmpeg += ["-filter_complex", graph, "-map", "[v]", "-an"] + ENCODE
+        ffmpeg += FFMPEG_OUTPUT.get(name, [])
         ffmpeg += ["ffmpeg-%s.mp4" % stem]
-        ours, theirs, silent, said = [], [], [], []
+        ours, theirs, silent, said, base, base_said = [], [], [], [], [], []
         for _ in range(runs):
+            if args.baseline:
+                base.append(timed([args.baseline] + size_option + [project], cwd=work,
+                                  errors=base_said))
             ours.append(timed([render] + size_option + [project], cwd=work, errors=said))
             theirs.append(timed(ffmpeg, cwd=work))
             if name in SOUND:
                 silent.append(timed([render] + size_option + ["--audio-codec", "none", project],
                                     cwd=work))
         if silent:
+            # Each run's render with sound beside the one without it right
+            # after: the ratios of these pairs drift less than the medians.
             sound_costs.append((name, statistics.median(r[0] for r in ours),
-                                statistics.median(r[0] for r in silent)))
+                                statistics.median(r[0] for r in silent),
+                                statistics.median(r[1] for r in ours),
+                                statistics.median(r[1] for r in silent),
+                                statistics.median(a[0] / b[0] for a, b in zip(ours, silent))))
         counts.append((name, picture_counts(said)))
+        if base:
+            counts.append((name + " before", picture_counts(base_said)))
+            rows.append((name + " before",
+                         statistics.median(r[0] for r in base), statistics.median(r[0] for r in theirs),
+                         statistics.median(r[1] for r in base), statistics.median(r[1] for r in theirs),
+                         max(r[2] for r in base), max(r[2] for r in theirs)))
         rows.append((name,
                      statistics.median(r[0] for r in ours), statistics.median(r[0] for r in theirs),
                      statistics.median(r[1] for r in ours), statistics.median(r[1] for r in theirs),
@@ -290,50 +322,61 @@ def main():
     print()
     print("render comparison: %s H.264 clips of %d s to %s H.264, kestrel-render beside the ffmpeg"
           " CLI, whole processes (median of %d)" % (source, seconds, size, runs))
-    print("%-11s %8s %8s %7s %6s %7s %8s %8s %7s %8s %8s %7s %6s %7s" % (
+    print("%-18s %8s %8s %7s %6s %7s %8s %8s %7s %8s %8s %7s %6s %7s" % (
         "timeline", "kestrel", "ffmpeg", "ratio", "target", "", "CPU s", "ffmpeg",
         "ratio", "peak MB", "ffmpeg", "ratio", "target", ""))
     for name, wall, wall_ff, cpu, cpu_ff, mb, mb_ff in rows:
         ratio = wall / wall_ff
         memory = mb / mb_ff
-        print("%-11s %8.2f %8.2f %6.2fx %5.1fx %7s %8.2f %8.2f %6.2fx %8.0f %8.0f %6.2fx %5.1fx %7s" % (
-            name, wall, wall_ff, ratio, TARGETS[name], mark(ratio, TARGETS[name]), cpu, cpu_ff,
+        target = TARGETS[name.replace(" before", "")]
+        print("%-18s %8.2f %8.2f %6.2fx %5.1fx %7s %8.2f %8.2f %6.2fx %8.0f %8.0f %6.2fx %5.1fx %7s" % (
+            name, wall, wall_ff, ratio, target, mark(ratio, target), cpu, cpu_ff,
             cpu / cpu_ff, mb, mb_ff, memory, MEMORY_TARGET, mark(memory, MEMORY_TARGET)))
     print("ffmpeg reference: ffmpeg -i CLIP... -filter_complex GRAPH -map [v] -an %s OUT"
           % " ".join(ENCODE))
-    for name in (row[0] for row in rows):
+    for name in (row[0] for row in rows if not row[0].endswith(" before")):
         print("  %-10s %s" % (name, graphs[name][1]))
 
     print("  sound: ffmpeg ... -map [v] -map [s] ... %s OUT" % " ".join(SOUND_ENCODE))
     # What our readers did for the frames written (the last run of each).
-    print("%-11s %9s %9s %9s" % ("pictures", "decoded", "converted", "written"))
+    print("%-18s %9s %9s %9s" % ("pictures", "decoded", "converted", "written"))
     for name, made in counts:
         if made is not None:
-            print("%-11s %9d %9d %9d" % ((name,) + made))
+            print("%-18s %9d %9d %9d" % ((name,) + made))
     # What the sound adds to a render: the same render without its sound
     # track (--audio-codec none), in the same runs.
-    for name, wall, quiet in sound_costs:
-        print("sound's added cost (%s): with sound %.2f s, without %.2f s, +%.1f%% (target 5%%)"
-              % (name, wall, quiet, 100.0 * (wall - quiet) / quiet))
+    for name, wall, quiet, cpu, cpu_quiet, paired in sound_costs:
+        print("sound's added cost (%s): with sound %.2f s, without %.2f s, %+.1f%% (target 5%%),"
+              " run by run %+.1f%%; CPU %.2f s, without %.2f s, %+.1f%%"
+              % (name, wall, quiet, 100.0 * (wall - quiet) / quiet, 100.0 * (paired - 1.0),
+                 cpu, cpu_quiet, 100.0 * (cpu - cpu_quiet) / cpu_quiet))
 
     if any(row[0] == "blur" for row in rows):
         encoder_share(render, size_option, work, *graphs["blur"], runs)
 
     # The render's own cost on top of decoding and encoding, both measured
     # as our own whole processes.
-    if not rows or rows[0][0] != "one clip":
+    plain = [row for row in rows if row[0] == "one clip"]
+    if not plain:
         return
     if not os.access(decode_encode, os.X_OK):
         print("render's own cost: %s is missing" % decode_encode)
         return
-    alone = [timed([decode_encode, os.path.join(work, "c-full.mp4"), os.path.join(work, "alone.mp4"),
-                    size]) for _ in range(runs)]
+    # Taking turns with the render again, so that both see the same load.
+    project = os.path.join(work, "one-clip.kestrel")
+    alone, ours = [], []
+    for _ in range(runs):
+        alone.append(timed([decode_encode, os.path.join(work, "c-full.mp4"),
+                            os.path.join(work, "alone.mp4"), size]))
+        ours.append(timed([render] + size_option + [project], cwd=work))
     wall = statistics.median(r[0] for r in alone)
     cpu = statistics.median(r[1] for r in alone)
-    ours = rows[0][1]
-    print("render's own cost (one clip): render %.2f s, kestrel-decode-encode (the same decode and"
-          " encode alone) %.2f s (CPU %.2f s), cost %.2f s (%.0f%%)"
-          % (ours, wall, cpu, ours - wall, 100.0 * (ours - wall) / wall))
+    render_wall = statistics.median(r[0] for r in ours)
+    render_cpu = statistics.median(r[1] for r in ours)
+    ratio = render_wall / wall
+    print("render's own cost (one clip): render %.2f s (CPU %.2f s), kestrel-decode-encode (the same"
+          " decode and encode alone) %.2f s (CPU %.2f s), ratio %.2fx, target %.2fx %s"
+          % (render_wall, render_cpu, wall, cpu, ratio, FLOOR_TARGET, mark(ratio, FLOOR_TARGET)))
 
 
 if __name__ == "__main__":

@@ -27,7 +27,35 @@ BBuffer::~BBuffer() = default;
 
 void* BBuffer::Data()
 {
-	return fData;
+	void* data = fData.load(std::memory_order_acquire);
+	if (data != nullptr)
+		return data;
+	// A buffer that was never lent (one of GetBufferList's): its memory is
+	// made now.
+	std::shared_ptr<BufferPool> pool = fPool;
+	if (pool) {
+		std::lock_guard<std::mutex> lock(pool->lock);
+		MakeMemory();
+	} else {
+		MakeMemory();
+	}
+	return fData.load(std::memory_order_acquire);
+}
+
+bool BBuffer::MakeMemory()
+{
+	if (fData.load(std::memory_order_relaxed) != nullptr)
+		return true;
+	// Fresh pages come zeroed from the system: no pass over them here, so
+	// each page is faulted in by the thread that first writes the frame.
+	owned_memory owned(static_cast<uint8*>(std::calloc(1, fSize)));
+	if (!owned)
+		return false;
+	fOwned = std::move(owned);
+	fData.store(fOwned.get(), std::memory_order_release);
+	if (fPool)
+		fPool->made++;
+	return true;
 }
 
 size_t BBuffer::SizeAvailable() const

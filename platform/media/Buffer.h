@@ -3,6 +3,7 @@
 // with Recycle(). Buffers are never deleted by their users.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/media/MediaDefs.h"
@@ -18,9 +19,12 @@ struct buffer_clone_info {
 	size_t offset;           // byte offset from `address`
 	size_t size;             // bytes available
 	int32 flags;             // the buffer's Flags()
-	// The memory itself. Null: the group allocates `size` zeroed bytes.
-	// Otherwise the memory stays the caller's and must outlive the group
-	// and every buffer lent out from it.
+	// The memory itself. Null: the group makes `size` bytes when the
+	// buffer is first used (lent or its Data() asked for), so that a group
+	// holds memory only for the buffers that are actually in flight; the
+	// system gives it zeroed, and it is never cleared again: whoever fills
+	// a buffer writes all of it. Otherwise the memory stays the caller's and
+	// must outlive the group and every buffer lent out from it.
 	void* address;
 };
 
@@ -59,7 +63,11 @@ private:
 	~BBuffer();
 
 	media_header fHeader;
-	void* fData;
+	// Makes the buffer's memory if it has none yet; false when the system
+	// has none to give. Called with the pool's lock held.
+	bool MakeMemory();
+
+	std::atomic<void*> fData;  // null until made; never changes once made
 	size_t fSize;
 	int32 fFlags;
 	media_buffer_id fID;

@@ -64,21 +64,10 @@ status_t BBufferGroup::AddBuffer(const buffer_clone_info& info, BBuffer** outBuf
 {
 	if (info.size == 0)
 		return B_BAD_VALUE;
-	BBuffer::owned_memory owned;
-	void* data;
-	if (info.address != nullptr) {
-		data = static_cast<uint8*>(info.address) + info.offset;
-	} else {
-		// Zeroed, but not touched: fresh pages come zeroed from the system,
-		// so a frame's memory is faulted in by the thread that first writes
-		// it, and only where a frame is actually made.
-		owned.reset(static_cast<uint8*>(std::calloc(1, info.size)));
-		if (!owned)
-			return B_NO_MEMORY;
-		data = owned.get();
-	}
+	// Memory of our own is made when the buffer is first used.
+	void* data = info.address != nullptr ? static_cast<uint8*>(info.address) + info.offset : nullptr;
 	BBuffer* buffer = new BBuffer(sNextBufferID++, data, info.size, info.flags,
-		std::move(owned));
+		BBuffer::owned_memory());
 	buffer->fPool = fPool;
 	{
 		std::lock_guard<std::mutex> lock(fPool->lock);
@@ -136,13 +125,21 @@ BBuffer* BBufferGroup::RequestBuffer(size_t size, bigtime_t timeout)
 	auto ready = [&]() {
 		if (fPool->reclaiming > 0)
 			return true;
+		// A buffer already used serves before one whose memory is still to
+		// be made.
+		BBuffer* unmade = nullptr;
 		for (BBuffer* buffer : list) {
-			if (!buffer->fLent && buffer->SizeAvailable() >= size) {
+			if (buffer->fLent || buffer->SizeAvailable() < size)
+				continue;
+			if (buffer->fData.load(std::memory_order_relaxed) != nullptr) {
 				found = buffer;
 				return true;
 			}
+			if (unmade == nullptr)
+				unmade = buffer;
 		}
-		return false;
+		found = unmade;
+		return found != nullptr;
 	};
 	if (!wait_until(fPool->returned, lock, timeout, ready)) {
 		fPool->lastError = B_TIMED_OUT;
@@ -150,6 +147,10 @@ BBuffer* BBufferGroup::RequestBuffer(size_t size, bigtime_t timeout)
 	}
 	if (found == nullptr) {
 		fPool->lastError = B_MEDIA_BUFFERS_NOT_RECLAIMED;
+		return nullptr;
+	}
+	if (!found->MakeMemory()) {
+		fPool->lastError = B_NO_MEMORY;
 		return nullptr;
 	}
 	found->fLent = true;
@@ -174,6 +175,10 @@ status_t BBufferGroup::RequestBuffer(BBuffer* buffer, bigtime_t timeout)
 	if (buffer->fLent) {
 		fPool->lastError = B_MEDIA_BUFFERS_NOT_RECLAIMED;
 		return B_MEDIA_BUFFERS_NOT_RECLAIMED;
+	}
+	if (!buffer->MakeMemory()) {
+		fPool->lastError = B_NO_MEMORY;
+		return B_NO_MEMORY;
 	}
 	buffer->fLent = true;
 	lend(buffer, buffer->Header(), buffer->ID());
@@ -202,6 +207,15 @@ status_t BBufferGroup::CountFreeBuffers(int32* outCount)
 	std::lock_guard<std::mutex> lock(fPool->lock);
 	*outCount = int32(std::count_if(fPool->buffers.begin(), fPool->buffers.end(),
 		[](BBuffer* buffer) { return !buffer->fLent; }));
+	return B_OK;
+}
+
+status_t BBufferGroup::CountMadeBuffers(int32* outCount)
+{
+	if (outCount == nullptr)
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> lock(fPool->lock);
+	*outCount = fPool->made;
 	return B_OK;
 }
 

@@ -21,7 +21,8 @@ enum {
 
 class BBufferGroup {
 public:
-	// `count` buffers of `size` zeroed bytes each.
+	// `count` buffers of `size` bytes each, their memory made as they are
+	// first used (see buffer_clone_info::address).
 	BBufferGroup(size_t size, int32 count = 3, uint32 placement = B_ANY_ADDRESS,
 		uint32 lock = B_FULL_LOCK);
 	// An empty group; fill it with AddBuffer.
@@ -36,12 +37,14 @@ public:
 	// Adds one buffer for the given memory; `outBuffer` gets it.
 	status_t AddBuffer(const buffer_clone_info& info, BBuffer** outBuffer = nullptr);
 
-	// Lends out a free buffer of at least `size` bytes (the first that fits,
-	// in the order the buffers were added), waiting up to `timeout` µs for one
-	// to be recycled. Null on failure; RequestError() then says why:
-	// B_TIMED_OUT (none came in time, also for timeout 0), B_BAD_VALUE (no
-	// buffer of the group is that large), B_ERROR (the group is empty),
-	// B_MEDIA_BUFFERS_NOT_RECLAIMED (ReclaimAllBuffers is waiting).
+	// Lends out a free buffer of at least `size` bytes (the first that fits
+	// among those already used, else the first in the order the buffers were
+	// added), waiting up to `timeout` µs for one to be recycled. Null on
+	// failure; RequestError() then says why: B_TIMED_OUT (none came in time,
+	// also for timeout 0), B_BAD_VALUE (no buffer of the group is that
+	// large), B_ERROR (the group is empty), B_MEDIA_BUFFERS_NOT_RECLAIMED
+	// (ReclaimAllBuffers is waiting), B_NO_MEMORY (the buffer's memory could
+	// not be made).
 	// A lent buffer's header is reset: size_used 0, buffer = its id, type
 	// B_MEDIA_UNKNOWN_TYPE, every other field 0.
 	BBuffer* RequestBuffer(size_t size, bigtime_t timeout = B_INFINITE_TIMEOUT);
@@ -51,6 +54,9 @@ public:
 
 	status_t CountBuffers(int32* outCount);
 	status_t CountFreeBuffers(int32* outCount);
+	// Buffers whose memory the group has made: at most as many as were ever
+	// lent out at once (plus those whose Data() was asked for unlent).
+	status_t CountMadeBuffers(int32* outCount);
 	// The group's first `count` buffers, in the order they were added.
 	status_t GetBufferList(int32 count, BBuffer** outBuffers);
 	// Waits until every buffer is home (B_OK) or the timeout ends

@@ -15,6 +15,7 @@ struct BufferPool {
 	std::vector<BBuffer*> buffers;  // in the order they were added
 	bool orphaned = false;          // the group was deleted
 	int32 reclaiming = 0;           // ReclaimAllBuffers calls waiting
+	int32 made = 0;                 // buffers whose memory the group made
 	std::atomic<status_t> lastError{B_OK};
 
 	// Takes a lent buffer back (see BBuffer::Recycle).

@@ -52,6 +52,13 @@ int32 BSoundPlayer::FramesFree() const
 		- fRead.load(std::memory_order_acquire)));
 }
 
+int32 BSoundPlayer::FramesQueued() const
+{
+	const int64 read = std::max(fRead.load(std::memory_order_acquire),
+		fFlushTo.load(std::memory_order_acquire));
+	return int32(std::max<int64>(fWritten.load(std::memory_order_acquire) - read, 0));
+}
+
 int32 BSoundPlayer::PlayBuffer(const float* const* channels, int32 frames)
 {
 	if (channels == nullptr || frames <= 0)
@@ -65,6 +72,19 @@ int32 BSoundPlayer::PlayBuffer(const float* const* channels, int32 frames)
 			slot[c] = channels[c][i];
 	}
 	fWritten.store(start + count, std::memory_order_release);
+	return count;
+}
+
+int32 BSoundPlayer::ReplaceQueued(const float* const* channels, int32 frames)
+{
+	const int64 waiting = fWritten.load(std::memory_order_relaxed);
+	const int32 count = PlayBuffer(channels, frames);
+	// The new frames are in before the reader is told to skip to them, so
+	// it never finds the skip without them.
+	if (!fPlaying)
+		fRead.store(waiting, std::memory_order_release);
+	else
+		fFlushTo.store(waiting, std::memory_order_release);
 	return count;
 }
 

@@ -37,8 +37,18 @@ public:
 	// Copies up to `frames` frames of planar samples (one pointer per channel)
 	// into the queue; returns how many it took. Call from one thread only.
 	int32 PlayBuffer(const float* const* channels, int32 frames);
-	// Room in the queue for PlayBuffer, in frames.
+	// Hands over `frames` frames in place of whatever still waits in the
+	// queue: the output plays on what waits until it next fills, then goes
+	// straight to these, so it never runs dry in between. Takes as many as
+	// there is room for beside what waits. Call from PlayBuffer's thread.
+	int32 ReplaceQueued(const float* const* channels, int32 frames);
+	// Room in the queue for PlayBuffer, in frames; what waits in it to be
+	// heard (less what a flush or a replacement drops).
 	int32 FramesFree() const;
+	int32 FramesQueued() const;
+	// Frames ever handed over, and ever taken by the output.
+	int64 FramesHandedOver() const { return fWritten.load(std::memory_order_acquire); }
+	int64 FramesTaken() const { return fRead.load(std::memory_order_acquire); }
 	// Drops what waits in the queue (a seek, a stop). Returns the position
 	// (in frames ever handed over) where the next buffer handed over starts;
 	// the clock passes the dropped frames at once.

@@ -23,8 +23,8 @@ EncoderThread::~EncoderThread()
 	}
 	fChanged.notify_all();
 	fThread.join();
-	for (AVFrame* frame : fQueued)
-		av_frame_free(&frame);
+	for (Queued& queued : fQueued)
+		av_frame_free(&queued.frame);
 	for (AVFrame* frame : fFree)
 		av_frame_free(&frame);
 }
@@ -83,10 +83,26 @@ status_t EncoderThread::Queue(AVFrame* frame, bool encode)
 	if (fStatus != B_OK || !encode) {
 		fFree.push_back(frame);
 	} else {
-		fQueued.push_back(frame);
+		fQueued.push_back({frame, false});
 		fChanged.notify_all();
 	}
 	return fStatus;
+}
+
+status_t EncoderThread::QueueLent(AVFrame* frame)
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	fChanged.wait(lock, [this] {
+		return int32(fQueued.size()) + (fBusy ? 1 : 0) < fFrames || fStatus != B_OK;
+	});
+	if (fStatus != B_OK) {
+		lock.unlock();
+		av_frame_free(&frame);
+		return Status();
+	}
+	fQueued.push_back({frame, true});
+	fChanged.notify_all();
+	return B_OK;
 }
 
 status_t EncoderThread::Drain()
@@ -109,7 +125,8 @@ void EncoderThread::Run()
 		fChanged.wait(lock, [this] { return fQuit || !fQueued.empty(); });
 		if (fQuit)
 			return;
-		AVFrame* frame = fQueued.front();
+		AVFrame* frame = fQueued.front().frame;
+		const bool lent = fQueued.front().lent;
 		fQueued.pop_front();
 		fBusy = true;
 		const status_t before = fStatus;
@@ -119,7 +136,15 @@ void EncoderThread::Run()
 		fBusy = false;
 		if (status != B_OK && fStatus == B_OK)
 			fStatus = status;
-		fFree.push_back(frame);
+		if (lent) {
+			// The encoder keeps its own reference where it needs the pixels
+			// longer.
+			lock.unlock();
+			av_frame_free(&frame);
+			lock.lock();
+		} else {
+			fFree.push_back(frame);
+		}
 		fChanged.notify_all();
 	}
 }

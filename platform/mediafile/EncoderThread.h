@@ -37,6 +37,10 @@ public:
 	// first error the encoder gave so far: once it failed, frames are no
 	// longer encoded.
 	status_t Queue(AVFrame* frame, bool encode = true);
+	// Queues a frame of the caller's (its pixels lent, reference-counted),
+	// waiting while `frames` frames are queued or being encoded; the frame is
+	// freed once encoded (or dropped), which gives back its reference.
+	status_t QueueLent(AVFrame* frame);
 	// Waits until every queued frame is encoded; the first error, if any.
 	status_t Drain();
 	status_t Status();
@@ -50,7 +54,11 @@ private:
 	const int32 fFrames;
 	std::mutex fLock;
 	std::condition_variable fChanged;
-	std::deque<AVFrame*> fQueued;
+	struct Queued {
+		AVFrame* frame;
+		bool lent;  // the caller's: freed after encoding, not kept
+	};
+	std::deque<Queued> fQueued;
 	std::vector<AVFrame*> fFree;
 	int32 fMade = 0;
 	bool fBusy = false;

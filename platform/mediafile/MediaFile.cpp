@@ -246,7 +246,7 @@ status_t BMediaFile::ReleaseAllTracks()
 	return B_OK;
 }
 
-BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_info* codec, uint32 /*flags*/)
+BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_info* codec, uint32 flags)
 {
 	MediaFileData& file = *fData;
 	file.trackError = B_BAD_VALUE;
@@ -312,48 +312,96 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 	if (file.context->oformat->flags & AVFMT_GLOBALHEADER)
 		enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 	tag_output_colour(enc);
-	AVDictionary* options = nullptr;
-	if (entry->options[0] != '\0')
-		av_dict_parse_string(&options, entry->options, "=", ":", 0);
-	int err = avcodec_open2(enc, encoderCodec, &options);
-	av_dict_free(&options);
-	if (err < 0) {
-		file.trackError = err == AVERROR(EINVAL) || err == AVERROR_PATCHWELCOME
-			? B_MEDIA_BAD_FORMAT : err == AVERROR(EAGAIN) ? B_NO_MORE_THREADS
-			: status_for_averror(err);
-		return nullptr;
+	d.encoderCodec = encoderCodec;
+	d.encoderPixelFormat = enc->pix_fmt;
+	const std::string optionText = entry->options;
+	auto open = [enc, encoderCodec, optionText]() {
+		AVDictionary* options = nullptr;
+		if (!optionText.empty())
+			av_dict_parse_string(&options, optionText.c_str(), "=", ":", 0);
+		const int err = avcodec_open2(enc, encoderCodec, &options);
+		av_dict_free(&options);
+		return err;
+	};
+	if (flags & B_MEDIA_OPEN_ENCODER_ALONGSIDE) {
+		// The stream is made now, in the order of the tracks; the encoder
+		// opens meanwhile (a large picture's encoder takes a while).
+		d.stream = avformat_new_stream(file.context, nullptr);
+		if (d.stream == nullptr)
+			return nullptr;
+		d.init = B_OK;
+		MediaTrackData* data = &d;
+		try {
+			d.opening = std::thread([data, open] { data->openError = open(); });
+		} catch (...) {
+			d.openError = open();
+		}
+	} else {
+		d.openError = open();
+		if (d.openError >= 0) {
+			d.stream = avformat_new_stream(file.context, nullptr);
+			if (d.stream == nullptr)
+				return nullptr;
+		}
+		const status_t status = d.FinishEncoder();
+		if (status != B_OK) {
+			file.trackError = status;
+			return nullptr;
+		}
 	}
+	file.trackError = B_OK;
+	if (file.tracks.size() <= size_t(d.stream->index))
+		file.tracks.resize(d.stream->index + 1);
+	file.tracks[d.stream->index] = std::move(track);
+	return file.tracks[d.stream->index].get();
+}
 
-	d.stream = avformat_new_stream(file.context, nullptr);
-	if (d.stream == nullptr || avcodec_parameters_from_context(d.stream->codecpar, enc) < 0)
-		return nullptr;
-	d.stream->time_base = enc->time_base;
-	d.stream->avg_frame_rate = rate;
-	d.stream->sample_aspect_ratio = enc->sample_aspect_ratio;
-	prepare_output_stream(file.context, d.stream, rate);
+status_t MediaTrackData::Opened()
+{
+	if (opening.joinable()) {
+		opening.join();
+		init = FinishEncoder();
+		if (init != B_OK)
+			file->trackError = init;
+	}
+	return init;
+}
 
+status_t MediaTrackData::FinishEncoder()
+{
+	AVCodecContext* enc = encoder;
+	const int err = openError;
+	if (err < 0) {
+		return err == AVERROR(EINVAL) || err == AVERROR_PATCHWELCOME ? B_MEDIA_BAD_FORMAT
+			: err == AVERROR(EAGAIN) ? B_NO_MORE_THREADS : status_for_averror(err);
+	}
+	if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, enc) < 0)
+		return B_NO_MEMORY;
+	const AVRational rate = enc->framerate;
+	stream->time_base = enc->time_base;
+	stream->avg_frame_rate = rate;
+	stream->sample_aspect_ratio = enc->sample_aspect_ratio;
+	prepare_output_stream(file->context, stream, rate);
+
+	const int32 width = rawWidth, height = rawHeight;
 	// BGR0 is B_RGB32's own layout: those frames are taken as they are.
 	if (enc->pix_fmt != AV_PIX_FMT_BGRA && enc->pix_fmt != AV_PIX_FMT_BGR0) {
 		// Same size, colour only: the plain (vectorised) path.
 		SwsContext* converter = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
 			enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
 		if (converter == nullptr)
-			return nullptr;
+			return B_NO_MEMORY;
 		sws_freeContext(converter);
-		d.encodeConverts = true;
-		d.encodeConverter.SetColours(PictureColour{SWS_CS_ITU601, true},
+		encodeConverts = true;
+		encodeConverter.SetColours(PictureColour{SWS_CS_ITU601, true},
 			output_colour(width, height, enc->pix_fmt));
 	}
-	MediaTrackData* data = &d;
-	d.encoderThread = std::make_unique<EncoderThread>(
+	MediaTrackData* data = this;
+	encoderThread = std::make_unique<EncoderThread>(
 		[data](AVFrame* frame) { return data->Encode(frame); }, enc->pix_fmt, width, height,
 		kEncoderFrames);
-	d.init = B_OK;
-	file.trackError = B_OK;
-	if (file.tracks.size() <= size_t(d.stream->index))
-		file.tracks.resize(d.stream->index + 1);
-	file.tracks[d.stream->index] = std::move(track);
-	return file.tracks[d.stream->index].get();
+	init = B_OK;
+	return B_OK;
 }
 
 status_t BMediaFile::TrackError() const
@@ -390,16 +438,30 @@ status_t BMediaFile::CommitHeader()
 		return B_OK;
 	if (file.context->nb_streams == 0)
 		return B_NO_INIT;
+	return file.WriteHeader();
+}
+
+status_t MediaFileData::WriteHeader()
+{
+	if (headerWritten)
+		return B_OK;
+	for (const auto& track : tracks) {
+		if (track && track->fData->encoder != nullptr) {
+			const status_t opened = track->fData->Opened();
+			if (opened != B_OK)
+				return opened;
+		}
+	}
 	// QuickTime and MPEG-4 keep tags of other names only when asked to.
 	AVDictionary* options = nullptr;
-	if (file.context->metadata != nullptr && (strcmp(file.context->oformat->name, "mov") == 0
-			|| strcmp(file.context->oformat->name, "mp4") == 0))
+	if (context->metadata != nullptr && (strcmp(context->oformat->name, "mov") == 0
+			|| strcmp(context->oformat->name, "mp4") == 0))
 		av_dict_set(&options, "movflags", "use_metadata_tags", 0);
-	int err = avformat_write_header(file.context, &options);
+	int err = avformat_write_header(context, &options);
 	av_dict_free(&options);
 	if (err < 0)
 		return status_for_averror(err);
-	file.headerWritten = true;
+	headerWritten = true;
 	return B_OK;
 }
 

@@ -13,6 +13,11 @@
 
 struct MediaFileData;
 
+// Flags of CreateTrack.
+enum {
+	B_MEDIA_OPEN_ENCODER_ALONGSIDE = 0x1,
+};
+
 // Flags of the writing constructor.
 enum {
 	B_MEDIA_FILE_REPLACE_MODE = 0x1,
@@ -54,6 +59,10 @@ public:
 	// track for a raw audio format (frame rate, channel count; float
 	// samples), whose WriteFrames takes planar float: for n frames, n
 	// samples of each channel, the channels one after the other.
+	// With B_MEDIA_OPEN_ENCODER_ALONGSIDE, a video track's encoder opens on
+	// a thread of its own while the caller goes on: the track's first
+	// write, CommitHeader and CloseFile wait for it, and a failure to open
+	// is their result.
 	BMediaTrack* CreateTrack(media_format* format, const media_codec_info* codec, uint32 flags = 0);
 	// Why the last CreateTrack gave null: B_MEDIA_BAD_FORMAT when the format
 	// or the codec is refused, else the system's reason (B_NO_MEMORY, ...).

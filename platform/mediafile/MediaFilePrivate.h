@@ -1,11 +1,13 @@
 // The inner state of BMediaFile and BMediaTrack.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <queue>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mediafile/Deinterlacer.h"
@@ -15,6 +17,10 @@
 #include "platform/mediafile/MediaFile.h"
 #include "platform/mediafile/SlicedScale.h"
 #include "platform/mediafile/SoundEncoder.h"
+
+// Frames the encoder may hold of a lender's memory at once; beyond that the
+// pictures are copied (an encoder that keeps pictures of its own).
+constexpr int32 kEncoderLentFrames = 4;
 
 // A decoded picture and its place on the track's time line.
 struct DecodedPicture {
@@ -43,6 +49,8 @@ struct MediaFileData {
 	std::mutex writeLock;  // tracks encode on threads of their own
 
 	status_t WritePacket(AVPacket* packet);
+	// Writes the file's header once every track's encoder is open.
+	status_t WriteHeader();
 };
 
 struct MediaTrackData {
@@ -85,9 +93,17 @@ struct MediaTrackData {
 	mediafile::SlicedScale converter;
 	uint64 decodedCount = 0;
 	uint64 convertedCount = 0;  // pictures converted (copies of the last one not counted)
-	// The last picture converted (its serial, 0 for none) at the decoded size.
+	// A copy of the last picture converted (its serial, 0 for none) at the
+	// decoded size, kept only while it shows again at the next time asked
+	// for (a source slower than the output): a picture that does not repeat
+	// is converted straight into the caller's memory and copied nowhere.
 	uint64 convertedSerial = 0;
-	std::vector<uint8> converted;
+	std::unique_ptr<uint8[]> converted;
+	size_t convertedBytes = 0;
+	// The last time ReadFrameAt asked for and the step from the one before
+	// (0 while unknown: after a seek, at the first read).
+	bigtime_t lastAsked = INT64_MIN;
+	bigtime_t askStep = 0;
 	// Shrinking pictures are scaled in their own pixel format first and
 	// converted to B_RGB32 at the small size.
 	mediafile::SlicedScale shrinker;
@@ -97,9 +113,17 @@ struct MediaTrackData {
 	std::unique_ptr<mediafile::SoundEncoder> sound;  // a sound track's encoder
 	AVCodecContext* encoder = nullptr;
 	std::unique_ptr<mediafile::EncoderThread> encoderThread;
+	// An encoder opening alongside (CreateTrack): the thread and what the
+	// open gave; Opened() waits for it and finishes making the track.
+	std::thread opening;
+	int openError = 0;
+	const AVCodec* encoderCodec = nullptr;
+	int32 encoderPixelFormat = -1;
 	// B_RGB32 frames to the encoder's pixel format, when that is another.
 	mediafile::SlicedScale encodeConverter;
 	bool encodeConverts = false;
+	// Frames whose pixels the encoder has been lent and not given back yet.
+	std::shared_ptr<std::atomic<int32>> lentFrames = std::make_shared<std::atomic<int32>>(0);
 	int64 nextPts = 0;
 	int32 rawWidth = 0, rawHeight = 0;
 	media_format rawFormat;
@@ -122,7 +146,11 @@ struct MediaTrackData {
 	}
 	status_t FillPeek();
 	bool ShrinkFirst(const AVFrame* frame, int32 w, int32 h);
-	status_t Convert(const DecodedPicture& picture, void* buffer);
+	// Converts `picture` into `buffer`, keeping a copy when `keep`.
+	status_t Convert(const DecodedPicture& picture, void* buffer, bool keep);
+	// Whether the picture shown now shows again at the next time that is
+	// likely to be asked for.
+	bool ShowsAgain(bigtime_t time) const;
 	status_t ConvertPicture(const DecodedPicture& picture, void* buffer);
 	status_t ConvertPlanar(const DecodedPicture& picture, void* buffer);
 	double PixelAspect(const AVFrame* frame) const;
@@ -144,6 +172,11 @@ struct MediaTrackData {
 	status_t WriteSound(const float* planes, int32 count);
 	// Writes the file's header first; B_OK when frames may be written.
 	status_t ReadyToWrite();
+	// Waits for an encoder opening alongside and finishes the track: B_OK,
+	// or why the encoder could not be opened.
+	status_t Opened();
+	// The track's stream and encoder thread, once the encoder is open.
+	status_t FinishEncoder();
 	// Fills a free frame of the encoder thread from each of `count`
 	// pictures of `bytes` bytes at `in` and queues it for encoding; a frame
 	// that `fill` could not make goes back unencoded and ends the writing.

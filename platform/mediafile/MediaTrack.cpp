@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/mediafile/FrameRotation.h"
 #include "platform/mediafile/KeyFrameSeek.h"
@@ -136,6 +137,8 @@ bool track_time(const AVStream* stream, int64 timestamp, bigtime_t* out)
 
 MediaTrackData::~MediaTrackData()
 {
+	if (opening.joinable())
+		opening.join();
 	av_frame_free(&shown.frame);
 	av_frame_free(&peek.frame);
 	av_packet_free(&packet);
@@ -406,11 +409,16 @@ size_t MediaTrackData::OutBytes() const
 
 // A picture shown again (a source slower than the output) is copied from
 // its first conversion rather than converted again.
-status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
+status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer, bool keep)
 {
 	const size_t bytes = OutBytes();
-	if (bytes > 0 && picture.serial == convertedSerial && converted.size() == bytes) {
-		copy_in_bands(buffer, converted.data(), bytes);
+	if (bytes > 0 && picture.serial == convertedSerial && convertedBytes == bytes && converted) {
+		copy_in_bands(buffer, converted.get(), bytes);
+		if (!keep) {
+			converted.reset();
+			convertedBytes = 0;
+			convertedSerial = 0;
+		}
 		return B_OK;
 	}
 	convertedSerial = 0;
@@ -419,10 +427,31 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer)
 		: ConvertPicture(picture, buffer);
 	if (status != B_OK)
 		return status;
-	converted.resize(bytes);
-	copy_in_bands(converted.data(), buffer, bytes);
-	convertedSerial = picture.serial;
+	if (!keep) {
+		// Its memory goes back: most sources never repeat a picture.
+		converted.reset();
+		convertedBytes = 0;
+		return B_OK;
+	}
+	if (convertedBytes != bytes) {
+		converted.reset(new (std::nothrow) uint8[bytes]);
+		convertedBytes = converted ? bytes : 0;
+	}
+	if (converted) {
+		copy_in_bands(converted.get(), buffer, bytes);
+		convertedSerial = picture.serial;
+	}
 	return B_OK;
+}
+
+bool MediaTrackData::ShowsAgain(bigtime_t time) const
+{
+	// The step is not known yet: the picture may well be asked for again.
+	if (askStep <= 0)
+		return true;
+	// The next read moves on to the picture after it only if that one
+	// shows by then (as AdvanceTo judges it).
+	return !peek.valid || !Shows(peek, add_saturated(time, askStep));
 }
 
 // The container's pixel aspect, or the picture's own; 1 when neither says.
@@ -724,6 +753,7 @@ status_t BMediaTrack::DecodedFormat(media_format* format, uint32 /*flags*/)
 	// reader connected anew at a cut asks for the same size).
 	if (width != fData->outWidth || height != fData->outHeight || planar != fData->outPlanar)
 		fData->convertedSerial = 0;
+	fData->askStep = 0;
 	fData->outWidth = width;
 	fData->outHeight = height;
 	fData->outPlanar = planar;
@@ -774,7 +804,7 @@ status_t BMediaTrack::ReadFrames(void* buffer, int64* frameCount, media_header* 
 		std::swap(d.shown, d.peek);
 		d.peek.valid = false;
 	}
-	status = d.Convert(d.shown, buffer);
+	status = d.Convert(d.shown, buffer, false);
 	if (status != B_OK)
 		return status;
 	d.Deliver(d.shown, header);
@@ -792,13 +822,17 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 		return status;
 	MediaTrackData& d = *fData;
 	time = std::max(time, d.firstTime);
+	// The step between the times asked for tells whether a picture repeats.
+	const bigtime_t step = d.lastAsked != INT64_MIN ? time - d.lastAsked : 0;
+	d.askStep = step > 0 && step <= kSeekAheadThreshold ? step : 0;
+	d.lastAsked = time;
 	d.shownPending = false;
 	// Past the last picture's end there is nothing to show; it lasts at
 	// least one frame of the stream's rate, whatever the container says.
 	if (!d.peek.valid && d.decoderEnded
 		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
 		return B_LAST_BUFFER_ERROR;
-	status = d.Convert(d.shown, buffer);
+	status = d.Convert(d.shown, buffer, d.ShowsAgain(time));
 	if (status != B_OK)
 		return status;
 	d.Deliver(d.shown, header);
@@ -998,13 +1032,14 @@ status_t MediaTrackData::ReadyToWrite()
 		return init;
 	if (encoder == nullptr && sound == nullptr)
 		return B_NOT_ALLOWED;
+	if (encoder != nullptr && Opened() != B_OK)
+		return init;
 	if (!file->headerWritten) {
 		if (file->init != B_OK)
 			return file->init;
-		int err = avformat_write_header(file->context, nullptr);
-		if (err < 0)
-			return status_for_averror(err);
-		file->headerWritten = true;
+		const status_t status = file->WriteHeader();
+		if (status != B_OK)
+			return status;
 	}
 	return file->closed ? B_NOT_ALLOWED : B_OK;
 }
@@ -1050,7 +1085,7 @@ bool BMediaTrack::DecodesYCbCr420(int32 width, int32 height) const
 bool BMediaTrack::TakesYCbCr420() const
 {
 	const MediaTrackData& d = *fData;
-	return d.init == B_OK && d.encoder != nullptr && d.encoder->pix_fmt == AV_PIX_FMT_YUV420P
+	return d.init == B_OK && d.encoder != nullptr && d.encoderPixelFormat == AV_PIX_FMT_YUV420P
 		&& d.rawWidth % 2 == 0 && d.rawHeight % 2 == 0;
 }
 
@@ -1073,4 +1108,75 @@ status_t BMediaTrack::WriteYCbCr420Frames(const void* data, int32 frameCount, in
 			av_image_copy(frame->data, frame->linesize, planes, strides, AV_PIX_FMT_YUV420P, w, h);
 			return B_OK;
 		});
+}
+
+namespace {
+
+// What a lent frame's pixels go back with.
+struct LentPixels {
+	std::function<void()> release;
+	std::shared_ptr<std::atomic<int32>> count;
+};
+
+void give_back(void* opaque, uint8_t* /*data*/)
+{
+	LentPixels* lent = static_cast<LentPixels*>(opaque);
+	(*lent->count)--;
+	lent->release();
+	delete lent;
+}
+
+}  // namespace
+
+status_t BMediaTrack::WriteYCbCr420Frame(const void* data, int32 flags,
+	std::function<void()> release)
+{
+	MediaTrackData& d = *fData;
+	// More lent frames than the encoder thread queues means the encoder
+	// keeps pictures of its own (lookahead, frame threads): those are
+	// copied, so that the lender's memory is never all held.
+	const bool lend = data != nullptr && release && d.ReadyToWrite() == B_OK && TakesYCbCr420()
+		&& d.lentFrames->load() < kEncoderLentFrames;
+	if (!lend) {
+		const status_t status = WriteYCbCr420Frames(data, 1, flags);
+		if (release)
+			release();
+		return status;
+	}
+	const int32 w = d.rawWidth, h = d.rawHeight;
+	const size_t lumaBytes = size_t(w) * h, chromaBytes = size_t(w / 2) * (h / 2);
+	uint8* base = static_cast<uint8*>(const_cast<void*>(data));
+	AVFrame* frame = av_frame_alloc();
+	LentPixels* lent = new (std::nothrow) LentPixels{std::move(release), d.lentFrames};
+	AVBufferRef* pixels = frame != nullptr && lent != nullptr
+		? av_buffer_create(base, ycbcr420_bytes(w, h), give_back, lent, AV_BUFFER_FLAG_READONLY)
+		: nullptr;
+	if (pixels == nullptr) {
+		av_frame_free(&frame);
+		if (lent != nullptr) {
+			lent->release();
+			delete lent;
+		}
+		return B_NO_MEMORY;
+	}
+	(*d.lentFrames)++;
+	frame->buf[0] = pixels;
+	frame->data[0] = base;
+	frame->data[1] = base + lumaBytes;
+	frame->data[2] = base + lumaBytes + chromaBytes;
+	frame->linesize[0] = w;
+	frame->linesize[1] = w / 2;
+	frame->linesize[2] = w / 2;
+	frame->width = w;
+	frame->height = h;
+	frame->format = AV_PIX_FMT_YUV420P;
+	frame->colorspace = d.encoder->colorspace;
+	frame->color_primaries = d.encoder->color_primaries;
+	frame->color_trc = d.encoder->color_trc;
+	frame->color_range = d.encoder->color_range;
+	frame->pts = d.nextPts++;
+	frame->pict_type = (flags & B_MEDIA_KEY_FRAME) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+	// Freed (and the pixels given back) by the encoder thread, also when
+	// the encoder has failed.
+	return d.encoderThread->QueueLent(frame);
 }

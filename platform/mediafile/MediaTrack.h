@@ -1,6 +1,7 @@
 // One stream of a movie file: read (decode) or write (encode) frames.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/media/MediaDefs.h"
@@ -77,9 +78,16 @@ public:
 	// they are (its own pixel format), and encodes `frameCount` of them.
 	bool TakesYCbCr420() const;
 	status_t WriteYCbCr420Frames(const void* data, int32 frameCount, int32 flags = 0);
+	// Encodes one B_YCbCr420 frame from `data` without copying it where the
+	// encoder can take it as it is: the encoder then reads `data` until it
+	// calls `release` (on a thread of its own). `release` is called exactly
+	// once whatever the result, at once when the frame was copied or not
+	// written.
+	status_t WriteYCbCr420Frame(const void* data, int32 flags, std::function<void()> release);
 
 private:
 	friend class BMediaFile;
+	friend struct MediaFileData;
 	BMediaTrack();
 	BMediaTrack(const BMediaTrack&) = delete;
 	BMediaTrack& operator=(const BMediaTrack&) = delete;

@@ -319,7 +319,7 @@ TEST_P(RandomRequests, EachAppliesAndIsUndoneExactlyOrIsRefusedWithNothingChange
 					case 1: state.fade_out = time(-1000, 5000000); break;
 					case 2: state.volume_change = int32(time(-120, 120)); break;
 					case 3: state.mute = !state.mute; break;
-					// A sound never becomes a clip, nor a clip a sound.
+					// A clip goes to the audio track, a sound to a video track.
 					default: state.kind = item->kind == KIND_AUDIO ? KIND_VIDEO1 : KIND_AUDIO; break;
 				}
 				status = document.ChangeItem(item, state, "Change Sound");

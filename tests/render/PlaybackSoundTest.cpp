@@ -73,7 +73,7 @@ struct Played {
 		const bigtime_t deadline = system_time() + 10000000;
 		int32 done = 0;
 		while (done < frames && system_time() < deadline) {
-			const int32 queued = kRate / 5 - sound->Player().FramesFree();
+			const int32 queued = sound->Player().FramesQueued();
 			const int32 step = std::min(frames - done, queued);
 			if (step <= 0) {
 				snooze(1000);
@@ -91,12 +91,16 @@ struct Played {
 
 }  // namespace
 
+// Cut where it starts, a piece under way comes in on a ramp; not cut (a
+// change while playing), it goes on at the render's level from the first sample.
 TEST(PlaybackSound, APlanFromAnyPointGivesTheRendersLevelsThere)
 {
 	const sound_plan plan = two_clips();
+	for (bool cutting : {true, false})
 	for (int64 start : {int64(0), int64(1), int64(kRate / 2), int64(kRate + 123), int64(2 * kRate),
 			 int64(3 * kRate), int64(-kRate / 10)}) {
-		const sound_plan from = sound_plan_from(plan, start);
+		SCOPED_TRACE(cutting ? "cut" : "not cut");
+		const sound_plan from = sound_plan_from(plan, start, cutting);
 		EXPECT_EQ(from.length, std::max<int64>(plan.length - start, 0)) << start;
 		for (const sound_piece& piece : plan.pieces) {
 			const auto match = std::find_if(from.pieces.begin(), from.pieces.end(),
@@ -107,7 +111,7 @@ TEST(PlaybackSound, APlanFromAnyPointGivesTheRendersLevelsThere)
 			}
 			ASSERT_NE(match, from.pieces.end()) << start;
 			EXPECT_EQ(match->end, piece.end - start);
-			const bool cut = piece.first < start;
+			const bool cut = cutting && piece.first < start;
 			EXPECT_EQ(match->first, cut ? 0 : piece.first - start);
 			EXPECT_EQ(match->source_begin, piece.source_begin
 				+ (cut ? sound_time_of(start - piece.first, kRate) : 0));

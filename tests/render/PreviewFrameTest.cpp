@@ -11,7 +11,9 @@
 #include "render/FrameGrabber.h"
 #include "platform/kernel/OS.h"
 #include "render/OutputTiming.h"
+#include "render/ReaderShelf.h"
 #include "tests/render/ChainRecorder.h"
+#include "tools/ClipMaker.h"
 #include "tests/render/MovieFixtures.h"
 
 namespace {
@@ -175,6 +177,57 @@ TEST_F(PreviewFrames, MissingClipIsAnErrorAndBlack)
 	EXPECT_NE(error.find("missing.mkv"), std::string::npos) << error;
 	ASSERT_FALSE(frame.pixels.empty());
 	EXPECT_EQ(frame.pixels[frame.pixels.size() / 2] & 0xffffff, 0u);
+}
+
+// The pictures of one version share its checks: the timeline is checked
+// once for all of them, and a new version with the same clips is checked
+// without decoding them again.
+TEST_F(PreviewFrames, OneVersionIsCheckedOnceForAllItsPictures)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, Clip("count25").c_str());
+	FrameGrabber grabber;
+	preview_frame frame;
+	std::string error;
+	std::shared_ptr<const EventList> version = snapshot_event_list(t.List());
+	for (double at : {0.1, 1.5, 0.5})
+		ASSERT_EQ(grabber.Grab(version, static_cast<bigtime_t>(at * S), &frame, &error), B_OK)
+			<< error;
+	EXPECT_EQ(grabber.Checks().ChecksRun(), 1);
+	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 1);
+
+	ASSERT_EQ(grabber.Grab(snapshot_event_list(t.List()), S, &frame, &error), B_OK) << error;
+	EXPECT_EQ(grabber.Checks().ChecksRun(), 2);
+	EXPECT_EQ(grabber.Checks().ClipChecksRun(), 1);
+}
+
+// The clip's reader is kept between pictures; a clip file written anew
+// in its place is opened again, so the picture shows what the file holds.
+TEST_F(PreviewFrames, ReadersAreKeptUntilTheirFileChanges)
+{
+	std::string path = sFolder + "/replaced.mkv";
+	fs::copy_file(Clip("count25"), path, fs::copy_options::overwrite_existing);
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, 0, path.c_str());
+	std::shared_ptr<const EventList> version = snapshot_event_list(t.List());
+	FrameGrabber grabber;
+	preview_frame frame;
+	std::string error;
+	const bigtime_t at = S / 2;
+	ASSERT_EQ(grabber.Grab(version, at, &frame, &error), B_OK) << error;
+	EXPECT_EQ(grabber.Readers()->Count(), 1);
+	const int64 before = read_frame_number(frame.pixels.data(), frame.width, frame.height);
+	ASSERT_EQ(grabber.Grab(version, at, &frame, &error), B_OK) << error;
+	EXPECT_EQ(read_frame_number(frame.pixels.data(), frame.width, frame.height), before);
+	EXPECT_EQ(grabber.Readers()->Count(), 1);
+
+	// A second later, so that the file's time differs whatever its clock's grain.
+	snooze(1100000);
+	fs::copy_file(Clip("count30"), path, fs::copy_options::overwrite_existing);
+	ASSERT_EQ(grabber.Grab(version, at, &frame, &error), B_OK) << error;
+	const int64 after = read_frame_number(frame.pixels.data(), frame.width, frame.height);
+	EXPECT_NE(after, before);
+	EXPECT_EQ(after, frame_shown_at(OutputTiming().FrameTime(frame.index), 30));
 }
 
 // The clips are checked once for a set of clips, not for every picture;

@@ -217,6 +217,55 @@ TEST_F(PreviewStreams, ShuttledPicturesEqualTheRendersAtTheirTimes)
 	}
 }
 
+// Backwards at a shuttle speed over an edit where nothing counts frames
+// (cuts, a filter of each picture alone), the stretches make only the
+// pictures shown: each one is still the render's frame at its time, from
+// the picture on the coarser grid at or before the start.
+TEST_F(PreviewStreams, BackwardsPicturesMadeAloneEqualTheRenders)
+{
+	TestTimeline t;
+	t.Clip(1, 0, 2 * S, S / 2, Clip("count25").c_str());
+	t.Filter(S / 2, S, kNegatif);
+	t.Clip(1, 2 * S, 2 * S, S, Clip("count30").c_str());
+	std::string out = sFolder + "/alone.mkv";
+	RenderResult result = render_timeline(t.List(), lossless_output(out));
+	ASSERT_EQ(result.status, B_OK) << result.error;
+	MovieFrames movie = read_movie(out);
+	ASSERT_EQ(movie.status, B_OK);
+
+	struct Case {
+		int32 speed;
+		double from;
+	};
+	for (const Case& c : {Case{-2, 3.3}, Case{-4, 3.9}, Case{-8, 2.77}, Case{-8, 9.0}}) {
+		SCOPED_TRACE(testing::Message() << c.speed << "x from " << c.from);
+		PreviewStream::options choice = manual();
+		choice.speed = c.speed;
+		PreviewStream stream(snapshot_event_list(t.List()), static_cast<bigtime_t>(c.from * S),
+			output_format(), nullptr, nullptr, choice);
+		int64 first = std::min(result.total_frames - 1,
+			OutputTiming().FramesBefore(static_cast<bigtime_t>(c.from * S) + 1) - 1);
+		first -= first % -c.speed;
+		ASSERT_EQ(stream.FirstIndex(), first);
+		FramePacer due(OutputTiming(), first, c.speed);
+		due.Anchor(1000);
+		int64 count = 0;
+		for (int64 index = first; index >= 0; index += c.speed) {
+			ASSERT_TRUE(stream.WaitQueued(1, 20 * S));
+			stream.Present(due.DueTime(index));
+			std::shared_ptr<const preview_frame> frame = stream.Latest();
+			ASSERT_NE(frame, nullptr);
+			ASSERT_EQ(frame->index, index);
+			EXPECT_TRUE(frame->pixels == movie.frames[index]) << "frame " << index;
+			count++;
+		}
+		ASSERT_TRUE(stream.WaitFinished(20 * S));
+		EXPECT_EQ(stream.Status(), B_OK) << stream.ErrorText();
+		EXPECT_EQ(stream.Shown(), count);
+		EXPECT_EQ(stream.Dropped(), 0);
+	}
+}
+
 // With a fake clock: which frame shows at which reading. The clock starts
 // at the first frame; a reading that skips frames drops them, and the
 // frames after go on at their own times.

@@ -127,6 +127,9 @@ TEST_F(InspectorHistoryTest, FadesAreStepsOfASound)
 	Place(sound);
 	Open(sound);
 	EXPECT_TRUE(panel->fade_in_control->IsEnabled());
+	// The volume's slider sits under its field, before the fades.
+	EXPECT_GT(panel->volume_slider->Frame().top, panel->volume_control->Frame().bottom - 1);
+	EXPECT_LT(panel->volume_slider->Frame().bottom, panel->fade_in_control->Frame().top + 1);
 	TypeInto(panel->fade_out_control, "1500000");
 	EXPECT_EQ(sound->fade_out, 1500000);
 	EXPECT_EQ(history.UndoName(), "Change Fade");

@@ -1,7 +1,7 @@
 // Playback's sound on the timeline: at normal speed the sound heard is the
 // clock the playhead follows, faster and backwards play silent, a scrub of
 // the playhead plays a burst there, and a change of the edit is heard on the
-// next blocks.
+// next blocks, without a gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 
 constexpr bigtime_t S = 1000000;
 constexpr int32 kRate = 48000;
-constexpr int32 kQueue = kRate / 5;  // PlaybackSound's queue
+constexpr int32 kQueue = kRate / 5;  // what PlaybackSound keeps queued
 constexpr int32 kPull = 1024;        // what a device takes at a time
 
 // Every clip sounds the same: a sample's level is its index in the file /
@@ -65,7 +65,7 @@ protected:
 		TimelineTest::TearDown();
 	}
 
-	int32 Queued() const { return kQueue - sound->Player().FramesFree(); }
+	int32 Queued() const { return sound->Player().FramesQueued(); }
 	// Plays `frames` frames as a device that never runs dry: each step waits
 	// for the feeder to have queued it.
 	void Hear(int32 frames)
@@ -91,6 +91,14 @@ protected:
 		while (Queued() < frames && system_time() < deadline)
 			snooze(500);
 		return Queued() >= frames;
+	}
+	// Waits until a new mix is handed over after `handed` frames.
+	void AwaitNewMix(int64 handed)
+	{
+		const bigtime_t deadline = system_time() + 5 * S;
+		while (sound->Player().FramesHandedOver() == handed && system_time() < deadline)
+			snooze(500);
+		ASSERT_GT(sound->Player().FramesHandedOver(), handed);
 	}
 	bigtime_t Playhead()
 	{
@@ -229,28 +237,38 @@ TEST_F(PlaybackSoundTest, AVolumeChangeWhilePlayingIsHeardOnTheNextBlocks)
 	const size_t changed = recorder->Recorded().size() / 2;
 	item_state half = capture_item_state(clip);
 	half.volume_change = -50;
+	const int64 handed = sound->Player().FramesHandedOver();
 	window->Lock();
 	ASSERT_EQ(view->Document().ChangeItem(clip, half, "Volume"), B_OK);
 	window->Unlock();
 	process_gui_events();
-	// The device's next pull drops what was queued at the old level and
-	// finds the new sound not yet there: one block of silence at most.
-	EXPECT_EQ(recorder->Advance(kPull), 0);
-	// From the next pull on, the sound goes on where it was heard, at half
-	// the level.
+	// The device's next pull finds sound, never a gap: what was queued at
+	// the old level until the new mix is there.
+	EXPECT_EQ(recorder->Advance(kPull), kPull);
+	AwaitNewMix(handed);
+	// The sound goes on from where it was heard, sample after sample, and
+	// turns to half the level within a block, once and for good.
 	Hear(kRate / 2);
-	const std::vector<float> left = HeardFrom(changed + kPull);
+	const std::vector<float> left = HeardFrom(changed);
 	const int64 at = kRate + int64(changed);
-	for (size_t i = kRate / 100; i < left.size(); i += 331)
-		ASSERT_NEAR(left[i], 0.5f * float((at + int64(i)) % (1 << 20)) / float(1 << 20), 1e-6)
-			<< i;
+	const auto level = [&](size_t i) {
+		return left[i] / (float((at + int64(i)) % (1 << 20)) / float(1 << 20));
+	};
+	size_t turn = 0;
+	while (turn < left.size() && std::fabs(level(turn) - 1.0f) < 1e-4f)
+		turn++;
+	EXPECT_LE(turn, size_t(kPull));
+	for (size_t i = turn; i < left.size(); i++)
+		ASSERT_NEAR(level(i), 0.5f, 1e-4f) << i << " after the change, turned at " << turn;
 	// Muted, it is silent from the next block on.
 	item_state muted = half;
 	muted.mute = true;
+	const int64 before = sound->Player().FramesHandedOver();
 	window->Lock();
 	ASSERT_EQ(view->Document().ChangeItem(clip, muted, "Mute"), B_OK);
 	window->Unlock();
 	process_gui_events();
+	AwaitNewMix(before);
 	recorder->Advance(kPull);
 	const size_t silenced = recorder->Recorded().size() / 2;
 	Hear(kRate / 4);

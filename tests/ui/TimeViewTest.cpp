@@ -703,16 +703,18 @@ TEST_F(TimelineTest, DragsOverTheCanvasLightTheBandTheyWouldLandIn)
 		const char* what;
 		const BMessage* drag;
 		float y;
-		rgb video1, middle, video2;
+		rgb video1, middle, video2, audio;
 	};
 	const Case cases[] = {
-		{"clip over track 1", &rush, 45, kClipGrey, kWhite, kWhite},
-		{"clip over track 2", &rush, 95, kWhite, kWhite, kClipGrey},
-		{"clip over the middle band", &rush, 70, kWhite, kWhite, kWhite},
-		{"filter over the middle band", &fx, 70, kWhite, kFilterBlue, kWhite},
-		{"transition over the middle band", &transition, 70, kWhite, kFilterBlue, kWhite},
-		{"filter over track 1", &fx, 45, kWhite, kWhite, kWhite},
-		{"another drag", &other, 45, kWhite, kWhite, kWhite},
+		{"clip over track 1", &rush, 45, kClipGrey, kWhite, kWhite, kWhite},
+		{"clip over track 2", &rush, 95, kWhite, kWhite, kClipGrey, kWhite},
+		{"clip over the audio track", &rush, 125, kWhite, kWhite, kWhite, kClipGrey},
+		{"clip over the middle band", &rush, 70, kWhite, kWhite, kWhite, kWhite},
+		{"filter over the middle band", &fx, 70, kWhite, kFilterBlue, kWhite, kWhite},
+		{"transition over the middle band", &transition, 70, kWhite, kFilterBlue, kWhite, kWhite},
+		{"filter over track 1", &fx, 45, kWhite, kWhite, kWhite, kWhite},
+		{"filter over the audio track", &fx, 125, kWhite, kWhite, kWhite, kWhite},
+		{"another drag", &other, 45, kWhite, kWhite, kWhite, kWhite},
 	};
 	float x = 300;
 	for (const Case& c : cases) {
@@ -722,6 +724,7 @@ TEST_F(TimelineTest, DragsOverTheCanvasLightTheBandTheyWouldLandIn)
 		EXPECT_EQ(pixels.At(x, 40), c.video1) << c.what;
 		EXPECT_EQ(pixels.At(x, 70), c.middle) << c.what;
 		EXPECT_EQ(pixels.At(x, 95), c.video2) << c.what;
+		EXPECT_EQ(pixels.At(x, 125), c.audio) << c.what;
 		// Leaving the canvas takes the feedback away.
 		drag_leave(view);
 		process_gui_events();
@@ -729,8 +732,108 @@ TEST_F(TimelineTest, DragsOverTheCanvasLightTheBandTheyWouldLandIn)
 		EXPECT_EQ(after.At(x, 40), kWhite) << c.what;
 		EXPECT_EQ(after.At(x, 70), kWhite) << c.what;
 		EXPECT_EQ(after.At(x, 95), kWhite) << c.what;
+		EXPECT_EQ(after.At(x, 125), kWhite) << c.what;
 	}
 	EXPECT_EQ(view->Items()->CountItems(), 0);
+}
+
+// The band lit follows the pointer from band to band, and goes when the
+// drag is let go, even where nothing lands.
+TEST_F(TimelineTest, TheLitBandFollowsTheDragAndGoesWhenItIsLetGo)
+{
+	BMessage rush = ClipDrag(Clip("follow.mov"), 1000000);
+	const float x = 300;
+	const struct {
+		float y;
+		rgb video1, video2, audio;
+	} path[] = {
+		{45, kClipGrey, kWhite, kWhite},
+		{125, kWhite, kWhite, kClipGrey},
+		{95, kWhite, kClipGrey, kWhite},
+		{70, kWhite, kWhite, kWhite},
+	};
+	for (const auto& p : path) {
+		drag_message_over(view, BPoint(100, p.y), rush);
+		process_gui_events();
+		Pixels pixels(view);
+		EXPECT_EQ(pixels.At(x, 40), p.video1) << p.y;
+		EXPECT_EQ(pixels.At(x, 95), p.video2) << p.y;
+		EXPECT_EQ(pixels.At(x, 125), p.audio) << p.y;
+	}
+	// Let go over the audio track: the clip's sound lands there, and
+	// nothing stays lit.
+	drag_message_over(view, BPoint(100, 125), rush);
+	process_gui_events();
+	Drop(rush, BPoint(X(2000000), 125));
+	Pixels after(view);
+	EXPECT_EQ(after.At(x, 125), kWhite);
+}
+
+// A clip dragged down onto the Audio track leaves its picture behind and
+// plays its sound alone there, and back up it is a clip again; a file
+// without a picture is refused by the video tracks, dropped or moved, and
+// stays where it was. Each move is one step that undo takes back.
+TEST_F(TimelineTest, ClipsAndSoundsMoveBetweenTheVideoTracksAndTheAudioTrack)
+{
+	const std::string movie = Clip("walk.mov"), music = Clip("music.mka");
+	EditDocument& edit = view->Document();
+	clip_facts sound_only;
+	sound_only.opens = sound_only.has_length = sound_only.has_sound = true;
+	sound_only.length = 4000000;
+	ASSERT_EQ(edit.LearnClip(edit.AddClip(music), sound_only), B_OK);
+	EventComposant* clip = DropAt(ClipDrag(movie, 4000000), 2000000, 45);
+	ASSERT_NE(clip, nullptr);
+
+	// Down onto the audio track, then up onto the second video track.
+	struct Step {
+		const char* what;
+		float from_y, to_y;
+		int32 kind;
+	} const steps[] = {
+		{"down to the audio track", 45, 125, KIND_AUDIO},
+		{"up to the second track", 125, 95, KIND_VIDEO2},
+		{"up to the first track", 95, 45, KIND_VIDEO1},
+	};
+	for (const Step& s : steps) {
+		const int32 before = clip->kind;
+		const bigtime_t start = clip->start;
+		const float x = X(start + 1000000);
+		ResetClicks();
+		mouse_down(view, BPoint(x, s.from_y));
+		mouse_moved(view, BPoint(x + 25, (s.from_y + s.to_y) / 2), true);
+		mouse_moved(view, BPoint(x + 25, s.to_y), true);
+		mouse_up(view, BPoint(x + 25, s.to_y));
+		process_gui_events();
+		EXPECT_EQ(clip->kind, s.kind) << s.what;
+		EXPECT_EQ(clip->start, start + 1000000) << s.what;
+		ASSERT_TRUE(edit.Undo()) << s.what;
+		EXPECT_EQ(clip->kind, before) << s.what;
+		EXPECT_EQ(clip->start, start) << s.what;
+		ASSERT_TRUE(edit.Redo()) << s.what;
+		EXPECT_EQ(clip->kind, s.kind) << s.what;
+	}
+
+	// Music over a video track lights nothing, and dropped there is refused;
+	// on the audio track it lands.
+	drag_message_over(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000));
+	process_gui_events();
+	EXPECT_EQ(Pixels(view).At(X(14000000), 45), kWhite);
+	drag_leave(view);
+	const int32 count = edit.Items()->CountItems();
+	ASSERT_TRUE(drop_message(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000)));
+	process_gui_events();
+	EXPECT_EQ(edit.Items()->CountItems(), count);
+	EventComposant* sound = DropAt(ClipDrag(music, 4000000), 10000000, 125);
+	ASSERT_NE(sound, nullptr);
+	EXPECT_EQ(sound->kind, KIND_AUDIO);
+	// Dragged up, it moves along its own track only.
+	ResetClicks();
+	mouse_down(view, BPoint(X(11000000), 125));
+	mouse_moved(view, BPoint(X(11000000) + 25, 45), true);
+	mouse_up(view, BPoint(X(11000000) + 25, 45));
+	process_gui_events();
+	EXPECT_EQ(sound->kind, KIND_AUDIO);
+	EXPECT_EQ(sound->start, 11000000);
 }
 
 TEST_F(TimelineTest, ReplacingTheItemsFreesTheOldOnesAndMarksMissingClips)

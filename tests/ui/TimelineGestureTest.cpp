@@ -157,4 +157,45 @@ TEST_F(TimelineGestureTest, ATopCornerOfASoundDragsItsFade)
 	EXPECT_TRUE(gesture.Moving());
 }
 
+// A move takes the dragged clips and sounds to the track under the pointer,
+// as a drop there would; a resize keeps the track, an effect stays on the
+// middle band, and a file without a picture stays off the video tracks.
+TEST_F(TimelineGestureTest, AMoveTakesClipsAndSoundsToTheTrackUnderThePointer)
+{
+	EventComposant* music = add(new_clip(KIND_AUDIO, 12 * S, 4 * S, 0, "/music.wav"));
+	EventComposant* movie = add(new_clip(KIND_AUDIO, 20 * S, 4 * S, 0, "/movie.mov"));
+	const auto pictures = [&](const EventComposant& item) { return &item != music; };
+	const struct {
+		const char* what;
+		EventComposant* item;
+		BPoint press;
+		float y;
+		int32 kind;
+	} cases[] = {
+		{"a clip down to the second track", a, {X(3 * S), 45}, 95, KIND_VIDEO2},
+		{"a clip over the middle band stays", a, {X(3 * S), 45}, 70, KIND_VIDEO1},
+		{"a clip down to the audio track", a, {X(3 * S), 45}, 125, KIND_AUDIO},
+		{"a clip along its own track", a, {X(3 * S), 45}, 50, KIND_VIDEO1},
+		{"a clip's end dragged down is a resize", a, {X(6 * S) - 2, 45}, 125, KIND_VIDEO1},
+		{"a filter stays on the middle band", fx, {X(1 * S), 70}, 125, KIND_FILTER},
+		{"a movie's sound up to the first track", movie, {X(21 * S), 130}, 45, KIND_VIDEO1},
+		{"music is refused by the first track", music, {X(13 * S), 130}, 45, KIND_AUDIO},
+		{"music is refused by the second track", music, {X(13 * S), 130}, 95, KIND_AUDIO},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		c.item->fade_in = c.item->kind == KIND_AUDIO ? S : 0;
+		gesture.Press(list, c.press, kScale, 1, false);
+		ASSERT_TRUE(gesture.Active());
+		const TimelineGesture::item_changes changes
+			= gesture.Motion(25, false, kScale, list, c.y, pictures);
+		ASSERT_EQ(changes.size(), 1u);
+		EXPECT_EQ(changes[0].first, c.item);
+		EXPECT_EQ(changes[0].second.kind, c.kind);
+		// Only a sound keeps its fades.
+		EXPECT_EQ(changes[0].second.fade_in, c.kind == KIND_AUDIO && c.item->kind == KIND_AUDIO ? S : 0);
+		gesture.End();
+	}
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST(BufferGroup, AddedBuffersAndList)
 	EXPECT_EQ(list[2], nullptr);
 	EXPECT_EQ(added->Data(), memory.data() + 16);
 	EXPECT_EQ(added->Flags(), 2u);
-	EXPECT_EQ(static_cast<uint8*>(list[1]->Data())[0], 0);  // zeroed
+	EXPECT_EQ(static_cast<uint8*>(list[1]->Data())[0], 0);  // made on asking, zeroed
 
 	EXPECT_EQ(group.RequestBuffer(added, 0), B_OK);
 	EXPECT_EQ(group.RequestBuffer(added, 0), B_TIMED_OUT);
@@ -142,4 +143,57 @@ TEST(BufferGroup, ManyThreadsShareAGroup)
 	int32 free = 0;
 	group.CountFreeBuffers(&free);
 	EXPECT_EQ(free, 4);
+}
+
+// A group makes memory only for the buffers in flight: lending k at a time,
+// over and over, makes k buffers, whatever the group's count, and a buffer
+// already made is lent before one still to be made.
+TEST(BufferGroup, MemoryOnlyForTheBuffersInFlight)
+{
+	struct Case {
+		int32 count;
+		int32 inFlight;
+	};
+	for (const Case& c : {Case{16, 1}, Case{16, 4}, Case{7, 7}, Case{3, 2}}) {
+		BBufferGroup group(4096, c.count);
+		int32 made = -1;
+		ASSERT_EQ(group.CountMadeBuffers(&made), B_OK);
+		EXPECT_EQ(made, 0) << c.count;
+		std::vector<void*> seen;
+		for (int round = 0; round < 20; round++) {
+			std::vector<BBuffer*> lent;
+			for (int32 i = 0; i < c.inFlight; i++) {
+				BBuffer* buffer = group.RequestBuffer(4096, 0);
+				ASSERT_NE(buffer, nullptr);
+				lent.push_back(buffer);
+				if (std::find(seen.begin(), seen.end(), buffer->Data()) == seen.end())
+					seen.push_back(buffer->Data());
+			}
+			// Recycled in another order than lent.
+			for (auto it = lent.rbegin(); it != lent.rend(); ++it)
+				(*it)->Recycle();
+		}
+		group.CountMadeBuffers(&made);
+		EXPECT_EQ(made, c.inFlight) << c.count;
+		EXPECT_EQ(int32(seen.size()), c.inFlight) << c.count;
+	}
+}
+
+// Memory is made once per buffer and kept: a buffer lent again holds what
+// its last user wrote (a producer writes every byte of a frame).
+TEST(BufferGroup, MemoryIsKeptBetweenLendings)
+{
+	BBufferGroup group(64, 4);
+	BBuffer* buffer = group.RequestBuffer(64, 0);
+	ASSERT_NE(buffer, nullptr);
+	for (int i = 0; i < 64; i++)
+		EXPECT_EQ(static_cast<uint8*>(buffer->Data())[i], 0) << i;
+	static_cast<uint8*>(buffer->Data())[5] = 42;
+	void* data = buffer->Data();
+	buffer->Recycle();
+	BBuffer* again = group.RequestBuffer(64, 0);
+	ASSERT_EQ(again, buffer);
+	EXPECT_EQ(again->Data(), data);
+	EXPECT_EQ(static_cast<uint8*>(again->Data())[5], 42);
+	again->Recycle();
 }

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +100,30 @@ TEST(SoundPlayer, FlushDropsWhatWaitsAndTellsWhereTheNextSoundStarts)
 	EXPECT_EQ(p.player->FramesPlayed(), 23);
 }
 
+// Replacing what waits: the output goes straight from what it last took to
+// the new frames, with no silence between and none of the old after.
+TEST(SoundPlayer, ReplacingWhatWaitsLeavesNoGap)
+{
+	RecordedPlayer p(64);
+	p.Hand(40, 0.0f);
+	p.recorder->Advance(10);
+	std::vector<float> left(8, 500.0f), right(8, -500.0f);
+	const float* channels[] = {left.data(), right.data()};
+	EXPECT_EQ(p.player->ReplaceQueued(channels, 8), 8);
+	EXPECT_EQ(p.player->FramesHandedOver(), 48);
+	EXPECT_EQ(p.recorder->Advance(8), 8);
+	const std::vector<float> got = p.recorder->Recorded();
+	ASSERT_EQ(got.size(), size_t(18 * 2));
+	EXPECT_EQ(got[2 * 9], 9.0f);
+	for (int32 i = 10; i < 18; i++)
+		EXPECT_EQ(got[2 * i], 500.0f) << i;
+	// The dropped frames count as played.
+	EXPECT_EQ(p.player->FramesPlayed(), 48);
+	// With room for only some beside what waits, those are taken.
+	p.Hand(60, 0.0f);
+	EXPECT_EQ(p.player->ReplaceQueued(channels, 8), 4);
+}
+
 TEST(SoundPlayer, CountsOneUnderrunPerDrySpell)
 {
 	RecordedPlayer p;
@@ -144,4 +174,34 @@ TEST(SoundPlayer, TheStandInConsumesNoFasterThanRealTime)
 	player.Stop();
 	EXPECT_GT(played, 0);
 	EXPECT_LE(played, elapsed * 48000 / 1000000 + 1);
+}
+
+// The stand-in that writes what it consumed: every frame played, in order,
+// as interleaved floats, silence where the queue ran dry.
+TEST(SoundPlayer, TheFileStandInWritesEveryFrameItPlayed)
+{
+	const char* base = std::getenv("KESTREL_TEST_TMP");
+	const std::string path = std::string(base ? base : "/tmp") + "/heard-"
+		+ std::to_string(getpid()) + ".f32";
+	BSoundPlayer player({48000, 2}, std::make_unique<FileSoundOutput>(path), 4800);
+	std::vector<float> left(2400, 0.5f), right(2400, -0.5f);
+	const float* channels[] = {left.data(), right.data()};
+	ASSERT_EQ(player.PlayBuffer(channels, 2400), 2400);
+	ASSERT_EQ(player.Start(), B_OK);
+	const bigtime_t deadline = system_time() + 5000000;
+	while (player.FramesPlayed() < 2400 && system_time() < deadline)
+		snooze(5000);
+	snooze(50000);
+	player.Stop();
+	ASSERT_EQ(player.FramesPlayed(), 2400);
+	std::ifstream in(path, std::ios::binary);
+	std::vector<float> got;
+	float sample;
+	while (in.read(reinterpret_cast<char*>(&sample), sizeof(sample)))
+		got.push_back(sample);
+	ASSERT_GT(got.size(), size_t(2 * 2400)) << "the dry spell after is written too";
+	ASSERT_EQ(got.size() % 2, 0u);
+	for (size_t i = 0; i < got.size(); i++)
+		ASSERT_EQ(got[i], i < 2 * 2400 ? (i % 2 ? -0.5f : 0.5f) : 0.0f) << i;
+	std::remove(path.c_str());
 }

@@ -209,6 +209,72 @@ TEST(FileFormats, CreateTrackRefusesWhatTheFileCannotTake)
 	EXPECT_NE(file.CreateTrack(&format, &vp9), nullptr);
 }
 
+// An encoder opened alongside gives the same movie as one opened at once;
+// one that cannot open (H.264 takes no odd sizes) fails at once when opened
+// at once, and otherwise at the first write and the close, never silently.
+// A sound track made meanwhile keeps its place after the picture's.
+TEST(FileFormats, AnEncoderOpenedAlongsideFailsAtTheFirstWrite)
+{
+	media_file_format mp4;
+	media_codec_info x264, aac;
+	ASSERT_EQ(get_file_format_by_name("mp4", &mp4), B_OK);
+	ASSERT_EQ(get_encoder_by_name("libx264", &x264), B_OK);
+	ASSERT_EQ(get_encoder_by_name("aac", &aac), B_OK);
+	struct Case {
+		const char* name;
+		uint32 flags;
+		int32 width;
+	};
+	const Case cases[] = {{"at-once", 0, 320}, {"alongside", B_MEDIA_OPEN_ENCODER_ALONGSIDE, 320},
+		{"odd-at-once", 0, 321}, {"odd-alongside", B_MEDIA_OPEN_ENCODER_ALONGSIDE, 321}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const bool opens = c.width % 2 == 0;
+		const std::string path = testsupport::scratch_path(std::string("alongside-") + c.name + ".mp4");
+		{
+			entry_ref ref(path.c_str());
+			BMediaFile file(&ref, &mp4, B_MEDIA_FILE_REPLACE_MODE);
+			ASSERT_EQ(file.InitCheck(), B_OK);
+			media_format format = raw_video_input();
+			format.u.raw_video.field_rate = 25.0f;
+			format.u.raw_video.display.line_width = uint32(c.width);
+			format.u.raw_video.display.bytes_per_row = uint32(c.width) * 4;
+			BMediaTrack* track = file.CreateTrack(&format, &x264, c.flags);
+			if (c.flags == 0 && !opens) {
+				EXPECT_EQ(track, nullptr);
+				continue;
+			}
+			ASSERT_NE(track, nullptr);
+			media_format audio;
+			audio.type = B_MEDIA_RAW_AUDIO;
+			audio.u.raw_audio.frame_rate = 48000;
+			audio.u.raw_audio.channel_count = 2;
+			ASSERT_NE(file.CreateTrack(&audio, &aac), nullptr);
+			EXPECT_EQ(file.TrackAt(0), track);
+			std::vector<uint32> pixels(size_t(c.width) * 240);
+			status_t written = B_OK;
+			for (int64 i = 0; i < 10 && written == B_OK; i++) {
+				draw_test_frame(pixels.data(), c.width, 240, i);
+				written = track->WriteFrames(pixels.data(), 1);
+			}
+			EXPECT_EQ(written == B_OK, opens);
+			EXPECT_EQ(file.CloseFile() == B_OK, opens);
+		}
+		if (!opens)
+			continue;
+		entry_ref ref(path.c_str());
+		BMediaFile file(&ref);
+		ASSERT_EQ(file.InitCheck(), B_OK);
+		BMediaTrack* track = file.TrackAt(0);
+		ASSERT_NE(track, nullptr);
+		EXPECT_EQ(track->CountFrames(), 10);
+		std::vector<uint32> pixels(size_t(c.width) * 240);
+		int64 count = 0;
+		ASSERT_EQ(track->ReadFrames(pixels.data(), &count), B_OK);
+		EXPECT_EQ(read_frame_number(pixels.data(), c.width, 240), 0);
+	}
+}
+
 TEST(FileFormats, CreatingAFileReportsWhyItCannot)
 {
 	media_file_format mp4;

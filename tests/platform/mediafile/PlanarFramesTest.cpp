@@ -5,7 +5,10 @@
 // around or shrunk; and planes written go into the movie as they are.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,83 @@ TEST(PlanarFrames, WrittenPlanesGoIntoTheMovie)
 		int64 count = 0;
 		ASSERT_EQ(track->ReadFrames(frame.data(), &count), B_OK);
 		EXPECT_EQ(read_frame_number(frame.data(), w, h), i);
+	}
+}
+
+// Planes lent to the encoder (not copied) from a few slots of memory, as a
+// reader's buffers are: a slot is filled again only once given back, each
+// is given back exactly once, and every frame reaches the movie as it was
+// when lent. An encoder that takes no planes gives the memory back at once.
+TEST(PlanarFrames, LentPlanesAreGivenBackOnceAndWrittenAsLent)
+{
+	const int32 w = 320, h = 240;
+	const struct {
+		const char* format;
+		const char* codec;
+		const char* name;
+		bool takes;
+	} rows[] = {{"mp4", "libx264", "planar-lent-x264.mp4", true},
+		{"mp4", "mpeg4", "planar-lent-mpeg4.mp4", true},
+		{"matroska", "ffv1", "planar-lent-ffv1.mkv", false}};
+	for (const auto& r : rows) {
+		const std::string path = testsupport::scratch_path(r.name);
+		constexpr int kSlots = 3, kFrames = 24;
+		std::vector<std::vector<uint8>> slots(kSlots, std::vector<uint8>(ycbcr420_bytes(w, h)));
+		std::mutex lock;
+		std::condition_variable returned;
+		bool lent[kSlots] = {};
+		int givenBack = 0, twice = 0;
+		{
+			std::unique_ptr<BMediaFile> out;
+			BMediaTrack* track = create_track(out, path, r.format, r.codec, w, h);
+			ASSERT_NE(track, nullptr) << r.codec;
+			std::vector<uint32> picture(size_t(w) * h);
+			for (int64 i = 0; i < kFrames; i++) {
+				int slot = -1;
+				{
+					std::unique_lock<std::mutex> guard(lock);
+					ASSERT_TRUE(returned.wait_for(guard, std::chrono::seconds(20), [&] {
+						for (int k = 0; k < kSlots; k++)
+							if (!lent[k])
+								return true;
+						return false;
+					})) << r.codec << ": no slot came back";
+					for (int k = 0; k < kSlots && slot < 0; k++)
+						if (!lent[k])
+							slot = k;
+					lent[slot] = true;
+				}
+				draw_test_frame(picture.data(), w, h, i);
+				uint8* y = slots[slot].data();
+				uint8* u = y + size_t(w) * h;
+				rgb32_to_yuv420_rows(reinterpret_cast<const uint8*>(picture.data()), w * 4, w, 0, h,
+					y, w, u, w / 2, u + size_t(w / 2) * (h / 2), w / 2);
+				const status_t status = track->WriteYCbCr420Frame(slots[slot].data(), 0, [&, slot] {
+					std::lock_guard<std::mutex> guard(lock);
+					twice += lent[slot] ? 0 : 1;
+					lent[slot] = false;
+					givenBack++;
+					returned.notify_all();
+				});
+				EXPECT_EQ(status == B_OK, r.takes) << r.codec << " frame " << i;
+			}
+			EXPECT_EQ(out->CloseFile(), r.takes ? B_OK : out->CloseFile()) << r.codec;
+		}
+		std::lock_guard<std::mutex> guard(lock);
+		EXPECT_EQ(givenBack, kFrames) << r.codec;
+		EXPECT_EQ(twice, 0) << r.codec;
+		if (!r.takes)
+			continue;
+		std::unique_ptr<BMediaFile> file;
+		color_space space;
+		BMediaTrack* track = open_track(file, path, w, h, B_RGB32, &space);
+		ASSERT_NE(track, nullptr) << r.codec;
+		std::vector<uint32> frame(size_t(w) * h);
+		for (int64 i = 0; i < kFrames; i++) {
+			int64 count = 0;
+			ASSERT_EQ(track->ReadFrames(frame.data(), &count), B_OK) << r.codec;
+			EXPECT_EQ(read_frame_number(frame.data(), w, h), i) << r.codec;
+		}
 	}
 }
 

@@ -333,7 +333,7 @@ void FileReader::DecodeAhead(bigtime_t mediaTime)
 	BBuffer* scratch = fBufferGroup != nullptr && fBufferSize >= FrameBytes()
 		? fBufferGroup->RequestBuffer(FrameBytes(), 0) : nullptr;
 	if (scratch != nullptr) {
-		fTrack->ReadFrameAt(mediaTime, scratch->Data());
+		fTrack->ReadFrameAhead(mediaTime, scratch->Data());
 		scratch->Recycle();
 	} else {
 		fTrack->DecodeTo(mediaTime);

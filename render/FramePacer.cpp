@@ -20,6 +20,15 @@ FramePacer::Shows(int64 index) const
 	return offset % fStep == 0 && offset / fStep >= 0;
 }
 
+int64
+FramePacer::LastShown(int64 end) const
+{
+	if (fFirst < 0 || fFirst >= end)
+		return -1;
+	int64 room = fStep > 0 ? end - 1 - fFirst : fFirst;
+	return fFirst + room / std::abs(fStep) * fStep;
+}
+
 FramePacer::verdict
 FramePacer::Judge(int64 index, bigtime_t now) const
 {

@@ -34,6 +34,9 @@ public:
 	bool Shows(int64 index) const;
 	const OutputTiming& Timing() const { return fTiming; }
 
+	// The last frame shown of a stream of `end` frames: before `end`
+	// forwards, at or after 0 backwards; -1 when none is.
+	int64 LastShown(int64 end) const;
 	// The clock reading frame `index` is due at.
 	bigtime_t DueTime(int64 index) const;
 	verdict Judge(int64 index, bigtime_t now) const;

@@ -171,7 +171,11 @@ PreviewStream::Take(const uint32* bits, int32 width, int32 height)
 			fLead = std::clamp<bigtime_t>((system_time() - fRenderStarted) * 3 / 2, 50000, 2000000);
 		}
 		int64 target = fBackwards ? -1 : CatchUp(index, kBehind);
-		if (target >= 0) {
+		// A render behind goes on no further than the last picture, which
+		// always shows: the play ends on it.
+		if (target >= 0)
+			target = std::min(target, fPacer.LastShown(fEnd));
+		if (target > index) {
 			fDropped += PicturesBefore(index, std::min(target, fEnd));
 			fSkipTo = target;
 			return B_CANCELED;
@@ -354,6 +358,9 @@ PreviewStream::Present(bigtime_t now)
 		while (!fQueue.empty() && !fCanceled) {
 			const std::shared_ptr<const preview_frame>& front = fQueue.front();
 			FramePacer::verdict verdict = fPacer.Judge(front->index, now);
+			// The last picture is never dropped: it stays on screen.
+			if (verdict == FramePacer::DROP && front->index == fPacer.LastShown(fEnd))
+				verdict = FramePacer::SHOW;
 			if (verdict == FramePacer::WAIT) {
 				next = fPacer.DueTime(front->index);
 				break;

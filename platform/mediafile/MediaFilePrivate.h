@@ -151,6 +151,7 @@ struct MediaTrackData {
 	// Whether the picture shown now shows again at the next time that is
 	// likely to be asked for.
 	bool ShowsAgain(bigtime_t time) const;
+	bool PastLastPicture(bigtime_t time) const;
 	status_t ConvertPicture(const DecodedPicture& picture, void* buffer);
 	status_t ConvertPlanar(const DecodedPicture& picture, void* buffer);
 	double PixelAspect(const AVFrame* frame) const;

@@ -444,6 +444,14 @@ status_t MediaTrackData::Convert(const DecodedPicture& picture, void* buffer, bo
 	return B_OK;
 }
 
+// Past the last picture's end there is nothing to show; it lasts at least
+// one frame of the stream's rate, whatever the container says.
+bool MediaTrackData::PastLastPicture(bigtime_t time) const
+{
+	return !peek.valid && decoderEnded
+		&& time >= add_saturated(shown.time, std::max(shown.duration, frameDuration));
+}
+
 bool MediaTrackData::ShowsAgain(bigtime_t time) const
 {
 	// The step is not known yet: the picture may well be asked for again.
@@ -827,16 +835,27 @@ status_t BMediaTrack::ReadFrameAt(bigtime_t time, void* buffer, media_header* he
 	d.askStep = step > 0 && step <= kSeekAheadThreshold ? step : 0;
 	d.lastAsked = time;
 	d.shownPending = false;
-	// Past the last picture's end there is nothing to show; it lasts at
-	// least one frame of the stream's rate, whatever the container says.
-	if (!d.peek.valid && d.decoderEnded
-		&& time >= add_saturated(d.shown.time, std::max(d.shown.duration, d.frameDuration)))
+	if (d.PastLastPicture(time))
 		return B_LAST_BUFFER_ERROR;
 	status = d.Convert(d.shown, buffer, d.ShowsAgain(time));
 	if (status != B_OK)
 		return status;
 	d.Deliver(d.shown, header);
 	return B_OK;
+}
+
+status_t BMediaTrack::ReadFrameAhead(bigtime_t time, void* buffer)
+{
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	status_t status = DecodeTo(time);
+	if (status != B_OK)
+		return status;
+	MediaTrackData& d = *fData;
+	time = std::max(time, d.firstTime);
+	if (d.PastLastPicture(time))
+		return B_LAST_BUFFER_ERROR;
+	return d.Convert(d.shown, buffer, true);
 }
 
 status_t BMediaTrack::DecodeTo(bigtime_t time)

@@ -47,6 +47,9 @@ public:
 	// end of the track (the buffer is left untouched).
 	status_t ReadFrameAt(bigtime_t time, void* buffer, media_header* header = nullptr);
 
+	// Decodes and converts the frame that shows at `time` ahead of its use,
+	// keeping the conversion: a ReadFrameAt(time) that follows only copies it.
+	status_t ReadFrameAhead(bigtime_t time, void* buffer);
 	// Decodes up to the frame that shows at `time` without converting it:
 	// a ReadFrameAt(time) that follows only converts.
 	status_t DecodeTo(bigtime_t time);

@@ -56,6 +56,26 @@ TEST(FramePacer, ShowsEachFrameFromItsDueTimeUntilTheNextOnesAndDropsItAfter)
 		EXPECT_EQ(pacer.Judge(c.index, c.now), c.verdict) << c.index << " at " << c.now;
 }
 
+// The last picture of a stream, where a play ends: on the step's grid from
+// the first frame, before the end forwards, at or after 0 backwards.
+TEST(FramePacer, KnowsTheLastPictureShown)
+{
+	struct Case {
+		int64 first;
+		int32 step;
+		int64 end;
+		int64 last;
+	};
+	const Case cases[] = {
+		{0, 1, 15, 14}, {0, 4, 15, 12}, {3, 4, 15, 11}, {14, 4, 15, 14},
+		{14, -1, 15, 0}, {14, -2, 15, 0}, {13, -4, 15, 1}, {2, -4, 15, 2},
+		{15, 1, 15, -1}, {0, 1, 0, -1},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(FramePacer(OutputTiming(), c.first, c.step).LastShown(c.end), c.last)
+			<< c.first << " by " << c.step << " of " << c.end;
+}
+
 // Shuttled, every step-th frame shows, the grid's time running step times
 // faster: 30 pictures take about a second at every speed, either way.
 TEST(FramePacer, AtAShuttleSpeedEveryStepthFrameIsDueOnTheFasterClock)

@@ -323,9 +323,9 @@ void FileReader::TallyPictures()
 	fTalliedConverted = converted;
 }
 
-// The picture is converted here too, on this node's thread while others
-// render: the start that follows sends it from the track's copy. Without a
-// buffer to convert into, it is only decoded.
+// The picture is converted here, on this node's thread while others
+// render, and kept: the start that follows sends the copy. Without a buffer
+// to convert into, it is only decoded.
 void FileReader::DecodeAhead(bigtime_t mediaTime)
 {
 	if (fTrack == nullptr)
@@ -582,10 +582,18 @@ void FileReader::Connect(status_t error, const media_source& source,
 		fConnectedFormat = format.u.raw_video;
 	}
 
+	// Offline, a reader connected again to the consumer it fed before (a
+	// cut back to its clip's file) asks no latency again.
 	bigtime_t latency = 0;
 	media_node_id timeSource = -1;
-	if (FindLatencyFor(destination, &latency, &timeSource) != B_OK)
+	if (RunMode() == B_OFFLINE && destination == fLatencyDestination)
+		latency = fDestinationLatency;
+	else if (FindLatencyFor(destination, &latency, &timeSource) != B_OK)
 		latency = 0;
+	else if (RunMode() == B_OFFLINE) {
+		fLatencyDestination = destination;
+		fDestinationLatency = latency;
+	}
 	SetEventLatency(latency + 1000);
 
 	{

@@ -154,6 +154,9 @@ private:
 	// to the tally.
 	void TallyPictures();
 	std::shared_ptr<DecodeTally> fDecodeTally;
+	// The consumer connected last offline, and its latency.
+	media_destination fLatencyDestination = media_destination::null;
+	bigtime_t fDestinationLatency = 0;
 	int64 fTalliedDecoded = 0;
 	int64 fTalliedConverted = 0;
 };

@@ -137,6 +137,8 @@ TEST(DiskWriterNode, SetRefReportsAFileOrTrackThatCannotBeCreated)
 
 // A whole render of one clip: reader -> writer, both offline, rolled over
 // two seconds; the file is checked with ffprobe and with our reader.
+// In B_RGB32, and in 4:2:0 planes lent to the encoder as they are: the
+// reader goes first, while the encoder may still hold some of its buffers.
 TEST(DiskWriterNode, WritesARenderThatOtherPlayersOpen)
 {
 	ClipSpec recipe;
@@ -146,55 +148,65 @@ TEST(DiskWriterNode, WritesARenderThatOtherPlayersOpen)
 	recipe.frames = 75;
 	std::string clip = testsupport::make_clip("render-source.mp4", recipe);
 	ASSERT_FALSE(clip.empty());
-	std::string out = testsupport::scratch_path("render.mp4");
-	DiagCapture diag;
-	{
-		auto writer = make_writer();
-		auto reader = std::make_unique<FileReader>(clip.c_str(), clip.c_str(), 0);
-		ASSERT_EQ(reader->InitCheck(), B_OK);
-		bigtime_t duration;
-		ASSERT_EQ(roster()->SetRefFor(writer->Node(), entry_ref(out.c_str()), true, &duration), B_OK);
-		roster()->SetRunModeNode(writer->Node(), BMediaNode::B_OFFLINE);
-		roster()->SetRunModeNode(reader->Node(), BMediaNode::B_OFFLINE);
-		media_output output;
-		int32 count;
-		roster()->GetFreeOutputsFor(reader->Node(), &output, 1, &count, B_MEDIA_RAW_VIDEO);
-		media_format format = output.format;
-		media_output o;
-		media_input i;
-		ASSERT_EQ(roster()->Connect(output.source, input_of(writer.get()).destination, &format, &o, &i), B_OK);
-		EXPECT_EQ(diag.Count("DiskWriter::CreateBuffers - SUCCESSFUL ADD BUFFER TO GROUP"), 3);
-		ASSERT_EQ(roster()->RollNode(writer->Node(), 0, 2000000), B_OK);
-		ASSERT_EQ(roster()->RollNode(reader->Node(), 0, 2000000, 0), B_OK);
-		ASSERT_TRUE(wait_until([&] { return writer->RunState() == BMediaEventLooper::B_STOPPED; }));
-		reader.reset();
-	}
-	int written = diag.Count("Buffer written successfully");
-	EXPECT_EQ(diag.Count("Problem while writing buffer"), 0);
-	EXPECT_NEAR(written, 60, 1);
-	testsupport::ProbeInfo probe = testsupport::probe_video(out);
-	ASSERT_TRUE(probe.ok);
-	EXPECT_EQ(probe.codec, "h264");
-	EXPECT_EQ(probe.width, 320);
-	EXPECT_EQ(probe.height, 240);
-	EXPECT_EQ(probe.frames, written);
-	EXPECT_NEAR(probe.duration, written / 29.97, 0.05);
-	int64 length = 0;
-	EXPECT_EQ(MediaDuration(entry_ref(out.c_str()), &length), B_OK);
-	EXPECT_NEAR(double(length), written / 29.97 * 1e6, 40000);
+	for (color_space space : {B_RGB32, B_YCbCr420}) {
+		SCOPED_TRACE(space == B_RGB32 ? "B_RGB32" : "B_YCbCr420");
+		std::string out = testsupport::scratch_path(space == B_RGB32 ? "render.mp4" : "render-planar.mp4");
+		DiagCapture diag;
+		{
+			auto writer = make_writer();
+			auto reader = std::make_unique<FileReader>(clip.c_str(), clip.c_str(), 0);
+			ASSERT_EQ(reader->InitCheck(), B_OK);
+			bigtime_t duration;
+			ASSERT_EQ(roster()->SetRefFor(writer->Node(), entry_ref(out.c_str()), true, &duration), B_OK);
+			roster()->SetRunModeNode(writer->Node(), BMediaNode::B_OFFLINE);
+			roster()->SetRunModeNode(reader->Node(), BMediaNode::B_OFFLINE);
+			media_output output;
+			int32 count;
+			roster()->GetFreeOutputsFor(reader->Node(), &output, 1, &count, B_MEDIA_RAW_VIDEO);
+			media_format format = output.format;
+			if (space == B_YCbCr420) {
+				format.u.raw_video.display.format = B_YCbCr420;
+				format.u.raw_video.display.line_width = 320;
+				format.u.raw_video.display.line_count = 240;
+				format.u.raw_video.display.bytes_per_row = 320;
+			}
+			media_output o;
+			media_input i;
+			ASSERT_EQ(roster()->Connect(output.source, input_of(writer.get()).destination, &format, &o, &i), B_OK);
+			EXPECT_EQ(format.u.raw_video.display.format, space);
+			EXPECT_EQ(diag.Count("DiskWriter::CreateBuffers - SUCCESSFUL ADD BUFFER TO GROUP"), 3);
+			ASSERT_EQ(roster()->RollNode(writer->Node(), 0, 2000000), B_OK);
+			ASSERT_EQ(roster()->RollNode(reader->Node(), 0, 2000000, 0), B_OK);
+			ASSERT_TRUE(wait_until([&] { return writer->RunState() == BMediaEventLooper::B_STOPPED; }));
+			reader.reset();
+		}
+		int written = diag.Count("Buffer written successfully");
+		EXPECT_EQ(diag.Count("Problem while writing buffer"), 0);
+		EXPECT_NEAR(written, 60, 1);
+		testsupport::ProbeInfo probe = testsupport::probe_video(out);
+		ASSERT_TRUE(probe.ok);
+		EXPECT_EQ(probe.codec, "h264");
+		EXPECT_EQ(probe.width, 320);
+		EXPECT_EQ(probe.height, 240);
+		EXPECT_EQ(probe.frames, written);
+		EXPECT_NEAR(probe.duration, written / 29.97, 0.05);
+		int64 length = 0;
+		EXPECT_EQ(MediaDuration(entry_ref(out.c_str()), &length), B_OK);
+		EXPECT_NEAR(double(length), written / 29.97 * 1e6, 40000);
 
-	// The frames show the clip at its own speed, scaled to 320 x 240.
-	entry_ref ref(out.c_str());
-	BMediaFile file(&ref);
-	BMediaTrack* track = file.TrackAt(0);
-	ASSERT_NE(track, nullptr);
-	media_format decoded;
-	ASSERT_EQ(track->DecodedFormat(&decoded), B_OK);
-	std::vector<uint32> frame(320 * 240);
-	for (int64 k = 0; k < written; k++) {
-		int64 n;
-		ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
-		EXPECT_EQ(read_frame_number(frame.data(), 320, 240), frame_shown_at(bigtime_t(k * 1000000.0 / 29.97), 25)) << k;
+		// The frames show the clip at its own speed, scaled to 320 x 240.
+		entry_ref ref(out.c_str());
+		BMediaFile file(&ref);
+		BMediaTrack* track = file.TrackAt(0);
+		ASSERT_NE(track, nullptr);
+		media_format decoded;
+		ASSERT_EQ(track->DecodedFormat(&decoded), B_OK);
+		std::vector<uint32> frame(320 * 240);
+		for (int64 k = 0; k < written; k++) {
+			int64 n;
+			ASSERT_EQ(track->ReadFrames(frame.data(), &n), B_OK);
+			EXPECT_EQ(read_frame_number(frame.data(), 320, 240), frame_shown_at(bigtime_t(k * 1000000.0 / 29.97), 25)) << k;
+		}
 	}
 }
 

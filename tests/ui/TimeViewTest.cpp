@@ -766,7 +766,7 @@ TEST_F(TimelineTest, TheLitBandFollowsTheDragAndGoesWhenItIsLetGo)
 	process_gui_events();
 	Drop(rush, BPoint(X(2000000), 125));
 	Pixels after(view);
-	EXPECT_EQ(after.At(x, 125), kWhite);
+	EXPECT_EQ(after.At(x, 113), kWhite);  // above the new sound's label
 }
 
 // A clip dragged down onto the Audio track leaves its picture behind and
@@ -817,7 +817,7 @@ TEST_F(TimelineTest, ClipsAndSoundsMoveBetweenTheVideoTracksAndTheAudioTrack)
 	// on the audio track it lands.
 	drag_message_over(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000));
 	process_gui_events();
-	EXPECT_EQ(Pixels(view).At(X(14000000), 45), kWhite);
+	EXPECT_EQ(Pixels(view).At(X(14000000), 33), kWhite);  // above the labels
 	drag_leave(view);
 	const int32 count = edit.Items()->CountItems();
 	ASSERT_TRUE(drop_message(view, BPoint(X(10000000), 45), ClipDrag(music, 4000000)));

@@ -16,8 +16,11 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
+// Displays for the tests, above the ones people use: enough for every
+// desktop case of several suites running at once, each case holding one
+// for a minute or more on a loaded machine.
 constexpr int kFirstDisplay = 97;
-constexpr int kDisplays = 2;
+constexpr int kDisplays = 16;
 
 bool on_path(const std::string& program)
 {

@@ -1,5 +1,7 @@
 #include "platform/mediafile/PictureColour.h"
 
+#include <cstring>
+
 namespace mediafile {
 
 namespace {
@@ -25,8 +27,19 @@ bool is_jpeg_format(AVPixelFormat format)
 	}
 }
 
+// A tag field as the number it holds: a damaged file can put any value in
+// it, which is no value of the enum type.
+template <typename Tag>
+int tag_value(const Tag& field)
+{
+	static_assert(sizeof(Tag) == sizeof(int));
+	int value;
+	std::memcpy(&value, &field, sizeof value);
+	return value;
+}
+
 // The scaler's coefficients for a tagged matrix; -1 when the tag says nothing.
-int matrix_for_space(AVColorSpace space)
+int matrix_for_space(int space)
 {
 	switch (space) {
 		case AVCOL_SPC_BT709: return SWS_CS_ITU709;
@@ -53,13 +66,13 @@ PictureColour source_colour(const AVFrame* frame, const AVCodecParameters* par)
 	const AVPixelFormat format = AVPixelFormat(frame != nullptr ? frame->format : par->format);
 	const int32 width = frame != nullptr ? frame->width : par->width;
 	const int32 height = frame != nullptr ? frame->height : par->height;
-	int matrix = frame != nullptr ? matrix_for_space(frame->colorspace) : -1;
+	int matrix = frame != nullptr ? matrix_for_space(tag_value(frame->colorspace)) : -1;
 	if (matrix < 0 && par != nullptr)
-		matrix = matrix_for_space(par->color_space);
+		matrix = matrix_for_space(tag_value(par->color_space));
 	colour.matrix = matrix >= 0 ? matrix : is_hd_size(width, height) ? SWS_CS_ITU709 : SWS_CS_ITU601;
-	AVColorRange range = frame != nullptr ? frame->color_range : AVCOL_RANGE_UNSPECIFIED;
+	int range = frame != nullptr ? tag_value(frame->color_range) : AVCOL_RANGE_UNSPECIFIED;
 	if (range == AVCOL_RANGE_UNSPECIFIED && par != nullptr)
-		range = par->color_range;
+		range = tag_value(par->color_range);
 	colour.full = range == AVCOL_RANGE_JPEG || is_jpeg_format(format) || is_rgb(format);
 	return colour;
 }

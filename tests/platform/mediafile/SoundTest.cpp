@@ -20,17 +20,17 @@ namespace {
 ClipSpec beep_clip(const char* format, const char* video, const char* audio, int32 rate,
 	double fps = 25.0)
 {
-	ClipSpec spec;
-	spec.width = 64;
-	spec.height = 48;
-	spec.fps = fps;
-	spec.frames = int64(std::llround(fps * 1.2));
-	spec.format = format;
-	spec.codec = video;
-	spec.sample_rate = rate;
-	spec.audio_codec = audio;
-	spec.beeps = {300000, 750000};
-	return spec;
+	ClipSpec recipe;
+	recipe.width = 64;
+	recipe.height = 48;
+	recipe.fps = fps;
+	recipe.frames = int64(std::llround(fps * 1.2));
+	recipe.format = format;
+	recipe.codec = video;
+	recipe.sample_rate = rate;
+	recipe.audio_codec = audio;
+	recipe.beeps = {300000, 750000};
+	return recipe;
 }
 
 // Sample index at 48 kHz of a time in µs.
@@ -55,8 +55,8 @@ class SoundRoundTrip : public testing::TestWithParam<WrittenCase> {};
 TEST_P(SoundRoundTrip, BeepsComeBackWhereTheyWereWritten)
 {
 	const WrittenCase& c = GetParam();
-	const ClipSpec spec = beep_clip(c.format, c.video, c.audio, c.rate);
-	const std::string path = make_clip(std::string("round-") + c.format + "-" + c.audio, spec);
+	const ClipSpec recipe = beep_clip(c.format, c.video, c.audio, c.rate);
+	const std::string path = make_clip(std::string("round-") + c.format + "-" + c.audio, recipe);
 	ASSERT_FALSE(path.empty());
 
 	AudioProbe probe = probe_audio(path);
@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Encoders, SoundRoundTrip, testing::Values(
 // written, so a beep on the very first sample decodes there.
 TEST(SoundPriming, Mp4StartsOnItsFirstSample)
 {
-	ClipSpec spec = beep_clip("mp4", "libx264", "aac", 48000);
-	spec.beeps = {0, 500000};
-	const std::string path = make_clip("priming.mp4", spec);
+	ClipSpec recipe = beep_clip("mp4", "libx264", "aac", 48000);
+	recipe.beeps = {0, 500000};
+	const std::string path = make_clip("priming.mp4", recipe);
 	ASSERT_FALSE(path.empty());
 	AudioProbe probe = probe_audio(path);
 	ASSERT_TRUE(probe.ok);
@@ -137,9 +137,9 @@ TEST(SoundSeek, ReadsFromTheInPointToTheSample)
 TEST(SoundLayouts, MonoIsDuplicatedAndSurroundMixedDown)
 {
 	for (int32 channels : {1, 6}) {
-		ClipSpec spec = beep_clip("matroska", "ffv1", "flac", 48000);
-		spec.channels = channels;
-		const std::string path = make_clip("layout-" + std::to_string(channels) + ".mkv", spec);
+		ClipSpec recipe = beep_clip("matroska", "ffv1", "flac", 48000);
+		recipe.channels = channels;
+		const std::string path = make_clip("layout-" + std::to_string(channels) + ".mkv", recipe);
 		ASSERT_FALSE(path.empty());
 		for (int32 side : {0, 1}) {
 			const std::vector<float> sound = read_sound(path, 48000, 0, 1000000, 2, side);
